@@ -1,0 +1,26 @@
+# One library per module: every .cpp under src/<name>/ belongs to it, so adding a
+# file needs no build edit. Headers are reached as "<name>/<file>.hpp".
+function(fw_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${name} STATIC ${sources} ${resources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# One GoogleTest executable per module, registered in CTest as one test.
+function(fw_module_tests module)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${module}_tests ${sources})
+  target_link_libraries(${module}_tests PRIVATE ${module} fw_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  add_test(NAME ${module} COMMAND ${module}_tests)
+  set_tests_properties(${module} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FW_TEST_SERVER_DIR=${PROJECT_SOURCE_DIR}/tests/server;FW_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 900)
+endfunction()

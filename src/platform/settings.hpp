@@ -1,0 +1,21 @@
+#pragma once
+// The addresses the program talks to: command-line options win over the
+// FRAMEWRIGHT_* environment variables, which win over the build-time defaults.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+struct Settings {
+    QString serverUrl;  // HTTP base URL of the account and project server
+    QString socketUrl;  // realtime socket.io URL
+    QString webDomain;  // host of the account callback addresses
+
+    // `args` are the program's arguments (argv[0] first); recognises
+    // --server-url, --socket-url and --web-domain, as "--opt value" or "--opt=value".
+    static Settings resolve(const QStringList& args);
+    static Settings defaults();
+};
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+#include "sprig/json.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace sprig {
+
+namespace {
+
+const char* typeName(const Json& v) {
+    return v.type_name();
+}
+
+}  // namespace
+
+void throwMissingKey(std::string_view key) {
+    throw FormatError("Missing key \"" + std::string(key) + "\"");
+}
+
+void throwWrongType(std::string_view key, std::string_view expected, const Json& got) {
+    throw FormatError("Key \"" + std::string(key) + "\": expected " + std::string(expected) + ", got " +
+                      typeName(got));
+}
+
+void throwUnionError(std::string_view value) {
+    throw FormatError("Invalid union type \"" + std::string(value) + "\"!");
+}
+
+void throwUnionErrorFor(const Json& discriminator) {
+    if (discriminator.is_string()) throwUnionError(std::string_view(discriminator.get_ref<const std::string&>()));
+    throwUnionError(std::string_view(discriminator.is_null() ? std::string("null") : discriminator.dump()));
+}
+
+void throwTooDeep() {
+    throw FormatError("Document nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+}
+
+const Json& requireObject(const Json& j, std::string_view what) {
+    if (!j.is_object()) throwWrongType(what, "object", j);
+    return j;
+}
+
+bool has(const Json& j, std::string_view key) {
+    if (!j.is_object()) return false;
+    auto it = j.find(key);
+    return it != j.end() && !it->is_null();
+}
+
+const Json& require(const Json& j, std::string_view key) {
+    requireObject(j);
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) throwMissingKey(key);
+    return *it;
+}
+
+std::string asString(const Json& v, std::string_view key) {
+    if (!v.is_string()) throwWrongType(key, "string", v);
+    return v.get<std::string>();
+}
+
+std::int64_t asInt(const Json& v, std::string_view key) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            throw FormatError("Key \"" + std::string(key) + "\": integer out of range");
+        return v.get<std::int64_t>();
+    }
+    if (v.is_number_float()) {
+        // An integer too large for 64 bits parses as a float; refuse it rather than wrap.
+        double d = v.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return static_cast<std::int64_t>(d);
+        throw FormatError("Key \"" + std::string(key) + "\": expected integer, got " +
+                          (std::isfinite(d) && d == std::trunc(d) ? std::string("integer out of range")
+                                                                  : std::string("number")));
+    }
+    throwWrongType(key, "integer", v);
+}
+
+double asDouble(const Json& v, std::string_view key) {
+    if (!v.is_number()) throwWrongType(key, "number", v);
+    return v.get<double>();
+}
+
+bool asBool(const Json& v, std::string_view key) {
+    if (!v.is_boolean()) throwWrongType(key, "boolean", v);
+    return v.get<bool>();
+}
+
+std::string readString(const Json& j, std::string_view key) { return asString(require(j, key), key); }
+std::int64_t readInt(const Json& j, std::string_view key) { return asInt(require(j, key), key); }
+double readDouble(const Json& j, std::string_view key) { return asDouble(require(j, key), key); }
+bool readBool(const Json& j, std::string_view key) { return asBool(require(j, key), key); }
+
+std::optional<std::string> readOptString(const Json& j, std::string_view key) {
+    requireObject(j);
+    if (!has(j, key)) return std::nullopt;
+    return asString(*j.find(key), key);
+}
+std::optional<std::int64_t> readOptInt(const Json& j, std::string_view key) {
+    requireObject(j);
+    if (!has(j, key)) return std::nullopt;
+    return asInt(*j.find(key), key);
+}
+std::optional<double> readOptDouble(const Json& j, std::string_view key) {
+    requireObject(j);
+    if (!has(j, key)) return std::nullopt;
+    return asDouble(*j.find(key), key);
+}
+std::optional<bool> readOptBool(const Json& j, std::string_view key) {
+    requireObject(j);
+    if (!has(j, key)) return std::nullopt;
+    return asBool(*j.find(key), key);
+}
+
+const Json& readObject(const Json& j, std::string_view key) {
+    const Json& v = require(j, key);
+    if (!v.is_object()) throwWrongType(key, "object", v);
+    return v;
+}
+
+const Json& readArray(const Json& j, std::string_view key) {
+    const Json& v = require(j, key);
+    if (!v.is_array()) throwWrongType(key, "array", v);
+    return v;
+}
+
+std::string readDiscriminator(const Json& j, std::string_view key) {
+    if (!j.is_object()) throwWrongType("value", "object", j);
+    auto it = j.find(key);
+    if (it == j.end()) throwUnionError(std::string_view("null"));
+    if (!it->is_string()) throwUnionErrorFor(*it);
+    return it->get<std::string>();
+}
+
+Json parse(std::string_view text) {
+    try {
+        return Json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw FormatError(std::string("Invalid JSON: ") + e.what());
+    }
+}
+
+}  // namespace sprig

@@ -1,0 +1,111 @@
+#pragma once
+// Strict JSON reading for records: every read checks the JSON type and names
+// the key on failure; output keeps field order (ordered_json).
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sprig {
+
+using Json = nlohmann::ordered_json;
+
+// A document that does not have the shape a reader expects. Thrown inside
+// readers, caught at the boundary that reports it.
+class FormatError : public std::runtime_error {
+public:
+    explicit FormatError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Nesting limit of recursive readers, so a hostile document cannot exhaust the stack.
+inline constexpr int kMaxJsonDepth = 200;
+
+[[noreturn]] void throwMissingKey(std::string_view key);
+[[noreturn]] void throwWrongType(std::string_view key, std::string_view expected, const Json& got);
+[[noreturn]] void throwUnionError(std::string_view value);
+[[noreturn]] void throwUnionErrorFor(const Json& discriminator);  // a non-string or null discriminator
+[[noreturn]] void throwTooDeep();
+
+// Guards one level of a recursive reader: construct with the parent's depth.
+struct DepthGuard {
+    int depth;
+    explicit DepthGuard(int parentDepth) : depth(parentDepth + 1) {
+        if (depth > kMaxJsonDepth) throwTooDeep();
+    }
+};
+
+const Json& requireObject(const Json& j, std::string_view what = "value");
+
+// Presence: a key that is absent or null counts as absent.
+bool has(const Json& j, std::string_view key);
+const Json& require(const Json& j, std::string_view key);
+
+std::string readString(const Json& j, std::string_view key);
+std::optional<std::string> readOptString(const Json& j, std::string_view key);
+std::int64_t readInt(const Json& j, std::string_view key);
+std::optional<std::int64_t> readOptInt(const Json& j, std::string_view key);
+double readDouble(const Json& j, std::string_view key);  // integers accepted
+std::optional<double> readOptDouble(const Json& j, std::string_view key);
+bool readBool(const Json& j, std::string_view key);
+std::optional<bool> readOptBool(const Json& j, std::string_view key);
+const Json& readObject(const Json& j, std::string_view key);
+const Json& readArray(const Json& j, std::string_view key);
+
+// The value itself, for list items and union members.
+std::string asString(const Json& v, std::string_view key);
+std::int64_t asInt(const Json& v, std::string_view key);
+double asDouble(const Json& v, std::string_view key);
+bool asBool(const Json& v, std::string_view key);
+
+template <typename T, typename F>
+std::vector<T> readList(const Json& j, std::string_view key, F&& readItem) {
+    const Json& arr = readArray(j, key);
+    std::vector<T> out;
+    out.reserve(arr.size());
+    for (const Json& item : arr) out.push_back(readItem(item));
+    return out;
+}
+
+template <typename T, typename F>
+std::optional<std::vector<T>> readOptList(const Json& j, std::string_view key, F&& readItem) {
+    if (!has(j, key)) return std::nullopt;
+    return readList<T>(j, key, std::forward<F>(readItem));
+}
+
+template <typename T, typename F>
+std::optional<T> readOpt(const Json& j, std::string_view key, F&& readValue) {
+    if (!has(j, key)) return std::nullopt;
+    return readValue(j.at(std::string(key)));
+}
+
+// Writes an optional as its value or null.
+template <typename T, typename F>
+Json writeOpt(const std::optional<T>& v, F&& write) {
+    return v ? Json(write(*v)) : Json(nullptr);
+}
+template <typename T>
+Json writeOpt(const std::optional<T>& v) {
+    return v ? Json(*v) : Json(nullptr);
+}
+
+template <typename T, typename F>
+Json writeList(const std::vector<T>& items, F&& write) {
+    Json arr = Json::array();
+    for (const auto& item : items) arr.push_back(write(item));
+    return arr;
+}
+
+// The discriminator of a union ("runtimeType" unless given), failing with the
+// union error when it is missing or not a string.
+std::string readDiscriminator(const Json& j, std::string_view key = "runtimeType");
+
+// Parses text, turning a syntax error into a FormatError.
+Json parse(std::string_view text);
+
+}  // namespace sprig

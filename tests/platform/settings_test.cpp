@@ -1,0 +1,19 @@
+#include "platform/settings.hpp"
+
+#include <gtest/gtest.h>
+
+TEST(Settings, OptionsWinOverEnvironmentWhichWinsOverDefaults) {
+    qunsetenv("FRAMEWRIGHT_SERVER_URL");
+    qputenv("FRAMEWRIGHT_SOCKET_URL", "https://socket.example");
+    qunsetenv("FRAMEWRIGHT_WEB_DOMAIN");
+    const auto s = platform::Settings::resolve({"framewright", "--server-url", "https://api.example",
+                                                "--web-domain=https://web.example"});
+    EXPECT_EQ(s.serverUrl, "https://api.example");
+    EXPECT_EQ(s.socketUrl, "https://socket.example");
+    EXPECT_EQ(s.webDomain, "https://web.example");
+
+    qunsetenv("FRAMEWRIGHT_SOCKET_URL");
+    const auto d = platform::Settings::resolve({"framewright"});
+    EXPECT_EQ(d.serverUrl, platform::Settings::defaults().serverUrl);
+    EXPECT_FALSE(d.socketUrl.isEmpty());
+}

@@ -1,0 +1,147 @@
+'use strict';
+// Scripted replies and the record of what the server received.
+
+function bodyOf(req) {
+  const raw = Buffer.isBuffer(req.body) ? req.body : Buffer.alloc(0);
+  const text = raw.toString('utf8');
+  let json = null;
+  if (text.length > 0) {
+    try { json = JSON.parse(text); } catch (_) { json = null; }
+  }
+  return { raw, text, json };
+}
+
+function createRecorder() {
+  const state = { requests: [], events: [], scripts: [], acks: {}, refuse: null };
+
+  return {
+    state,
+    recordRequest(req) {
+      const { raw, text, json } = bodyOf(req);
+      state.requests.push({
+        method: req.method,
+        path: req.path,
+        url: req.originalUrl,
+        query: req.query,
+        headers: req.headers,
+        body: text,
+        bodyLength: raw.length,
+        json,
+      });
+    },
+    recordEvent(socket, event, args) {
+      state.events.push({
+        socketId: socket.id,
+        namespace: socket.nsp.name,
+        event,
+        args,
+        handshake: { headers: socket.handshake.headers, query: socket.handshake.query, auth: socket.handshake.auth },
+      });
+    },
+    reset() {
+      state.requests.length = 0;
+      state.events.length = 0;
+      state.scripts.length = 0;
+      state.acks = {};
+      state.refuse = null;
+    },
+    // Scripted mode: every route answers from the scripts, newest first; a
+    // script with "times" is used that many times, then dropped.
+    installScriptedRoutes(app, io) {
+      app.all('*', (req, res) => {
+        const idx = findScript(state.scripts, req.method, req.path);
+        if (idx < 0) return res.status(404).type('text/plain').send('not_scripted');
+        const s = state.scripts[idx];
+        if (typeof s.times === 'number' && --s.times <= 0) state.scripts.splice(idx, 1);
+        const send = () => {
+          if (s.headers) res.set(s.headers);
+          res.status(s.status || 200);
+          if (s.body === undefined || s.body === null) return res.end();
+          if (typeof s.body === 'string' && !s.json) return res.type(s.contentType || 'text/plain').send(s.body);
+          return res.json(s.body);
+        };
+        if (s.delayMs) setTimeout(send, s.delayMs); else send();
+      });
+      installScriptedSocket(io, this);
+    },
+  };
+}
+
+function findScript(scripts, method, path) {
+  for (let i = scripts.length - 1; i >= 0; i--) {
+    const s = scripts[i];
+    if ((s.method || 'GET').toUpperCase() === method && s.path === path) return i;
+  }
+  return -1;
+}
+
+function installScriptedSocket(io, recorder) {
+  const { state } = recorder;
+  io.use((socket, next) => {
+    recorder.recordEvent(socket, 'connect', []);
+    if (state.refuse) {
+      const err = new Error(state.refuse.message || 'unauthenticated');
+      if (state.refuse.data !== undefined) err.data = state.refuse.data;
+      return next(err);
+    }
+    next();
+  });
+  io.on('connection', (socket) => {
+    socket.onAny((event, ...args) => {
+      const last = args.length > 0 ? args[args.length - 1] : undefined;
+      const ack = typeof last === 'function' ? args.pop() : null;
+      recorder.recordEvent(socket, event, args);
+      if (event === 'join' && typeof args[0] === 'string') socket.join(args[0]);
+      if (ack) {
+        const reply = Object.prototype.hasOwnProperty.call(state.acks, event) ? state.acks[event] : args;
+        ack(...(Array.isArray(reply) ? reply : [reply]));
+      }
+    });
+    socket.on('disconnect', (reason) => recorder.recordEvent(socket, 'disconnect', [reason]));
+  });
+}
+
+// Control routes: script replies, read the record, push socket events.
+function installControl(app, io, recorder) {
+  const { state } = recorder;
+  const json = (req) => {
+    const { json: j } = bodyOf(req);
+    return j || {};
+  };
+  app.post('/__control/script', (req, res) => {
+    const b = json(req);
+    const items = Array.isArray(b) ? b : [b];
+    for (const s of items) state.scripts.push(s);
+    res.json({ ok: true });
+  });
+  app.get('/__control/requests', (req, res) => res.json(state.requests));
+  app.get('/__control/events', (req, res) => res.json(state.events));
+  app.post('/__control/reset', (req, res) => { recorder.reset(); res.json({ ok: true }); });
+  app.post('/__control/ack', (req, res) => {
+    const b = json(req);
+    state.acks[b.event] = b.reply;
+    res.json({ ok: true });
+  });
+  app.post('/__control/refuse', (req, res) => {
+    const b = json(req);
+    state.refuse = b.message ? b : null;
+    res.json({ ok: true });
+  });
+  app.post('/__control/emit', (req, res) => {
+    const b = json(req);
+    const target = b.room ? io.to(b.room) : io;
+    target.emit(b.event, ...(b.args || []));
+    res.json({ ok: true });
+  });
+  app.post('/__control/disconnect', async (req, res) => {
+    const sockets = await io.fetchSockets();
+    for (const s of sockets) s.disconnect(true);
+    res.json({ ok: true, count: sockets.length });
+  });
+  app.get('/__control/sockets', async (req, res) => {
+    const sockets = await io.fetchSockets();
+    res.json(sockets.map((s) => ({ id: s.id, rooms: [...s.rooms], headers: s.handshake.headers, query: s.handshake.query })));
+  });
+}
+
+module.exports = { createRecorder, installControl };

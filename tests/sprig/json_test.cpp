@@ -1,0 +1,77 @@
+#include "sprig/json.hpp"
+
+#include <gtest/gtest.h>
+
+using sprig::FormatError;
+using sprig::Json;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const FormatError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+}  // namespace
+
+TEST(Json, TypedReadsNameTheKeyOnMismatch) {
+    const Json j = sprig::parse(R"({"s":"x","i":3,"d":2.5,"b":true,"n":null,"o":{},"a":[]})");
+    EXPECT_EQ(sprig::readString(j, "s"), "x");
+    EXPECT_EQ(sprig::readInt(j, "i"), 3);
+    EXPECT_EQ(sprig::readDouble(j, "i"), 3.0);  // integers are doubles too
+    EXPECT_EQ(sprig::readDouble(j, "d"), 2.5);
+    EXPECT_TRUE(sprig::readBool(j, "b"));
+    EXPECT_EQ(sprig::readOptString(j, "n"), std::nullopt);
+    EXPECT_EQ(sprig::readOptString(j, "absent"), std::nullopt);
+
+    struct Case {
+        std::function<void()> read;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { sprig::readString(j, "i"); }, "Key \"i\": expected string, got number"},
+        {[&] { sprig::readInt(j, "d"); }, "Key \"d\": expected integer, got number"},
+        {[&] { sprig::readBool(j, "s"); }, "Key \"s\": expected boolean, got string"},
+        {[&] { sprig::readString(j, "n"); }, "Missing key \"n\""},
+        {[&] { sprig::readObject(j, "a"); }, "Key \"a\": expected object, got array"},
+        {[&] { sprig::readArray(j, "missing"); }, "Missing key \"missing\""},
+        {[&] { sprig::readOptInt(j, "s"); }, "Key \"s\": expected integer, got string"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorOf(c.read), c.message);
+}
+
+TEST(Json, IntegersBeyondSixtyFourBitsFailInsteadOfWrapping) {
+    EXPECT_EQ(sprig::readInt(sprig::parse(R"({"i":9223372036854775807})"), "i"), INT64_MAX);
+    EXPECT_EQ(sprig::readInt(sprig::parse(R"({"i":-9223372036854775808})"), "i"), INT64_MIN);
+    EXPECT_THROW(sprig::readInt(sprig::parse(R"({"i":9223372036854775808})"), "i"), FormatError);
+    EXPECT_THROW(sprig::readInt(sprig::parse(R"({"i":1e30})"), "i"), FormatError);
+}
+
+TEST(Json, UnionDiscriminatorErrors) {
+    EXPECT_EQ(sprig::readDiscriminator(sprig::parse(R"({"runtimeType":"string"})")), "string");
+    EXPECT_EQ(errorOf([] { sprig::readDiscriminator(sprig::parse(R"({"runtimeType":"nope"})")); sprig::throwUnionError("nope"); }),
+              "Invalid union type \"nope\"!");
+    EXPECT_EQ(errorOf([] { sprig::readDiscriminator(sprig::parse(R"({})")); }), "Invalid union type \"null\"!");
+    EXPECT_EQ(errorOf([] { sprig::readDiscriminator(sprig::parse(R"({"type":4})"), "type"); }),
+              "Invalid union type \"4\"!");
+}
+
+TEST(Json, DepthGuardStopsAtTheLimit) {
+    std::function<int(const Json&, int)> depthOf = [&](const Json& j, int depth) -> int {
+        sprig::DepthGuard guard(depth);
+        return j.contains("child") ? depthOf(j["child"], guard.depth) : guard.depth;
+    };
+    Json deep = Json::object();
+    for (int i = 0; i < sprig::kMaxJsonDepth - 1; ++i) deep = Json{{"child", deep}};
+    EXPECT_EQ(depthOf(deep, 0), sprig::kMaxJsonDepth);
+    EXPECT_THROW(depthOf(Json{{"child", deep}}, 0), FormatError);
+}
+
+TEST(Json, ParseReportsSyntaxErrorsAsFormatErrors) {
+    EXPECT_THROW(sprig::parse("{\"a\":"), FormatError);
+    EXPECT_EQ(sprig::parse(R"({"b":1,"a":2})").dump(), R"({"b":1,"a":2})");  // order kept
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Starts tests/server/server.js on a free loopback port for one test, scripts
+// its replies and reads back what it received. All calls block on a nested
+// event loop, so they suit test bodies, not coroutines in flight.
+
+#include <nlohmann/json.hpp>
+
+#include <QProcess>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace fwtest {
+
+using Json = nlohmann::ordered_json;
+
+class TestServer {
+public:
+    enum class Mode { Scripted, Stateful };
+    explicit TestServer(Mode mode = Mode::Scripted);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    quint16 port() const { return port_; }
+    QString baseUrl() const;  // "http://127.0.0.1:<port>"
+
+    // Scripts the reply to `method path`: a JSON body, or a string sent as text/plain.
+    void script(const QString& method, const QString& path, int status, const Json& body = nullptr);
+    void scriptJson(const Json& script);  // the full script record (headers, times, delayMs, json)
+    Json requests();                      // every HTTP request received, oldest first
+    Json events();                        // every socket event received, oldest first
+    void emitEvent(const QString& event, const Json& args, const QString& room = {});
+    void setAck(const QString& event, const Json& reply);
+    void refuseConnections(const QString& message);  // empty accepts again
+    void disconnectAll();
+    void reset();
+
+    // Any control call: method and path under the server, JSON body and reply.
+    Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
+
+private:
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+};
+
+// Runs the event loop until `done` returns true or `timeoutMs` passes; returns done().
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+}  // namespace fwtest
