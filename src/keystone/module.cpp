@@ -1,0 +1,1 @@
+// Anchors the keystone library until its first sources land.

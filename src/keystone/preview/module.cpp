@@ -1,0 +1,1 @@
+// Anchors the preview library until its first sources land.

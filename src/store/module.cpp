@@ -1,0 +1,1 @@
+// Anchors the store library until its first sources land.

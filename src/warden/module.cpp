@@ -1,0 +1,1 @@
+// Anchors the warden library until its first sources land.
