@@ -1,4 +1,4 @@
-#include "platform/clock.hpp"
+#include "sprig/clock.hpp"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 using namespace std::chrono_literals;
 
 TEST(FakeClock, FiresDueTimersInOrderAndHonoursCancellation) {
-    platform::FakeClock clock;
+    sprig::FakeClock clock;
     std::vector<std::string> fired;
     auto a = clock.schedule(300ms, [&] { fired.push_back("a"); });
     auto b = clock.schedule(100ms, [&] { fired.push_back("b"); });
@@ -26,9 +26,9 @@ TEST(FakeClock, FiresDueTimersInOrderAndHonoursCancellation) {
 }
 
 TEST(FakeClock, TimersScheduledWhileFiringRunWithinTheSameAdvance) {
-    platform::FakeClock clock;
+    sprig::FakeClock clock;
     std::vector<long> at;
-    std::unique_ptr<platform::TimerHandle> second;
+    std::unique_ptr<sprig::TimerHandle> second;
     auto first = clock.schedule(100ms, [&] {
         at.push_back(100);
         second = clock.schedule(100ms, [&] { at.push_back(200); });
@@ -38,7 +38,7 @@ TEST(FakeClock, TimersScheduledWhileFiringRunWithinTheSameAdvance) {
 }
 
 namespace {
-QCoro::Task<int> sleeper(platform::Clock& clock, int& stage) {
+QCoro::Task<int> sleeper(sprig::Clock& clock, int& stage) {
     stage = 1;
     co_await clock.sleep(5s);
     stage = 2;
@@ -47,7 +47,7 @@ QCoro::Task<int> sleeper(platform::Clock& clock, int& stage) {
 }  // namespace
 
 TEST(FakeClock, CoroutinesSleepOnTheFakeClock) {
-    platform::FakeClock clock;
+    sprig::FakeClock clock;
     int stage = 0;
     auto task = sleeper(clock, stage);
     int result = 0;
