@@ -13,7 +13,7 @@ public:
         : message(std::move(message)), text_("FramewrightException: " + this->message) {}
 
     // "FramewrightException: <message>"
-    const std::string& toString() const noexcept { return text_; }
+    std::string toString() const { return "FramewrightException: " + message; }
     const char* what() const noexcept override { return text_.c_str(); }
 
     bool operator==(const FramewrightException& other) const { return message == other.message; }

@@ -63,3 +63,27 @@ TEST(ValiChain, IsEmail) {
     EXPECT_FALSE(sprig::isEmailAddress(std::string(1'000'000, 'a') + "@x"));
     EXPECT_TRUE(sprig::isEmailAddress(std::string(1'000'000, 'a') + "@x.com"));
 }
+
+#include <random>
+#include <regex>
+
+// The hand-written check must agree with the pattern it stands for; short
+// random texts over the characters that matter exercise every branch.
+TEST(ValiChain, IsEmailAgreesWithThePattern) {
+    const std::regex pattern(R"(^(?!\.)(?!.*\.\.)([A-Z0-9_'+\-\.]*)[A-Z0-9_+-]@([A-Z0-9][A-Z0-9\-]*\.)+[A-Z]{2,}$)",
+                             std::regex::ECMAScript | std::regex::icase);
+    const std::string alphabet = "aZ9._'+-@ é";
+    std::mt19937 rng(7);
+    int accepted = 0;
+    for (int i = 0; i < 40000; ++i) {
+        std::string s;
+        const int length = static_cast<int>(rng() % 12);
+        for (int k = 0; k < length; ++k) s.push_back(alphabet[rng() % alphabet.size()]);
+        // Bias towards the address shape so that accepted cases occur often.
+        if (i % 2 == 0) s += "@ab.cd";
+        const bool expected = std::regex_search(s, pattern);
+        accepted += expected ? 1 : 0;
+        ASSERT_EQ(sprig::isEmailAddress(s), expected) << '"' << s << '"';
+    }
+    EXPECT_GT(accepted, 1000);
+}
