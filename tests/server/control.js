@@ -144,4 +144,4 @@ function installControl(app, io, recorder) {
   });
 }
 
-module.exports = { createRecorder, installControl };
+module.exports = { bodyOf, createRecorder, installControl };
