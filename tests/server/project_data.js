@@ -31,8 +31,9 @@ function readStep(step) {
 }
 
 // Checks a whole list before any of it is applied: every step well formed, every
-// layout of this project (or created earlier in the same list), and no layout
-// id that another project already holds. Returns the read steps or null.
+// save into a layout of this project (or one created earlier in the same list),
+// and no layout id that another project already holds. Returns the read steps or
+// null.
 function checkTransaction(content, projectId, steps, layoutOwner) {
   if (!Array.isArray(steps)) return null;
   const layouts = new Set(content.layout.keys());
@@ -49,7 +50,7 @@ function checkTransaction(content, projectId, steps, layoutOwner) {
       } else {
         layouts.delete(s.record.id);
       }
-    } else if (s.kind !== null && !layouts.has(s.record.layoutId)) {
+    } else if (s.kind !== null && s.action === 'save' && !layouts.has(s.record.layoutId)) {
       return null;
     }
     read.push(s);

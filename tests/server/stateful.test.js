@@ -279,6 +279,17 @@ test('a project is shared with its members, its data stored and relayed in its r
     assert.deepEqual(data.layouts[0].assets, [asset]);
   });
 
+  await t.test('deleting a layout takes its content and assets with it', async () => {
+    const asset = (await call('GET', `/projects/${project.id}/data`, { token: bob.token })).json.layouts[0].assets[0];
+    const del = (step) => ({ ...step, action: 'delete' });
+    const steps = [del(layoutSave(project.id, 'layout_1')), del(pageSave('layout_1', 'page_1'))];
+    const sent = await call('POST', `/projects/${project.id}/data`, { token: bob.token, body: steps });
+    assert.equal(sent.status, 200, sent.text);
+    assert.deepEqual(await nextEvent(aliceSocket, 'projectData:transaction'), steps);
+    assert.equal(await nextEvent(aliceSocket, 'asset:delete'), asset.id);
+    assert.deepEqual((await call('GET', `/projects/${project.id}/data`, { token: alice.token })).json, { layouts: [] });
+  });
+
   await t.test('a removed member leaves the project and its room', async () => {
     aliceSocket.received.length = 0;
     const carolMember = (await call('GET', '/projects', { token: alice.token })).json[0].members.find((m) => m.userId === carol.user.id);
