@@ -25,14 +25,15 @@ QString pick(const QStringList& args, const QString& option, const char* envName
 
 Settings Settings::defaults() {
     return {QStringLiteral(FW_DEFAULT_SERVER_URL), QStringLiteral(FW_DEFAULT_SOCKET_URL),
-            QStringLiteral(FW_DEFAULT_WEB_DOMAIN)};
+            QStringLiteral(FW_DEFAULT_WEB_DOMAIN), QStringLiteral(FW_DEFAULT_WEB_FONTS_URL)};
 }
 
 Settings Settings::resolve(const QStringList& args) {
     const Settings d = defaults();
     return {pick(args, "--server-url", "FRAMEWRIGHT_SERVER_URL", d.serverUrl),
             pick(args, "--socket-url", "FRAMEWRIGHT_SOCKET_URL", d.socketUrl),
-            pick(args, "--web-domain", "FRAMEWRIGHT_WEB_DOMAIN", d.webDomain)};
+            pick(args, "--web-domain", "FRAMEWRIGHT_WEB_DOMAIN", d.webDomain),
+            pick(args, "--web-fonts-url", "FRAMEWRIGHT_WEB_FONTS_URL", d.webFontsUrl)};
 }
 
 }  // namespace platform

@@ -11,9 +11,10 @@ struct Settings {
     QString serverUrl;  // HTTP base URL of the account and project server
     QString socketUrl;  // realtime socket.io URL
     QString webDomain;  // host of the account callback addresses
+    QString webFontsUrl;  // base address of the web-font files; empty: fonts are not fetched
 
     // `args` are the program's arguments (argv[0] first); recognises
-    // --server-url, --socket-url and --web-domain, as "--opt value" or "--opt=value".
+    // --server-url, --socket-url, --web-domain and --web-fonts-url, as "--opt value" or "--opt=value".
     static Settings resolve(const QStringList& args);
     static Settings defaults();
 };

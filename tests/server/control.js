@@ -1,6 +1,8 @@
 'use strict';
 // Scripted replies and the record of what the server received.
 
+const path = require('path');
+
 function bodyOf(req) {
   const raw = Buffer.isBuffer(req.body) ? req.body : Buffer.alloc(0);
   const text = raw.toString('utf8');
@@ -104,6 +106,7 @@ function installScriptedSocket(io, recorder) {
 // Control routes: script replies, read the record, push socket events.
 function installControl(app, io, recorder) {
   const { state } = recorder;
+  installStatic(app);
   const json = (req) => {
     const { json: j } = bodyOf(req);
     return j || {};
@@ -141,6 +144,29 @@ function installControl(app, io, recorder) {
   app.get('/__control/sockets', async (req, res) => {
     const sockets = await io.fetchSockets();
     res.json(sockets.map((s) => ({ id: s.id, rooms: [...s.rooms], headers: s.handshake.headers, query: s.handshake.query })));
+  });
+}
+
+// Files for tests, such as font files, from the folder named by
+// FW_TEST_STATIC_DIR: GET /__static/<path inside it>. The path is resolved
+// inside that folder and nothing outside it is served.
+function installStatic(app) {
+  app.get('/__static/*', (req, res) => {
+    const root = process.env.FW_TEST_STATIC_DIR;
+    if (!root) return res.status(404).type('text/plain').send('no_static_dir');
+    let rel;
+    try {
+      rel = decodeURIComponent(req.path.slice('/__static/'.length));
+    } catch (_) {
+      return res.status(400).type('text/plain').send('bad_path');
+    }
+    if (rel.includes('\0')) return res.status(400).type('text/plain').send('bad_path');
+    const base = path.resolve(root);
+    const file = path.resolve(base, rel);
+    if (!file.startsWith(base + path.sep)) return res.status(403).type('text/plain').send('outside');
+    return res.sendFile(file, { dotfiles: 'deny' }, (err) => {
+      if (err && !res.headersSent) res.status(err.status || 404).type('text/plain').send('not_found');
+    });
   });
 }
 
