@@ -1,6 +1,7 @@
 #include "keystone/icons/icon_tables.hpp"
 #include "keystone/core/unexpected_error.hpp"
 #include "keystone/icons/cupertino_icons.hpp"
+#include "keystone/icons/icon_lookup.hpp"
 #include "keystone/icons/material_icons.hpp"
 
 namespace keystone {
@@ -43,6 +44,29 @@ std::span<const IconKey> iconTableKeys(IconTable table) noexcept {
 
 const IconGlyph* findIconGlyph(IconTable table, std::string_view name) noexcept {
     return find(iconTableKeys(table), name);
+}
+
+std::optional<IconTable> iconTableFor(std::string_view family, std::string_view style) noexcept {
+    if (family == "material") {
+        if (style == "filled") return IconTable::materialFilled;
+        if (style == "sharp") return IconTable::materialSharp;
+        if (style == "rounded") return IconTable::materialRounded;
+        if (style == "outlined") return IconTable::materialOutlined;
+    } else if (family == "cupertino") {
+        if (style == "filled") return IconTable::cupertinoFilled;
+        if (style == "outlined") return IconTable::cupertinoOutlined;
+    }
+    return std::nullopt;
+}
+
+const IconGlyph* findIconGlyph(std::string_view family, std::string_view style, std::string_view name) noexcept {
+    const auto table = iconTableFor(family, style);
+    return table ? findIconGlyph(*table, name) : nullptr;
+}
+
+const IconGlyph& getIconGlyph(std::string_view family, std::string_view style, std::string_view name) {
+    if (const IconGlyph* glyph = findIconGlyph(family, style, name)) return *glyph;
+    throw UnexpectedError();
 }
 
 const IconGlyph& getMaterialIcon(std::string_view name) { return get(IconTable::materialFilled, name); }

@@ -1,5 +1,6 @@
 #include "keystone/core/unexpected_error.hpp"
 #include "keystone/icons/cupertino_icons.hpp"
+#include "keystone/icons/icon_lookup.hpp"
 #include "keystone/icons/material_icons.hpp"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,39 @@ TEST(IconTables, GlyphsComeFromTheFonts) {
     EXPECT_TRUE(getCupertinoIconOutlined("left_chevron").mirrored);
     EXPECT_FALSE(getCupertinoIcon("share_solid").mirrored);
     EXPECT_EQ(getCupertinoIcon("share_solid").codePoint, 0xF4CBu);
+}
+
+TEST(IconLookup, FamilyAndStyleChooseTheTable) {
+    struct Case {
+        const char* family;
+        const char* style;
+        const char* name;
+        const IconGlyph* expected;  // null: UnexpectedError
+    };
+    const Case cases[] = {
+        {"material", "filled", "home", &getMaterialIcon("home")},
+        {"material", "sharp", "home_sharp", &getMaterialIconSharp("home_sharp")},
+        {"material", "rounded", "home_rounded", &getMaterialIconRounded("home_rounded")},
+        {"material", "outlined", "home_outlined", &getMaterialIconOutlined("home_outlined")},
+        {"cupertino", "filled", "heart_fill", &getCupertinoIcon("heart_fill")},
+        {"cupertino", "outlined", "heart", &getCupertinoIconOutlined("heart")},
+        {"material", "outlined", "home", nullptr},
+        {"cupertino", "rounded", "heart", nullptr},  // no Cupertino table for these styles
+        {"cupertino", "sharp", "heart_fill", nullptr},
+        {"asset", "outlined", "home_outlined", nullptr},
+        {"network", "filled", "home", nullptr},
+        {"Material", "filled", "home", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(findIconGlyph(c.family, c.style, c.name), c.expected) << c.family << ' ' << c.style << ' ' << c.name;
+        if (c.expected) {
+            EXPECT_EQ(&getIconGlyph(c.family, c.style, c.name), c.expected);
+        } else {
+            EXPECT_THROW(getIconGlyph(c.family, c.style, c.name), UnexpectedError) << c.family << ' ' << c.style;
+        }
+    }
+    EXPECT_FALSE(iconTableFor("cupertino", "rounded").has_value());
+    EXPECT_EQ(iconTableFor("cupertino", "outlined"), IconTable::cupertinoOutlined);
 }
 
 }  // namespace
