@@ -152,6 +152,7 @@ TEST_F(WebFontsTest, OfflineUsesTheCacheOrFallsBackToTheDefaultFamily) {
 TEST_F(WebFontsTest, FailedFetchesAreRetriedOnlyAfterACoolDown) {
     sprig::FakeClock clock;
     platform::setClock(&clock);
+    const std::unique_ptr<void, void (*)(void*)> restore(&clock, [](void*) { platform::setClock(nullptr); });
     WebFonts fonts({baseUrl(), cacheDir()});
     Announcements seen(fonts);
 
@@ -165,7 +166,6 @@ TEST_F(WebFontsTest, FailedFetchesAreRetriedOnlyAfterACoolDown) {
     fonts.font("Missing", 400);
     ASSERT_TRUE(fwtest::waitUntil([&] { return seen.finished.size() == 2; }));
     EXPECT_EQ(fontRequests(), 2);
-    platform::setClock(nullptr);
 }
 
 TEST_F(WebFontsTest, RejectsWhatIsNoFontAndNamesThatAreNoFamily) {
