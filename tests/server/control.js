@@ -14,7 +14,7 @@ function bodyOf(req) {
 }
 
 function createRecorder() {
-  const state = { requests: [], events: [], scripts: [], acks: {}, refuse: null };
+  const state = { requests: [], events: [], scripts: [], acks: {}, ackDelays: {}, refuse: null };
 
   return {
     state,
@@ -45,6 +45,7 @@ function createRecorder() {
       state.events.length = 0;
       state.scripts.length = 0;
       state.acks = {};
+      state.ackDelays = {};
       state.refuse = null;
     },
     // Scripted mode: every route answers from the scripts, newest first; a
@@ -96,7 +97,9 @@ function installScriptedSocket(io, recorder) {
       if (event === 'join' && typeof args[0] === 'string') socket.join(args[0]);
       if (ack) {
         const reply = Object.prototype.hasOwnProperty.call(state.acks, event) ? state.acks[event] : args;
-        ack(...(Array.isArray(reply) ? reply : [reply]));
+        const send = () => ack(...(Array.isArray(reply) ? reply : [reply]));
+        const delay = state.ackDelays[event];
+        if (delay) setTimeout(send, delay); else send();
       }
     });
     socket.on('disconnect', (reason) => recorder.recordEvent(socket, 'disconnect', [reason]));
@@ -123,6 +126,7 @@ function installControl(app, io, recorder) {
   app.post('/__control/ack', (req, res) => {
     const b = json(req);
     state.acks[b.event] = b.reply;
+    if (typeof b.delayMs === 'number') state.ackDelays[b.event] = b.delayMs;
     res.json({ ok: true });
   });
   app.post('/__control/refuse', (req, res) => {
@@ -140,6 +144,22 @@ function installControl(app, io, recorder) {
     const sockets = await io.fetchSockets();
     for (const s of sockets) s.disconnect(true);
     res.json({ ok: true, count: sockets.length });
+  });
+  // Transport faults for reconnection tests: "drop" closes every connection
+  // without a socket.io goodbye; "engine" refuses new WebSocket handshakes
+  // ({"accept": false}) and sets the heartbeat of new connections.
+  app.post('/__control/drop', (req, res) => {
+    const clients = Object.values(io.engine.clients);
+    for (const c of clients) c.close();
+    res.json({ ok: true, count: clients.length });
+  });
+  app.post('/__control/engine', (req, res) => {
+    const b = json(req);
+    if (b.accept === false) io.engine.opts.allowRequest = (r, cb) => cb('refused', false);
+    else if (b.accept === true) delete io.engine.opts.allowRequest;
+    if (typeof b.pingInterval === 'number') io.engine.opts.pingInterval = b.pingInterval;
+    if (typeof b.pingTimeout === 'number') io.engine.opts.pingTimeout = b.pingTimeout;
+    res.json({ ok: true });
   });
   app.get('/__control/sockets', async (req, res) => {
     const sockets = await io.fetchSockets();
