@@ -1,3 +1,173 @@
 #pragma once
 // The preview's render tree: nodes that lay out under box constraints, paint
 // with QPainter and answer hit tests with their element id.
+//
+// A parent lays each child out once per layout pass and then places it by
+// setting the child's offset, so a layout pass is linear in the node count.
+#include "keystone/preview/constraints.hpp"
+
+#include <QPointF>
+#include <QSizeF>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace keystone::preview {
+
+class RenderNode {
+public:
+    RenderNode() = default;
+    RenderNode(const RenderNode&) = delete;
+    RenderNode& operator=(const RenderNode&) = delete;
+    virtual ~RenderNode() = default;
+
+    // Lays the subtree out and returns the node's size, which always satisfies
+    // the constraints and is finite.
+    QSizeF layout(const BoxConstraints& constraints);
+    QSizeF size() const { return size_; }
+    const BoxConstraints& constraints() const { return constraints_; }
+
+    // Where the parent placed this node, in the parent's coordinates.
+    QPointF offset() const { return offset_; }
+    void setOffset(QPointF offset) { offset_ = offset; }
+
+    // Paints the subtree with the painter's origin at this node's top-left
+    // corner. Nothing thrown while painting leaves this call.
+    void paint(QPainter& painter) const noexcept;
+
+    // The element id of the innermost node with an id under `position` (in
+    // this node's coordinates); none when the point misses the node or no
+    // node on the path carries an id.
+    std::optional<std::string> hitTest(QPointF position) const;
+
+    const std::string& elementId() const { return elementId_; }
+    void setElementId(std::string id) { elementId_ = std::move(id); }
+
+    // The node's children in paint order.
+    virtual std::vector<const RenderNode*> children() const { return {}; }
+
+protected:
+    virtual QSizeF performLayout(const BoxConstraints& constraints) = 0;
+    virtual void performPaint(QPainter& painter) const = 0;
+    // Maps a point in this node's coordinates to the child's; none when the
+    // child cannot be hit there (clipped away).
+    virtual std::optional<QPointF> toChild(const RenderNode& child, QPointF position) const;
+    // Whether the point (in this node's coordinates) lies on the node.
+    virtual bool contains(QPointF position) const;
+
+    // Paints a child at its offset.
+    static void paintChild(const RenderNode& child, QPainter& painter);
+
+private:
+    // True when the point lies in this node; `id` gets the innermost id.
+    bool hitTestInto(QPointF position, std::optional<std::string>& id) const;
+
+    QSizeF size_;
+    QPointF offset_;
+    BoxConstraints constraints_;
+    std::string elementId_;
+};
+
+using NodePtr = std::unique_ptr<RenderNode>;
+
+// Takes its smallest allowed size and draws nothing.
+class EmptyNode final : public RenderNode {
+protected:
+    QSizeF performLayout(const BoxConstraints& constraints) override;
+    void performPaint(QPainter&) const override {}
+};
+
+// A base for nodes with at most one child.
+class SingleChildNode : public RenderNode {
+public:
+    explicit SingleChildNode(NodePtr child) : child_(std::move(child)) {}
+    RenderNode* child() const { return child_.get(); }
+    std::vector<const RenderNode*> children() const override;
+
+protected:
+    void performPaint(QPainter& painter) const override;
+    // Lays the child out and returns its size (zero without a child).
+    QSizeF layoutChild(const BoxConstraints& constraints);
+
+private:
+    NodePtr child_;
+};
+
+// A box of a fixed width and/or height; an absent side follows the child.
+// An infinite side takes the largest extent the parent allows; where the
+// parent allows no bound it follows the child too.
+class SizedBoxNode final : public SingleChildNode {
+public:
+    SizedBoxNode(std::optional<double> width, std::optional<double> height, NodePtr child = nullptr);
+
+protected:
+    QSizeF performLayout(const BoxConstraints& constraints) override;
+
+private:
+    std::optional<double> width_;
+    std::optional<double> height_;
+};
+
+// Holds its child within extra limits, themselves kept inside the parent's.
+class ConstrainedBoxNode final : public SingleChildNode {
+public:
+    ConstrainedBoxNode(BoxConstraints limits, NodePtr child = nullptr);
+    const BoxConstraints& limits() const { return limits_; }
+
+protected:
+    QSizeF performLayout(const BoxConstraints& constraints) override;
+
+private:
+    BoxConstraints limits_;
+};
+
+// Surrounds its child with insets that add to the size.
+class PaddingNode final : public SingleChildNode {
+public:
+    PaddingNode(QMarginsF insets, NodePtr child = nullptr);
+    QMarginsF insets() const { return insets_; }
+
+protected:
+    QSizeF performLayout(const BoxConstraints& constraints) override;
+
+private:
+    QMarginsF insets_;
+};
+
+// Draws its child through a layer with a uniform opacity, so overlapping
+// parts of the child do not show through each other.
+class OpacityNode final : public SingleChildNode {
+public:
+    OpacityNode(double opacity, NodePtr child);
+    double opacity() const { return opacity_; }
+
+protected:
+    QSizeF performLayout(const BoxConstraints& constraints) override;
+    void performPaint(QPainter& painter) const override;
+
+private:
+    double opacity_;
+};
+
+// Rotates its child about its centre when painting (and hit testing); the
+// layout is that of the child.
+class RotationNode final : public SingleChildNode {
+public:
+    RotationNode(double degrees, NodePtr child);
+    double degrees() const { return degrees_; }
+
+protected:
+    QSizeF performLayout(const BoxConstraints& constraints) override;
+    void performPaint(QPainter& painter) const override;
+    std::optional<QPointF> toChild(const RenderNode& child, QPointF position) const override;
+    bool contains(QPointF position) const override;
+
+private:
+    QPointF unrotated(QPointF position) const;
+    double degrees_;
+};
+
+}  // namespace keystone::preview

@@ -1,1 +1,0 @@
-// Anchors the preview library until its first sources land.

@@ -1,0 +1,160 @@
+#include "keystone/preview/render_node.hpp"
+
+#include "keystone/preview/layer.hpp"
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+namespace keystone::preview {
+
+QSizeF RenderNode::layout(const BoxConstraints& constraints) {
+    constraints_ = constraints;
+    QSizeF size = constraints.constrain(performLayout(constraints));
+    // A node never reports an unusable size, whatever its inputs were.
+    auto usable = [](double value) { return std::isfinite(value) && value > 0 ? value : 0.0; };
+    size_ = QSizeF(usable(size.width()), usable(size.height()));
+    return size_;
+}
+
+void RenderNode::paint(QPainter& painter) const noexcept {
+    painter.save();
+    try {
+        performPaint(painter);
+    } catch (...) {
+        // A node that fails to paint leaves a gap; the rest of the tree paints.
+    }
+    painter.restore();
+}
+
+void RenderNode::paintChild(const RenderNode& child, QPainter& painter) {
+    painter.translate(child.offset());
+    child.paint(painter);
+    painter.translate(-child.offset());
+}
+
+std::optional<QPointF> RenderNode::toChild(const RenderNode& child, QPointF position) const {
+    return position - child.offset();
+}
+
+bool RenderNode::contains(QPointF position) const {
+    return position.x() >= 0 && position.y() >= 0 && position.x() < size_.width() && position.y() < size_.height();
+}
+
+std::optional<std::string> RenderNode::hitTest(QPointF position) const {
+    std::optional<std::string> id;
+    hitTestInto(position, id);
+    return id;
+}
+
+bool RenderNode::hitTestInto(QPointF position, std::optional<std::string>& id) const {
+    if (!contains(position)) return false;
+    const auto kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        const auto local = toChild(**it, position);
+        if (local && (*it)->hitTestInto(*local, id)) break;
+    }
+    if (!id && !elementId_.empty()) id = elementId_;
+    return true;
+}
+
+QSizeF EmptyNode::performLayout(const BoxConstraints& constraints) { return constraints.smallest(); }
+
+std::vector<const RenderNode*> SingleChildNode::children() const {
+    if (!child_) return {};
+    return {child_.get()};
+}
+
+void SingleChildNode::performPaint(QPainter& painter) const {
+    if (child_) paintChild(*child_, painter);
+}
+
+QSizeF SingleChildNode::layoutChild(const BoxConstraints& constraints) {
+    if (!child_) return constraints.smallest();
+    child_->setOffset({});
+    return child_->layout(constraints);
+}
+
+SizedBoxNode::SizedBoxNode(std::optional<double> width, std::optional<double> height, NodePtr child)
+    : SingleChildNode(std::move(child)) {
+    // NaN and negative sizes are dropped: that side follows the child.
+    auto usable = [](std::optional<double> value) -> std::optional<double> {
+        if (!value || std::isnan(*value) || *value < 0) return std::nullopt;
+        return value;
+    };
+    width_ = usable(width);
+    height_ = usable(height);
+}
+
+QSizeF SizedBoxNode::performLayout(const BoxConstraints& constraints) {
+    auto side = [](std::optional<double> value, double max) -> std::optional<double> {
+        if (value && std::isinf(*value) && std::isinf(max)) return std::nullopt;
+        return value;
+    };
+    const auto inner = BoxConstraints::tightFor(side(width_, constraints.maxWidth), side(height_, constraints.maxHeight))
+                           .enforce(constraints);
+    return layoutChild(inner);
+}
+
+ConstrainedBoxNode::ConstrainedBoxNode(BoxConstraints limits, NodePtr child)
+    : SingleChildNode(std::move(child)), limits_(limits.normalised()) {}
+
+QSizeF ConstrainedBoxNode::performLayout(const BoxConstraints& constraints) {
+    return layoutChild(limits_.enforce(constraints));
+}
+
+PaddingNode::PaddingNode(QMarginsF insets, NodePtr child)
+    : SingleChildNode(std::move(child)), insets_(sanitisedInsets(insets)) {}
+
+QSizeF PaddingNode::performLayout(const BoxConstraints& constraints) {
+    const QSizeF inner = layoutChild(constraints.deflate(insets_));
+    if (child()) child()->setOffset({insets_.left(), insets_.top()});
+    return {inner.width() + insets_.left() + insets_.right(), inner.height() + insets_.top() + insets_.bottom()};
+}
+
+OpacityNode::OpacityNode(double opacity, NodePtr child)
+    : SingleChildNode(std::move(child)), opacity_(std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0)) {}
+
+QSizeF OpacityNode::performLayout(const BoxConstraints& constraints) { return layoutChild(constraints); }
+
+void OpacityNode::performPaint(QPainter& painter) const {
+    if (!child() || opacity_ <= 0) return;
+    if (opacity_ >= 1) {
+        SingleChildNode::performPaint(painter);
+        return;
+    }
+    paintThroughLayer(painter, QRectF(QPointF(), size()), opacity_,
+                      [this](QPainter& layer) { SingleChildNode::performPaint(layer); });
+}
+
+RotationNode::RotationNode(double degrees, NodePtr child)
+    : SingleChildNode(std::move(child)), degrees_(std::isfinite(degrees) ? degrees : 0.0) {}
+
+QSizeF RotationNode::performLayout(const BoxConstraints& constraints) { return layoutChild(constraints); }
+
+void RotationNode::performPaint(QPainter& painter) const {
+    const QPointF centre(size().width() / 2, size().height() / 2);
+    painter.translate(centre);
+    painter.rotate(degrees_);
+    painter.translate(-centre);
+    SingleChildNode::performPaint(painter);
+}
+
+QPointF RotationNode::unrotated(QPointF position) const {
+    const QPointF centre(size().width() / 2, size().height() / 2);
+    QTransform inverse;
+    inverse.translate(centre.x(), centre.y());
+    inverse.rotate(-degrees_);
+    inverse.translate(-centre.x(), -centre.y());
+    return inverse.map(position);
+}
+
+std::optional<QPointF> RotationNode::toChild(const RenderNode& child, QPointF position) const {
+    return unrotated(position) - child.offset();
+}
+
+bool RotationNode::contains(QPointF position) const { return RenderNode::contains(unrotated(position)); }
+
+}  // namespace keystone::preview

@@ -1,0 +1,251 @@
+#include "keystone/preview/text_node.hpp"
+
+#include "keystone/preview/layer.hpp"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace keystone::preview {
+namespace {
+
+// Text is laid out against a fixed 96 dpi device, so a font size in logical
+// pixels means the same everywhere, fractions included.
+constexpr double kLayoutDpi = 96.0;
+
+QPaintDevice* layoutDevice() {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(int(std::lround(kLayoutDpi / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(kLayoutDpi / 0.0254)));
+        return image;
+    }();
+    return &device;
+}
+
+double finiteOr(std::optional<double> value, double fallback) {
+    return value && std::isfinite(*value) ? *value : fallback;
+}
+
+Qt::Alignment qtAlignment(TextAlign align) {
+    switch (align) {
+    case TextAlign::left: return Qt::AlignLeft;
+    case TextAlign::center: return Qt::AlignHCenter;
+    case TextAlign::right: return Qt::AlignRight;
+    case TextAlign::justify: return Qt::AlignJustify;
+    }
+    return Qt::AlignLeft;
+}
+
+QTextOption optionFor(TextAlign align) {
+    QTextOption option(qtAlignment(align));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    return option;
+}
+
+// Line height and the shift of the baseline within it. A line height given as
+// a multiple of the font size grows ascent and descent in proportion.
+struct LineMetrics {
+    double height = 0;
+    double shift = 0;
+};
+
+LineMetrics lineMetrics(const QTextLine& line, const TextStyle& style) {
+    const double natural = line.ascent() + line.descent();
+    if (!style.height || !std::isfinite(*style.height) || *style.height <= 0 || natural <= 0)
+        return {natural, 0};
+    const double height = *style.height * style.size;
+    return {height, line.ascent() * height / natural - line.ascent()};
+}
+
+}  // namespace
+
+QFont fontFor(const TextStyle& style) {
+    QFont font(style.family);
+    const double size = std::isfinite(style.size) && style.size > 0 ? style.size : 14.0;
+    font.setPointSizeF(size * 72.0 / kLayoutDpi);
+    font.setWeight(QFont::Weight(std::clamp(style.weight, 100, 900)));
+    font.setItalic(style.italic);
+    if (auto spacing = finiteOr(style.letterSpacing, 0); spacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    if (auto spacing = finiteOr(style.wordSpacing, 0); spacing != 0) font.setWordSpacing(spacing);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+TextNode::TextNode(QString text, TextStyle style, TextAlign align, std::optional<int> maxLines, TextOverflow overflow)
+    : text_(std::move(text)), style_(std::move(style)), align_(align), overflow_(overflow), font_(fontFor(style_)) {
+    if (!std::isfinite(style_.size) || style_.size <= 0) style_.size = 14;
+    if (maxLines && *maxLines > 0) maxLines_ = maxLines;
+    QString laidOut = text_;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout_ = std::make_unique<QTextLayout>(laidOut, font_, layoutDevice());
+    layout_->setCacheEnabled(true);
+}
+
+TextNode::~TextNode() = default;
+
+double TextNode::buildLines(double width) {
+    layout_->setTextOption(optionFor(align_));
+    layout_->beginLayout();
+    std::vector<double> heights;
+    double y = 0;
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        line.setLineWidth(width);
+        const LineMetrics metrics = lineMetrics(line, style_);
+        line.setPosition(QPointF(0, y + metrics.shift));
+        y += metrics.height;
+        heights.push_back(metrics.height);
+    }
+    layout_->endLayout();
+
+    const int count = layout_->lineCount();
+    shownLines_ = count;
+    truncated_ = false;
+    if (maxLines_ && count > *maxLines_) {
+        shownLines_ = *maxLines_;
+        truncated_ = true;
+    } else if (overflow_ == TextOverflow::ellipsis && !maxLines_) {
+        const QString& laidOut = layout_->text();
+        for (int i = 0; i + 1 < count; ++i) {
+            const QTextLine line = layout_->lineAt(i);
+            const int last = line.textStart() + line.textLength() - 1;
+            if (last >= 0 && laidOut.at(last) != QChar::LineSeparator) {
+                shownLines_ = i + 1;
+                truncated_ = true;
+                break;
+            }
+        }
+    }
+    double height = 0;
+    for (int i = 0; i < shownLines_; ++i) height += heights[std::size_t(i)];
+    return height;
+}
+
+QSizeF TextNode::performLayout(const BoxConstraints& constraints) {
+    // Unbounded text is measured on one very long line per paragraph.
+    constexpr double kOpenWidth = 1e7;
+    const double available = constraints.hasBoundedWidth() ? constraints.maxWidth : kOpenWidth;
+    double height = buildLines(available);
+    double longest = 0;
+    for (int i = 0; i < shownLines_; ++i) longest = std::max(longest, layout_->lineAt(i).naturalTextWidth());
+    const double width = constraints.constrainWidth(std::ceil(longest));
+    // Lines are laid out again at the final width, so alignment works within it.
+    if (width != available) height = buildLines(width);
+    contentHeight_ = height;
+
+    ellipsisLine_.reset();
+    if (truncated_ && overflow_ == TextOverflow::ellipsis && shownLines_ > 0) {
+        const QTextLine last = layout_->lineAt(shownLines_ - 1);
+        QString rest = layout_->text().mid(last.textStart());
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        const QString elided = QFontMetricsF(font_, layoutDevice()).elidedText(rest, Qt::ElideRight, width);
+        ellipsisLine_ = std::make_unique<QTextLayout>(elided, font_, layoutDevice());
+        QTextOption option = optionFor(align_ == TextAlign::justify ? TextAlign::left : align_);
+        option.setWrapMode(QTextOption::NoWrap);
+        ellipsisLine_->setTextOption(option);
+        ellipsisLine_->beginLayout();
+        QTextLine line = ellipsisLine_->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(width);
+            line.setPosition(last.position());
+        }
+        ellipsisLine_->endLayout();
+    }
+    const QSizeF size = constraints.constrain({width, contentHeight_});
+    overflowed_ = truncated_ || contentHeight_ > size.height() + 0.5 || longest > size.width() + 0.5;
+    return size;
+}
+
+void TextNode::performPaint(QPainter& painter) const {
+    const QRectF box(QPointF(), size());
+    if (!overflowed_) {
+        paintText(painter);
+        return;
+    }
+    if (overflow_ != TextOverflow::fade) {
+        painter.setClipRect(box, Qt::IntersectClip);
+        paintText(painter);
+        return;
+    }
+    paintThroughLayer(painter, box, 1.0, [&](QPainter& layer) {
+        layer.setClipRect(box, Qt::IntersectClip);
+        paintText(layer);
+        // Fade out the last shown line downwards, or the right edge of a line too long.
+        const double fadeHeight = shownLines_ > 0 ? lineMetrics(layout_->lineAt(shownLines_ - 1), style_).height : 0;
+        const bool vertical = truncated_ || contentHeight_ > box.height() + 0.5;
+        QLinearGradient fade = vertical ? QLinearGradient(0, std::max(0.0, box.height() - fadeHeight), 0, box.height())
+                                        : QLinearGradient(std::max(0.0, box.width() - style_.size * 2), 0,
+                                                          box.width(), 0);
+        fade.setColorAt(0, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        layer.fillRect(box, fade);
+    });
+}
+
+void TextNode::paintText(QPainter& painter) const {
+    const QColor color = style_.color.value_or(QColor::fromRgba(kDefaultTextColor));
+    painter.setPen(color);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < shownLines_; ++i) {
+        const bool elided = ellipsisLine_ && i == shownLines_ - 1 && ellipsisLine_->lineCount() > 0;
+        const QTextLine line = elided ? ellipsisLine_->lineAt(0) : layout_->lineAt(i);
+        line.draw(&painter, QPointF());
+        if (style_.decoration != TextDecorationLine::none)
+            paintDecoration(painter, line.naturalTextRect(), line.y() + line.ascent());
+    }
+}
+
+void TextNode::paintDecoration(QPainter& painter, const QRectF& line, double baseline) const {
+    if (line.width() <= 0) return;
+    const QFontMetricsF metrics(font_, layoutDevice());
+    const double multiplier =
+        std::isfinite(style_.decorationThickness) && style_.decorationThickness > 0 ? style_.decorationThickness : 1.0;
+    const double thickness = std::max(0.5, metrics.lineWidth()) * multiplier;
+    double y = baseline;
+    switch (style_.decoration) {
+    case TextDecorationLine::none: return;
+    case TextDecorationLine::underline: y = baseline + metrics.underlinePos(); break;
+    case TextDecorationLine::overline: y = baseline - metrics.overlinePos(); break;
+    case TextDecorationLine::lineThrough: y = baseline - metrics.strikeOutPos(); break;
+    }
+    const QColor color = style_.color.value_or(QColor::fromRgba(kDefaultTextColor));
+    QPen pen(color, thickness);
+    pen.setCapStyle(Qt::FlatCap);
+    switch (style_.decorationStyle) {
+    case TextDecorationStyle::solid:
+    case TextDecorationStyle::doubled:
+    case TextDecorationStyle::wavy: break;
+    case TextDecorationStyle::dotted: pen.setStyle(Qt::DotLine); break;
+    case TextDecorationStyle::dashed: pen.setStyle(Qt::DashLine); break;
+    }
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (style_.decorationStyle == TextDecorationStyle::wavy) {
+        const double amplitude = thickness * 1.5;
+        const double wavelength = thickness * 6;
+        QPainterPath wave(QPointF(line.left(), y));
+        for (double x = line.left(); x < line.right(); x += wavelength / 2) {
+            const double next = std::min(line.right(), x + wavelength / 2);
+            const double direction = std::fmod((x - line.left()) / (wavelength / 2), 2.0) < 1 ? -1 : 1;
+            wave.quadTo(QPointF((x + next) / 2, y + direction * amplitude * 2), QPointF(next, y));
+        }
+        painter.drawPath(wave);
+    } else {
+        painter.drawLine(QPointF(line.left(), y), QPointF(line.right(), y));
+        if (style_.decorationStyle == TextDecorationStyle::doubled)
+            painter.drawLine(QPointF(line.left(), y + thickness * 2), QPointF(line.right(), y + thickness * 2));
+    }
+    painter.restore();
+}
+
+}  // namespace keystone::preview
