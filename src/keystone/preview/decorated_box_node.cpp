@@ -288,14 +288,23 @@ void DecoratedBoxNode::paintBorder(QPainter& painter) const {
     hairline.setCosmetic(true);
     painter.setPen(hairline);
     painter.setBrush(Qt::NoBrush);
+    // Half a device pixel in, so the hairline lies inside the edge.
+    const double half = 0.5 / std::max(0.01, std::sqrt(std::abs(painter.deviceTransform().determinant())));
+    const QRectF edge = box.adjusted(half, half, -half, -half);
     const bool all = border.top == 0 && border.right == 0 && border.bottom == 0 && border.left == 0;
     if (all || decoration_.shape == BoxShape::circle) {
-        if (all) painter.drawPath(outer);
+        if (all) {
+            painter.save();
+            painter.translate(half, half);
+            painter.scale(edge.width() / std::max(box.width(), 1e-9), edge.height() / std::max(box.height(), 1e-9));
+            painter.drawPath(outer);
+            painter.restore();
+        }
     } else {
-        if (border.top == 0) painter.drawLine(box.topLeft(), box.topRight());
-        if (border.right == 0) painter.drawLine(box.topRight(), box.bottomRight());
-        if (border.bottom == 0) painter.drawLine(box.bottomLeft(), box.bottomRight());
-        if (border.left == 0) painter.drawLine(box.topLeft(), box.bottomLeft());
+        if (border.top == 0) painter.drawLine(edge.topLeft(), edge.topRight());
+        if (border.right == 0) painter.drawLine(edge.topRight(), edge.bottomRight());
+        if (border.bottom == 0) painter.drawLine(edge.bottomLeft(), edge.bottomRight());
+        if (border.left == 0) painter.drawLine(edge.topLeft(), edge.bottomLeft());
     }
     painter.setPen(Qt::NoPen);
 }

@@ -1,0 +1,141 @@
+// Text layout: wrapping, sizes, line limits, spacing; colour in pixels.
+#include "preview_test_support.hpp"
+
+#include "keystone/preview/snapshot.hpp"
+#include "keystone/preview/text_node.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fwtest::preview;
+
+const QString kLong = QStringLiteral("The quick brown fox jumps over the lazy dog again and again and again");
+
+TEST(TextLayoutTest, ShrinksToItsLineAndWrapsAtTheWidth) {
+    TextNode single("Hello", TextStyle{});
+    const QSizeF natural = single.layout(BoxConstraints{});
+    EXPECT_GT(natural.width(), 10);
+    EXPECT_GT(natural.height(), 10);
+    EXPECT_EQ(single.lineCount(), 1);
+
+    TextNode tight("Hello", TextStyle{});
+    EXPECT_EQ(tight.layout(BoxConstraints::tightFor(100, std::nullopt)), QSizeF(100, natural.height()));
+
+    TextNode wrapped(kLong, TextStyle{});
+    const QSizeF size = wrapped.layout(BoxConstraints::loose({100, 1000}));
+    EXPECT_LE(size.width(), 100);
+    EXPECT_GT(wrapped.lineCount(), 3);
+    EXPECT_NEAR(size.height(), natural.height() * wrapped.lineCount(), 1.0);
+    EXPECT_FALSE(wrapped.didOverflow());
+
+    // Hard line breaks start new lines.
+    TextNode lines("a\nb\nc", TextStyle{});
+    lines.layout(BoxConstraints{});
+    EXPECT_EQ(lines.lineCount(), 3);
+}
+
+TEST(TextLayoutTest, MaxLinesAndEllipsisCutTheText) {
+    TextNode limited(kLong, TextStyle{}, TextAlign::left, 2, TextOverflow::ellipsis);
+    TextNode one(kLong, TextStyle{}, TextAlign::left, 1);
+    const double lineHeight = one.layout(BoxConstraints::loose({100, 1000})).height();
+    EXPECT_EQ(limited.layout(BoxConstraints::loose({100, 1000})).height(), 2 * lineHeight);
+    EXPECT_EQ(limited.lineCount(), 2);
+    EXPECT_TRUE(limited.didOverflow());
+
+    // Ellipsis without a line limit ends at the first line that had to wrap.
+    TextNode ellipsis(kLong, TextStyle{}, TextAlign::left, std::nullopt, TextOverflow::ellipsis);
+    ellipsis.layout(BoxConstraints::loose({100, 1000}));
+    EXPECT_EQ(ellipsis.lineCount(), 1);
+    TextNode broken("one\ntwo\n" + kLong, TextStyle{}, TextAlign::left, std::nullopt, TextOverflow::ellipsis);
+    broken.layout(BoxConstraints::loose({100, 1000}));
+    EXPECT_EQ(broken.lineCount(), 3);
+
+    // A line limit of zero or less means no limit.
+    TextNode zero(kLong, TextStyle{}, TextAlign::left, 0);
+    zero.layout(BoxConstraints::loose({100, 1000}));
+    EXPECT_GT(zero.lineCount(), 3);
+}
+
+TEST(TextLayoutTest, StyleChangesTheMeasure) {
+    const QString word = QStringLiteral("abcdef");
+    TextNode plain(word, TextStyle{});
+    const QSizeF base = plain.layout(BoxConstraints{});
+
+    TextStyle spaced;
+    spaced.letterSpacing = 5;
+    TextNode wide(word, spaced);
+    EXPECT_NEAR(wide.layout(BoxConstraints{}).width(), base.width() + 30, 2);
+
+    TextStyle tall;
+    tall.height = 2;
+    TextNode twice(word, tall);
+    EXPECT_EQ(twice.layout(BoxConstraints{}).height(), 28);
+
+    TextStyle big;
+    big.size = 28;
+    TextNode large(word, big);
+    EXPECT_NEAR(large.layout(BoxConstraints{}).width(), 2 * base.width(), 3);
+
+    // Unusable sizes fall back to the default.
+    TextStyle broken;
+    broken.size = std::numeric_limits<double>::quiet_NaN();
+    TextNode fallback(word, broken);
+    EXPECT_EQ(fallback.layout(BoxConstraints{}), base);
+}
+
+// Columns of the image holding any pixel darker than the background.
+std::pair<int, int> inkColumns(const QImage& image) {
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 200 || qGreen(image.pixel(x, y)) < 200) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+TEST(TextPaintTest, ColourAndAlignmentShowInPixels) {
+    TextStyle red;
+    red.color = QColor(Qt::red);
+    red.size = 20;
+    TextNode text("Hi", red);
+    const QImage image = renderToImage(text, BoxConstraints{});
+    bool anyRed = false;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            anyRed = anyRed || (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60);
+        }
+    EXPECT_TRUE(anyRed);
+
+    auto columns = [](TextAlign align) {
+        TextNode node("Hi", TextStyle{}, align);
+        return inkColumns(renderToImage(node, BoxConstraints::tightFor(200, std::nullopt)));
+    };
+    const auto left = columns(TextAlign::left);
+    const auto centre = columns(TextAlign::center);
+    const auto right = columns(TextAlign::right);
+    EXPECT_LT(left.first, 5);
+    EXPECT_GT(right.second, 190);
+    EXPECT_NEAR((centre.first + centre.second) / 2.0, 100, 4);
+}
+
+TEST(TextPaintTest, UnderlineDrawsBelowTheText) {
+    TextStyle underlined;
+    underlined.decoration = TextDecorationLine::underline;
+    TextNode plain("oooo", TextStyle{});
+    TextNode line("oooo", underlined);
+    auto bottomInk = [](TextNode& node) {
+        const QImage image = renderToImage(node, BoxConstraints{});
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) bottom = y;
+        return bottom;
+    };
+    EXPECT_GT(bottomInk(line), bottomInk(plain));
+}
+
+}  // namespace
