@@ -44,23 +44,52 @@ bool RenderNode::contains(QPointF position) const {
 }
 
 std::optional<std::string> RenderNode::hitTest(QPointF position) const {
-    std::optional<std::string> id;
-    hitTestInto(position, id);
-    return id;
+    std::vector<const RenderNode*> path;
+    hitTestInto(position, path);
+    for (const RenderNode* node : path)
+        if (!node->elementId_.empty()) return node->elementId_;
+    return std::nullopt;
 }
 
-bool RenderNode::hitTestInto(QPointF position, std::optional<std::string>& id) const {
+std::vector<RenderNode*> RenderNode::hitPath(QPointF position) {
+    std::vector<const RenderNode*> path;
+    hitTestInto(position, path);
+    std::vector<RenderNode*> result;
+    result.reserve(path.size());
+    // The nodes are this node's own subtree, reached through a non-const this.
+    for (auto it = path.rbegin(); it != path.rend(); ++it) result.push_back(const_cast<RenderNode*>(*it));
+    return result;
+}
+
+bool RenderNode::hitTestInto(QPointF position, std::vector<const RenderNode*>& path) const {
     if (!contains(position)) return false;
     const auto kids = children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const auto local = toChild(**it, position);
-        if (local && (*it)->hitTestInto(*local, id)) break;
+        if (local && (*it)->hitTestInto(*local, path)) break;
     }
-    if (!id && !elementId_.empty()) id = elementId_;
+    path.push_back(this);
     return true;
 }
 
 QSizeF EmptyNode::performLayout(const BoxConstraints& constraints) { return constraints.smallest(); }
+
+QSizeF PlaceholderNode::performLayout(const BoxConstraints& constraints) {
+    constexpr double kFallback = 400;
+    return constraints.constrain({constraints.hasBoundedWidth() ? constraints.maxWidth : kFallback,
+                                  constraints.hasBoundedHeight() ? constraints.maxHeight : kFallback});
+}
+
+void PlaceholderNode::performPaint(QPainter& painter) const {
+    const QRectF box = QRectF(QPointF(), size()).adjusted(1, 1, -1, -1);
+    if (box.isEmpty()) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xFF455A64), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomLeft());
+}
 
 std::vector<const RenderNode*> SingleChildNode::children() const {
     if (!child_) return {};

@@ -42,6 +42,9 @@ public:
     // this node's coordinates); none when the point misses the node or no
     // node on the path carries an id.
     std::optional<std::string> hitTest(QPointF position) const;
+    // The nodes under `position`, from this one to the innermost; empty when
+    // the point misses. The canvas finds the scroll areas to move here.
+    std::vector<RenderNode*> hitPath(QPointF position);
 
     const std::string& elementId() const { return elementId_; }
     void setElementId(std::string id) { elementId_ = std::move(id); }
@@ -62,8 +65,9 @@ protected:
     static void paintChild(const RenderNode& child, QPainter& painter);
 
 private:
-    // True when the point lies in this node; `id` gets the innermost id.
-    bool hitTestInto(QPointF position, std::optional<std::string>& id) const;
+    // True when the point lies in this node; `path` gets the nodes hit, the
+    // innermost first.
+    bool hitTestInto(QPointF position, std::vector<const RenderNode*>& path) const;
 
     QSizeF size_;
     QPointF offset_;
@@ -78,6 +82,14 @@ class EmptyNode final : public RenderNode {
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;
     void performPaint(QPainter&) const override {}
+};
+
+// Stands in for content that could not be built: a crossed box that fills
+// the space it is given (400 by 400 where that is unbounded).
+class PlaceholderNode final : public RenderNode {
+protected:
+    QSizeF performLayout(const BoxConstraints& constraints) override;
+    void performPaint(QPainter& painter) const override;
 };
 
 // A base for nodes with at most one child.

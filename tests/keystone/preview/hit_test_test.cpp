@@ -61,6 +61,33 @@ TEST(HitTestTest, ScrollOffsetAndRotationAreFollowed) {
     EXPECT_EQ(turned.hitTest({5, 10}), std::nullopt);
 }
 
+TEST(HitTestTest, PathLeadsToTheScrollAreaUnderThePoint) {
+    std::vector<NodePtr> items;
+    items.push_back(box(50, 100, "first"));
+    items.push_back(box(50, 100, "second"));
+    auto area = std::make_unique<ScrollNode>(
+        Axis::vertical, QMarginsF(),
+        std::make_unique<FlexNode>(FlexNode::Options{.shrinkWrap = true}, fixed(std::move(items))));
+    std::vector<NodePtr> row;
+    row.push_back(box(30, 30, "side"));
+    row.push_back(std::move(area));
+    FlexNode page({.axis = Axis::horizontal}, fixed(std::move(row)));
+    page.layout(BoxConstraints::tight({200, 100}));
+
+    const auto path = page.hitPath({40, 50});
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), &page);
+    EXPECT_EQ(path.back()->elementId(), "first");
+    ScrollNode* scroll = nullptr;
+    for (RenderNode* node : path)
+        if (auto* candidate = dynamic_cast<ScrollNode*>(node)) scroll = candidate;
+    ASSERT_NE(scroll, nullptr);
+    scroll->setScrollOffset(100);
+    EXPECT_EQ(page.hitTest({40, 50}), "second");
+    EXPECT_TRUE(page.hitPath({10, 50}).size() == 1);  // beside the side box: the row alone
+    EXPECT_TRUE(page.hitPath({300, 50}).empty());
+}
+
 TEST(HitTestTest, CircleIsHitInsideItsOutline) {
     BoxDecoration decoration;
     decoration.shape = BoxShape::circle;

@@ -82,6 +82,8 @@ TEST(SingleChildLayoutTest, OpacityAndRotationKeepTheChildsLayout) {
     EXPECT_EQ(turned.layout(BoxConstraints::loose({100, 100})), QSizeF(40, 30));
     EmptyNode empty;
     EXPECT_EQ(empty.layout({5, 100, 7, 100}), QSizeF(5, 7));
+    PlaceholderNode placeholder;
+    EXPECT_EQ(placeholder.layout({0, 120, 0, kUnbounded}), QSizeF(120, 400));
 }
 
 TEST(FlexLayoutTest, RowPlacesChildrenWithGapsAndTakesTheWidth) {
