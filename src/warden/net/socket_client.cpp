@@ -46,10 +46,10 @@ std::int64_t millisOf(sprig::TimePoint t) {
 sprig::Result<std::unique_ptr<SocketClient>> SocketClient::create(const QString& url, SocketOptions options) {
     auto checked = checkServerUrl(url, "The socket address");
     if (!checked) return std::unexpected(checked.error());
-    return std::make_unique<SocketClient>(*checked, std::move(options));
+    return std::make_unique<SocketClient>(Private{}, *checked, std::move(options));
 }
 
-SocketClient::SocketClient(const QUrl& url, SocketOptions options) : url_(url), options_(std::move(options)) {
+SocketClient::SocketClient(Private, const QUrl& url, SocketOptions options) : url_(url), options_(std::move(options)) {
     QString path = url_.path();
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     nsp_ = path.isEmpty() ? "/" : path.toStdString();

@@ -62,11 +62,13 @@ struct SocketAck {
 using AckResult = std::expected<SocketAck, sprig::Failure>;
 
 class SocketClient {
+    struct Private {};
+
 public:
     // `url` is http(s) or ws(s); its path names the namespace ("/" when empty).
     // Refuses an address that would send the handshake token in the clear.
     static sprig::Result<std::unique_ptr<SocketClient>> create(const QString& url, SocketOptions options = {});
-    SocketClient(const QUrl& url, SocketOptions options);
+    SocketClient(Private, const QUrl& url, SocketOptions options);
     ~SocketClient();
     SocketClient(const SocketClient&) = delete;
     SocketClient& operator=(const SocketClient&) = delete;
