@@ -1,0 +1,161 @@
+#include "store/database.hpp"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <SQLiteCpp/Transaction.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace store {
+
+std::filesystem::path dataDirectory() {
+    const QByteArray overridden = qgetenv("FRAMEWRIGHT_DATA_DIR");
+    if (!overridden.isEmpty()) return std::filesystem::path(overridden.toStdString());
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+}
+
+// The thread that owns a database's connection and runs its jobs in order.
+class Worker {
+public:
+    struct Job {
+        std::function<void(Connection&)> work;
+        std::function<void(std::exception_ptr)> failed;
+    };
+
+    Worker(const Schema& schema, std::filesystem::path file)
+        : schema_(schema), file_(std::move(file)), thread_([this] { loop(); }) {}
+
+    // Runs what is queued, then ends the thread.
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void post(Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) break;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            if (!connection_ && !openError_) {
+                try {
+                    connection_ = std::make_unique<Connection>(file_, schema_);
+                } catch (...) {
+                    openError_ = std::current_exception();
+                }
+            }
+            if (openError_) job.failed(openError_);
+            else job.work(*connection_);
+        }
+        connection_.reset();
+    }
+
+    const Schema& schema_;
+    std::filesystem::path file_;
+    std::unique_ptr<Connection> connection_;
+    std::exception_ptr openError_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: starts once everything above exists
+};
+
+namespace {
+std::mutex registryMutex;
+std::map<std::string, std::weak_ptr<Database>>& registry() {
+    static std::map<std::string, std::weak_ptr<Database>> openers;
+    return openers;
+}
+}  // namespace
+
+std::shared_ptr<Database> Database::open(Schema schema) {
+    std::lock_guard lock(registryMutex);
+    auto& openers = registry();
+    if (auto it = openers.find(schema.name); it != openers.end())
+        if (auto existing = it->second.lock()) return existing;
+    auto file = dataDirectory() / (schema.name + ".sqlite");
+    const std::string name = schema.name;
+    auto db = std::make_shared<Database>(Key{}, std::move(schema), std::move(file));
+    openers[name] = db;
+    return db;
+}
+
+Database::Database(Key, Schema schema, std::filesystem::path file)
+    : schema_(std::make_unique<const Schema>(std::move(schema))),
+      file_(std::move(file)),
+      worker_(std::make_unique<Worker>(*schema_, file_)) {}
+
+Database::~Database() {
+    worker_.reset();
+    std::lock_guard lock(registryMutex);
+    auto& openers = registry();
+    if (auto it = openers.find(schema_->name); it != openers.end() && it->second.expired()) openers.erase(it);
+}
+
+void Database::post(std::function<void(Connection&)> work, std::function<void(std::exception_ptr)> failed) {
+    worker_->post(Worker::Job{std::move(work), std::move(failed)});
+}
+
+void Database::deliver(std::function<void()> fn) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+QCoro::Task<sprig::Result<int>> Database::remove(const TableBase& table, std::optional<Expr> where) {
+    return run([&table, where = std::move(where)](Connection& c) { return c.remove(table, where); });
+}
+
+QCoro::Task<sprig::Result<void>> Database::batch(Batch batch) {
+    return run([failure = std::move(batch.failure_), steps = std::move(batch.steps_)](Connection& c) {
+        if (failure) throw IntegrityError(*failure);  // refused while assembled: no SQL runs
+        SQLite::Transaction transaction(c.sqlite());
+        try {
+            for (const auto& step : steps) step(c);
+            transaction.commit();
+        } catch (...) {
+            c.takeChanges();  // rolled back: nothing to announce
+            throw;
+        }
+    });
+}
+
+Batch& Batch::remove(const TableBase& table, std::optional<Expr> where) {
+    steps_.push_back([&table, where = std::move(where)](Connection& c) { c.remove(table, where); });
+    return *this;
+}
+
+Batch& Batch::custom(std::function<void(Connection&)> step) {
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+void Batch::check(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+                  const std::optional<std::int64_t>& rowid, bool forInsert) {
+    if (failure_) return;
+    const auto issues = table.check(values, forInsert);
+    if (!issues.empty()) failure_ = table.integrityMessage(values, rowid, issues);
+}
+
+}  // namespace store

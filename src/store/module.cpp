@@ -1,1 +1,0 @@
-// Anchors the store library until its first sources land.

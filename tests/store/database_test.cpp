@@ -1,0 +1,310 @@
+#include "store_fixture.hpp"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QFile>
+
+using namespace storetest;
+using store::Insert;
+
+TEST(StoreSchema, TablesAreCreatedFromTheirDescription) {
+    EXPECT_EQ(users().createSql(),
+              R"(CREATE TABLE IF NOT EXISTS "users" ("id" TEXT NOT NULL, "name" TEXT NULL, )"
+              R"("active" INTEGER NOT NULL CHECK ("active" IN (0, 1)), "role" TEXT NOT NULL, PRIMARY KEY ("id"));)");
+    EXPECT_EQ(members().createSql(),
+              R"(CREATE TABLE IF NOT EXISTS "members" ("id" TEXT NOT NULL, )"
+              R"("user" TEXT NULL REFERENCES users (id) ON DELETE CASCADE, "note" TEXT NOT NULL, PRIMARY KEY ("id"));)");
+    EXPECT_EQ(prefs().createSql(), R"(CREATE TABLE IF NOT EXISTS "prefs" ()"
+                                   R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "theme" TEXT NOT NULL);)");
+}
+
+TEST(StoreSchema, DeletesReachTheTablesOfTheirCascades) {
+    const auto schema = testSchema();
+    using store::Change;
+    EXPECT_EQ(schema.tableNames(schema.expand({{"users", Change::Delete}})),
+              (std::set<std::string>{"users", "members", "layouts"}));
+    EXPECT_EQ(schema.expand({{"members", Change::Delete}}),
+              (std::set<store::TableChange>{{"members", Change::Delete}, {"layouts", Change::Update}}));
+    // Inserts and updates reach nothing further.
+    EXPECT_EQ(schema.tableNames(schema.expand({{"users", Change::Insert}, {"users", Change::Update}})),
+              std::set<std::string>{"users"});
+}
+
+TEST_F(StoreTest, ANewFileGetsEveryTableAndTheSchemaVersion) {
+    auto db = openDb();
+    EXPECT_EQ(db->file(), std::filesystem::path(dir.path().toStdString()) / "fixture.sqlite");
+    auto version = await(db->run([](store::Connection& c) {
+        return c.sqlite().execAndGet("PRAGMA user_version;").getInt() * 10 +
+               c.sqlite().execAndGet("PRAGMA foreign_keys;").getInt();
+    }));
+    ASSERT_TRUE(version) << version.error().message;
+    EXPECT_EQ(*version, 11);
+    auto tables = await(db->run([](store::Connection& c) {
+        std::vector<std::string> names;
+        for (const auto& row : c.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> "
+                                      "'sqlite_sequence' ORDER BY rowid;"))
+            names.push_back(std::get<std::string>(row[0]));
+        return names;
+    }));
+    EXPECT_EQ(*tables, (std::vector<std::string>{"users", "members", "layouts", "prefs"}));
+}
+
+TEST_F(StoreTest, OpenersOfOneNameShareTheWorkerAndConnection) {
+    auto a = openDb();
+    auto b = openDb();
+    EXPECT_EQ(a.get(), b.get());
+    ASSERT_TRUE(await(a->upsert(users(), users().toInsert(user("u1")))));
+    auto seen = await(b->select(users().select()));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->size(), 1u);
+    // Once every opener is gone the next one opens afresh, and sees the file's rows.
+    a.reset();
+    b.reset();
+    auto c = openDb();
+    EXPECT_EQ(await(c->select(users().select()))->size(), 1u);
+}
+
+TEST_F(StoreTest, UpsertUpdatesInPlaceWithoutDeletingTheRow) {
+    auto db = openDb();
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1", "Ada")))));
+    ASSERT_TRUE(await(db->upsert(members(), members().toInsert(DMember{"m1", "u1", "first"}))));
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u2", "Bob")))));
+    const auto rowidBefore = await(db->run([](store::Connection& c) {
+        return std::get<std::int64_t>(c.rows("SELECT rowid FROM users WHERE id = 'u1';").at(0).at(0));
+    }));
+
+    // A present NULL clears the column; the member of the user survives (no REPLACE).
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1", std::nullopt, Role::Admin)))));
+    auto rows = await(db->select(users().select()));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(rows->front(), user("u1", std::nullopt, Role::Admin));
+    EXPECT_EQ(await(db->select(members().select()))->size(), 1u);
+    EXPECT_EQ(*await(db->run([](store::Connection& c) {
+        return std::get<std::int64_t>(c.rows("SELECT rowid FROM users WHERE id = 'u1';").at(0).at(0));
+    })), *rowidBefore);
+
+    // An absent column is left as stored.
+    Insert<DUser> partial;
+    partial.set(users().id, "u2").set(users().active, false);
+    ASSERT_TRUE(await(db->update(users(), partial, users().id.equals("u2"))));
+    auto u2 = await(db->selectSingle(users().select().filter(users().id.equals("u2"))));
+    ASSERT_TRUE(u2 && *u2);
+    EXPECT_EQ((*u2)->name, "Bob");
+    EXPECT_FALSE((*u2)->active);
+}
+
+TEST_F(StoreTest, RefusedRecordsNameEveryFailingColumn) {
+    auto db = openDb();
+    Insert<DUser> record;
+    record.set(users().id, "u1").setNull(users().active);
+    auto result = await(db->upsert(users(), record));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message,
+              "Sorry, UsersCompanion(id: 'u1', name: absent, active: NULL, role: absent, rowid: absent) cannot be "
+              "used for that because: \n"
+              "\u2022 active: This column is not nullable and doesn't have a default value. Null fields thus can't "
+              "be inserted.\n");
+    // role is an enumeration: left to SQLite's NOT NULL, which refuses it.
+    record.set(users().active, true);
+    auto second = await(db->upsert(users(), record));
+    ASSERT_FALSE(second);
+    EXPECT_NE(second.error().message.find("NOT NULL"), std::string::npos);
+    EXPECT_TRUE(await(db->select(users().select()))->empty());
+
+    Insert<DUser> missing;
+    EXPECT_EQ(users().check(missing.values(), true),
+              (std::vector<store::IntegrityIssue>{{"id", std::string(store::kRequiredReason)},
+                                                  {"active", std::string(store::kRequiredReason)}}));
+    EXPECT_TRUE(users().check(missing.values(), false).empty());
+}
+
+TEST_F(StoreTest, ABatchIsAllOrNothing) {
+    auto db = openDb();
+    std::vector<std::set<std::string>> announced;
+    auto sub = db->updates().subscribe([&](const std::set<std::string>& t) { announced.push_back(t); });
+
+    store::Batch refused;
+    refused.upsert(users(), users().toInsert(user("u1")));
+    refused.upsert(users(), Insert<DUser>{});
+    auto r1 = await(db->batch(std::move(refused)));
+    ASSERT_FALSE(r1);
+    EXPECT_NE(r1.error().message.find("id: This value was required"), std::string::npos);
+
+    store::Batch failing;  // the last write breaks a foreign key
+    failing.upsert(users(), users().toInsert(user("u1")));
+    failing.upsert(members(), members().toInsert(DMember{"m1", "u1", ""}));
+    failing.upsert(members(), members().toInsert(DMember{"m2", "nobody", ""}));
+    auto r2 = await(db->batch(std::move(failing)));
+    ASSERT_FALSE(r2);
+    EXPECT_NE(r2.error().message.find("FOREIGN KEY"), std::string::npos);
+    EXPECT_TRUE(await(db->select(users().select()))->empty());
+    EXPECT_TRUE(await(db->select(members().select()))->empty());
+    EXPECT_TRUE(announced.empty());
+
+    store::Batch good;
+    good.upsert(users(), users().toInsert(user("u1")));
+    good.upsert(members(), members().toInsert(DMember{"m1", "u1", ""}));
+    ASSERT_TRUE(await(db->batch(std::move(good))));
+    EXPECT_EQ(await(db->select(members().select()))->size(), 1u);
+    EXPECT_EQ(announced, (std::vector<std::set<std::string>>{{"users", "members"}}));
+}
+
+TEST_F(StoreTest, DeletesAnnounceTheirCascadesAndEmptyDeletesNothing) {
+    auto db = openDb();
+    std::vector<std::set<std::string>> announced;
+    auto sub = db->updates().subscribe([&](const std::set<std::string>& t) { announced.push_back(t); });
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
+    ASSERT_TRUE(await(db->upsert(members(), members().toInsert(DMember{"m1", "u1", ""}))));
+    ASSERT_TRUE(await(db->upsert(layouts(), layouts().toInsert(DLayout{"l1", "m1", {"a", "b"}}))));
+    announced.clear();
+
+    auto removed = await(db->remove(users()));
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(*removed, 1);
+    EXPECT_TRUE(await(db->select(members().select()))->empty());
+    auto layout = await(db->select(layouts().select()));
+    EXPECT_EQ(layout->at(0), (DLayout{"l1", std::nullopt, {"a", "b"}}));  // SET NULL
+    EXPECT_EQ(announced, (std::vector<std::set<std::string>>{{"users", "members", "layouts"}}));
+
+    ASSERT_TRUE(await(db->remove(users())));
+    EXPECT_EQ(announced.size(), 1u);
+}
+
+TEST_F(StoreTest, FiltersAndOrdering) {
+    auto db = openDb();
+    store::Batch b;
+    b.upsert(users(), users().toInsert(user("a", "Ann")));
+    b.upsert(users(), users().toInsert(user("b", std::nullopt, Role::Admin)));
+    b.upsert(users(), users().toInsert(user("c", "Cy", Role::Admin)));
+    ASSERT_TRUE(await(db->batch(std::move(b))));
+
+    auto ids = [&](store::Query<DUser> q) {
+        std::vector<std::string> out;
+        const auto rows = await(db->select(q));
+        for (const auto& u : *rows) out.push_back(u.id);
+        return out;
+    };
+    const auto& t = users();
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ids(t.select().filter(t.name.equals(std::nullopt))), V{"b"});
+    EXPECT_EQ(ids(t.select().filter(t.name.isNotNull()).orderBy(t.id.desc())), (V{"c", "a"}));
+    EXPECT_EQ(ids(t.select().filter(t.role.equals(Role::Admin)).filter(t.name.equals("Cy"))), V{"c"});
+    EXPECT_EQ(ids(t.select().filter(t.id.in({"a", "c", "zz"})).orderBy(t.id.asc())), (V{"a", "c"}));
+    EXPECT_TRUE(ids(t.select().filter(t.id.in({}))).empty());
+    EXPECT_EQ(ids(t.select().filter(!t.id.in({"a"}) || t.name.equals("Ann")).orderBy(t.id.asc()).take(2, 1)),
+              (V{"b", "c"}));
+    // Bound values cannot change the statement.
+    EXPECT_TRUE(ids(t.select().filter(t.id.equals("a' OR '1'='1"))).empty());
+
+    auto many = await(db->selectSingle(t.select()));
+    ASSERT_FALSE(many);
+    EXPECT_NE(many.error().message.find("at most one row"), std::string::npos);
+}
+
+TEST_F(StoreTest, AStoredValueOutsideItsCodecFailsTheRead) {
+    auto db = openDb();
+    ASSERT_TRUE(await(db->run([](store::Connection& c) {
+        c.execute("INSERT INTO users (id, name, active, role) VALUES ('u1', NULL, 1, 'owner');");
+        c.execute("INSERT INTO layouts (id, lastEditedBy, children) VALUES ('l1', NULL, '[1]');");
+    })));
+    auto read = await(db->select(users().select()));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "Cannot read users.role: no such value: 'owner'");
+    auto layout = await(db->select(layouts().select()));
+    ASSERT_FALSE(layout);
+    EXPECT_NE(layout.error().message.find("layouts.children"), std::string::npos);
+}
+
+TEST_F(StoreTest, WatchesEmitAtOnceThenOnlyWhenTheResultChanges) {
+    auto db = openDb();
+    std::vector<std::vector<DMember>> seen;
+    std::vector<std::string> errors;
+    auto sub = db->watch(members().select().orderBy(members().id.asc()))
+                   .subscribe([&](const std::vector<DMember>& rows) { seen.push_back(rows); },
+                              [&](const sprig::Failure& f) { errors.push_back(f.message); });
+    ASSERT_TRUE(fwtest::waitUntil([&] { return seen.size() == 1; }));
+    EXPECT_TRUE(seen[0].empty());
+
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
+    ASSERT_TRUE(await(db->upsert(members(), members().toInsert(DMember{"m1", "u1", "x"}))));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return seen.size() == 2; }));
+    // The same row again changes nothing: no emission.
+    ASSERT_TRUE(await(db->upsert(members(), members().toInsert(DMember{"m1", "u1", "x"}))));
+    // A delete of users reaches members through the cascade.
+    ASSERT_TRUE(await(db->remove(users())));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen[1], (std::vector<DMember>{{"m1", "u1", "x"}}));
+    EXPECT_TRUE(seen[2].empty());
+    // A drained event loop shows nothing further.
+    EXPECT_FALSE(fwtest::waitUntil([&] { return seen.size() > 3; }, 200));
+    EXPECT_TRUE(errors.empty());
+
+    // Ending the subscription stops the re-runs.
+    sub.reset();
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
+    ASSERT_TRUE(await(db->upsert(members(), members().toInsert(DMember{"m2", "u1", ""}))));
+    EXPECT_FALSE(fwtest::waitUntil([&] { return seen.size() > 3; }, 200));
+}
+
+TEST_F(StoreTest, AWatchReportsAFailedReadAndRecovers) {
+    auto db = openDb();
+    std::vector<std::size_t> sizes;
+    std::vector<std::string> errors;
+    auto sub = db->watch(users().select()).subscribe([&](const std::vector<DUser>& rows) { sizes.push_back(rows.size()); },
+                                                     [&](const sprig::Failure& f) { errors.push_back(f.message); });
+    ASSERT_TRUE(fwtest::waitUntil([&] { return sizes.size() == 1; }));
+    ASSERT_TRUE(await(db->run([](store::Connection& c) {
+        c.execute("INSERT INTO users (id, name, active, role) VALUES ('u1', NULL, 1, 'owner');");
+        c.touched("users", store::Change::Insert);
+    })));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return errors.size() == 1; }));
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return sizes.size() == 2; }));
+    EXPECT_EQ(sizes.back(), 1u);
+}
+
+TEST_F(StoreTest, AFileOfAnotherSchemaVersionIsRecreated) {
+    const auto file = dir.path().toStdString() + "/fixture.sqlite";
+    {
+        SQLite::Database raw(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE users (id TEXT, stale TEXT); INSERT INTO users VALUES ('old', 'x');"
+                 "PRAGMA user_version = 2;");
+    }
+    auto db = openDb();
+    auto rows = await(db->select(users().select()));
+    ASSERT_TRUE(rows) << rows.error().message;
+    EXPECT_TRUE(rows->empty());
+    EXPECT_EQ(*await(db->run([](store::Connection& c) { return c.sqlite().execAndGet("PRAGMA user_version;").getInt(); })),
+              1);
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
+}
+
+TEST_F(StoreTest, AFileThatIsNoDatabaseIsMovedAside) {
+    const QString file = dir.path() + "/fixture.sqlite";
+    {
+        QFile junk(file);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+    }
+    auto db = openDb();
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
+    EXPECT_EQ(await(db->select(users().select()))->size(), 1u);
+    const auto entries = QDir(dir.path()).entryList({"fixture.sqlite.broken-*"});
+    EXPECT_EQ(entries.size(), 1);
+}
+
+TEST_F(StoreTest, AutoIncrementKeysAreFilledInByTheStore) {
+    auto db = openDb();
+    Insert<DPrefs> record;
+    record.set(prefs().theme, "dark");
+    EXPECT_TRUE(prefs().check(record.values(), true).empty());
+    auto id = await(db->insert(prefs(), record));
+    ASSERT_TRUE(id) << id.error().message;
+    EXPECT_EQ(*id, 1);
+    Insert<DPrefs> change;
+    change.set(prefs().id, 1).set(prefs().theme, "light");
+    ASSERT_TRUE(await(db->upsert(prefs(), change)));
+    auto rows = await(db->select(prefs().select()));
+    EXPECT_EQ(*rows, (std::vector<DPrefs>{{1, "light"}}));
+}
