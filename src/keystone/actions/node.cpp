@@ -1,0 +1,373 @@
+#include "keystone/actions/node.hpp"
+
+#include "keystone/layout/layout.hpp"
+
+namespace keystone {
+
+using sprig::Json;
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+Json optNodeJson(const std::optional<Box<Node>>& node) { return node ? (*node)->toJson() : Json(nullptr); }
+
+std::optional<Box<Node>> readOptNode(const Json& json, const char* key, int depth) {
+    if (!sprig::has(json, key)) return std::nullopt;
+    return Box<Node>(Node::fromJson(sprig::readObject(json, key), depth));
+}
+
+IdSet chainIds(const std::optional<Box<Node>>& node, const Layout& layout) {
+    return node ? (*node)->usages(layout) : IdSet{};
+}
+
+Json bindingsJson(const std::vector<VariableValue>& values) {
+    return sprig::writeList(values, [](const VariableValue& v) { return v.toJson(); });
+}
+
+std::vector<VariableValue> readBindings(const Json& json, int depth) {
+    std::vector<VariableValue> out;
+    for (const Json& v : sprig::readArray(json, "values")) out.push_back(VariableValue::fromJson(v, depth));
+    return out;
+}
+
+Unit readAnyUnit(const Json& json, const char* key, int depth) {
+    return UnitConverter::fromJson(sprig::readObject(json, key), depth);
+}
+template <typename Converter>
+Unit readUnit(const Json& json, const char* key, int depth) {
+    return Converter::fromJson(sprig::readObject(json, key), depth);
+}
+
+// Bindings whose id names one of the parameters add their ids.
+void addBindingIds(IdSet& ids, const std::vector<VariableValue>& values, const std::vector<Variable>& parameters,
+                   const Layout& layout) {
+    for (const auto& binding : values)
+        for (const auto& p : parameters)
+            if (p.id == binding.id) {
+                addIds(ids, binding.usages(layout));
+                break;
+            }
+}
+
+// ---------------------------------------------------------------- JSON of each kind
+
+Json kindJson(const ClipboardNode& n) {
+    Json j = Json::object();
+    j["value"] = toJson(n.value);
+    return j;
+}
+Json kindJson(const DialogNode& n) {
+    Json j = Json::object();
+    j["componentId"] = sprig::writeOpt(n.componentId);
+    j["values"] = bindingsJson(n.values);
+    j["barrierColor"] = toJson(n.barrierColor);
+    j["barrierDismissible"] = toJson(n.barrierDismissible);
+    return j;
+}
+Json kindJson(const KVStorageNode& n) {
+    Json j = Json::object();
+    if (const auto* g = std::get_if<GetFromKVStorageNode>(&n)) {
+        j["varName"] = g->varName;
+        j["type"] = kKVStorageTypeNames.toJson(g->type);
+        j["key"] = toJson(g->key);
+        j["runtimeType"] = "get";
+    } else if (const auto* s = std::get_if<SetToKVStorageNode>(&n)) {
+        j["type"] = kKVStorageTypeNames.toJson(s->type);
+        j["key"] = toJson(s->key);
+        j["value"] = toJson(s->value);
+        j["runtimeType"] = "set";
+    } else if (const auto* r = std::get_if<RemoveFromKVStorageNode>(&n)) {
+        j["key"] = toJson(r->key);
+        j["runtimeType"] = "remove";
+    }
+    return j;
+}
+Json kindJson(const LaunchUrlNode& n) {
+    Json j = Json::object();
+    j["url"] = toJson(n.url);
+    return j;
+}
+Json kindJson(const NavigationNode& n) {
+    Json j = Json::object();
+    if (const auto* p = std::get_if<PushNavigationNode>(&n)) {
+        j["pageId"] = sprig::writeOpt(p->pageId);
+        j["values"] = bindingsJson(p->values);
+        j["replace"] = p->replace;
+    }
+    j["runtimeType"] = std::holds_alternative<PushNavigationNode>(n) ? "push" : "pop";
+    return j;
+}
+Json kindJson(const ReturnNode& n) {
+    Json j = Json::object();
+    j["value"] = toJson(n.value);
+    j["type"] = n.type.toJson();
+    return j;
+}
+Json kindJson(const SetThemeNode& n) {
+    Json j = Json::object();
+    j["theme"] = kThemeModeNames.toJson(n.theme);
+    return j;
+}
+Json kindJson(const SetVariableNode& n) {
+    Json j = Json::object();
+    j["variableId"] = sprig::writeOpt(n.variableId);
+    j["value"] = toJson(n.value);
+    return j;
+}
+Json kindJson(const WidgetAnimationNode& n) {
+    Json j = Json::object();
+    j["elementId"] = sprig::writeOpt(n.elementId);
+    j["controlType"] = kAnimationControlTypeNames.toJson(n.controlType);
+    return j;
+}
+Json kindJson(const ConditionNode& n) {
+    Json j = Json::object();
+    j["conditions"] = sprig::writeList(n.conditions, [](const ConditionBranch& b) {
+        Json bj = Json::object();
+        bj["condition"] = b.condition.toJson();
+        bj["node"] = optNodeJson(b.node);
+        return bj;
+    });
+    j["elseNode"] = optNodeJson(n.elseNode);
+    return j;
+}
+Json kindJson(const LoopNode& n) {
+    Json j = Json::object();
+    if (const auto* w = std::get_if<WhileLoopNode>(&n)) {
+        j["condition"] = w->condition.toJson();
+        j["node"] = optNodeJson(w->node);
+        j["runtimeType"] = "whileLoop";
+    } else if (const auto* f = std::get_if<ForLoopNode>(&n)) {
+        j["varName"] = f->varName;
+        j["start"] = toJson(f->start);
+        j["end"] = toJson(f->end);
+        j["step"] = toJson(f->step);
+        j["increase"] = toJson(f->increase);
+        j["node"] = optNodeJson(f->node);
+        j["runtimeType"] = "forLoop";
+    } else if (const auto* l = std::get_if<ListLoopNode>(&n)) {
+        j["varName"] = l->varName;
+        j["type"] = l->type.toJson();
+        j["list"] = toJson(l->list);
+        j["node"] = optNodeJson(l->node);
+        j["runtimeType"] = "listLoop";
+    }
+    return j;
+}
+Json kindJson(const ParallelNode& n) {
+    Json j = Json::object();
+    j["nodes"] = sprig::writeList(n.nodes, [](const Node& node) { return node.toJson(); });
+    return j;
+}
+
+NodePropertiesVariant readKind(NodeType member, const Json& j, int depth) {
+    sprig::requireObject(j, "properties");
+    switch (member) {
+        case NodeType::clipboard: return ClipboardNode{readUnit<StringUnitConverter>(j, "value", depth)};
+        case NodeType::dialog:
+            return DialogNode{sprig::readOptString(j, "componentId"), readBindings(j, depth),
+                              readUnit<ColorUnitConverter>(j, "barrierColor", depth),
+                              readUnit<BooleanUnitConverter>(j, "barrierDismissible", depth)};
+        case NodeType::kvStorage: {
+            std::string rt = sprig::readDiscriminator(j);
+            if (rt == "get")
+                return KVStorageNode{GetFromKVStorageNode{sprig::readString(j, "varName"),
+                                                          kKVStorageTypeNames.read(j, "type"),
+                                                          readAnyUnit(j, "key", depth)}};
+            if (rt == "set")
+                return KVStorageNode{SetToKVStorageNode{kKVStorageTypeNames.read(j, "type"), readAnyUnit(j, "key", depth),
+                                                        readAnyUnit(j, "value", depth)}};
+            if (rt == "remove") return KVStorageNode{RemoveFromKVStorageNode{readAnyUnit(j, "key", depth)}};
+            sprig::throwUnionError(rt);
+        }
+        case NodeType::launchUrl: return LaunchUrlNode{readUnit<StringUnitConverter>(j, "url", depth)};
+        case NodeType::navigation: {
+            std::string rt = sprig::readDiscriminator(j);
+            if (rt == "push")
+                return NavigationNode{PushNavigationNode{sprig::readOptString(j, "pageId"), readBindings(j, depth),
+                                                         sprig::readBool(j, "replace")}};
+            if (rt == "pop") return NavigationNode{PopNavigationNode{}};
+            sprig::throwUnionError(rt);
+        }
+        case NodeType::returnValue:
+            return ReturnNode{readAnyUnit(j, "value", depth), TypeDetails::fromJson(sprig::readObject(j, "type"), depth)};
+        case NodeType::setTheme: return SetThemeNode{kThemeModeNames.read(j, "theme")};
+        case NodeType::setVariable:
+            return SetVariableNode{sprig::readOptString(j, "variableId"), readAnyUnit(j, "value", depth)};
+        case NodeType::widgetAnimation:
+            return WidgetAnimationNode{sprig::readOptString(j, "elementId"),
+                                       kAnimationControlTypeNames.read(j, "controlType")};
+        case NodeType::condition: {
+            ConditionNode c;
+            for (const Json& b : sprig::readArray(j, "conditions")) {
+                sprig::requireObject(b, "conditions");
+                Conditional condition = Conditional::fromJson(sprig::readObject(b, "condition"), depth);
+                c.conditions.push_back(ConditionBranch{std::move(condition), readOptNode(b, "node", depth)});
+            }
+            c.elseNode = readOptNode(j, "elseNode", depth);
+            return c;
+        }
+        case NodeType::loop: {
+            std::string rt = sprig::readDiscriminator(j);
+            if (rt == "whileLoop") {
+                Conditional condition = Conditional::fromJson(sprig::readObject(j, "condition"), depth);
+                return LoopNode{WhileLoopNode{std::move(condition), readOptNode(j, "node", depth)}};
+            }
+            if (rt == "forLoop") {
+                ForLoopNode f{sprig::readString(j, "varName"), readUnit<IntegerUnitConverter>(j, "start", depth),
+                              readUnit<IntegerUnitConverter>(j, "end", depth),
+                              readUnit<IntegerUnitConverter>(j, "step", depth),
+                              readUnit<BooleanUnitConverter>(j, "increase", depth), std::nullopt};
+                f.node = readOptNode(j, "node", depth);
+                return LoopNode{std::move(f)};
+            }
+            if (rt == "listLoop") {
+                ListLoopNode l{sprig::readString(j, "varName"), TypeDetails::fromJson(sprig::readObject(j, "type"), depth),
+                               readUnit<ListUnitConverter>(j, "list", depth), std::nullopt};
+                l.node = readOptNode(j, "node", depth);
+                return LoopNode{std::move(l)};
+            }
+            sprig::throwUnionError(rt);
+        }
+        case NodeType::parallel: {
+            ParallelNode p;
+            for (const Json& n : sprig::readArray(j, "nodes")) p.nodes.push_back(Node::fromJson(n, depth));
+            return p;
+        }
+    }
+    sprig::throwUnionError(kNodeTypeNames.name(member));
+}
+
+// ---------------------------------------------------------------- usages of each kind
+
+IdSet kindIds(const ClipboardNode& n, const Layout& layout) { return n.value.usages(layout); }
+IdSet kindIds(const LaunchUrlNode& n, const Layout& layout) { return n.url.usages(layout); }
+IdSet kindIds(const SetThemeNode&, const Layout&) { return {}; }
+IdSet kindIds(const WidgetAnimationNode& n, const Layout&) {
+    return n.elementId ? IdSet{*n.elementId} : IdSet{};
+}
+IdSet kindIds(const SetVariableNode& n, const Layout& layout) {
+    IdSet ids;
+    if (n.variableId) ids.push_back(*n.variableId);
+    addIds(ids, n.value.usages(layout));
+    return ids;
+}
+IdSet kindIds(const ReturnNode& n, const Layout& layout) {
+    IdSet ids = n.value.usages(layout);
+    addIds(ids, n.type.usages());
+    return ids;
+}
+IdSet kindIds(const KVStorageNode& n, const Layout& layout) {
+    if (const auto* g = std::get_if<GetFromKVStorageNode>(&n)) return g->key.usages(layout);
+    if (const auto* s = std::get_if<SetToKVStorageNode>(&n)) {
+        IdSet ids = s->key.usages(layout);
+        addIds(ids, s->value.usages(layout));
+        return ids;
+    }
+    return std::get<RemoveFromKVStorageNode>(n).key.usages(layout);
+}
+IdSet kindIds(const DialogNode& n, const Layout& layout) {
+    if (!n.componentId) return {};
+    const Component* component = layout.findComponent(*n.componentId);
+    if (!component) return {};
+    IdSet ids{component->id};
+    addBindingIds(ids, n.values, component->parameters(), layout);
+    return ids;
+}
+IdSet kindIds(const NavigationNode& n, const Layout& layout) {
+    const auto* push = std::get_if<PushNavigationNode>(&n);
+    if (!push || !push->pageId) return {};
+    auto parameters = layout.pageTreeParameters(*push->pageId);
+    if (!parameters) return {};
+    IdSet ids{*push->pageId};
+    addBindingIds(ids, push->values, *parameters, layout);
+    return ids;
+}
+IdSet kindIds(const ConditionNode& n, const Layout& layout) {
+    IdSet ids;
+    for (const auto& branch : n.conditions) {
+        addIds(ids, branch.condition.usages(layout));
+        addIds(ids, chainIds(branch.node, layout));
+    }
+    addIds(ids, chainIds(n.elseNode, layout));
+    return ids;
+}
+IdSet kindIds(const LoopNode& n, const Layout& layout) {
+    IdSet ids;
+    if (const auto* w = std::get_if<WhileLoopNode>(&n)) {
+        ids = w->condition.usages(layout);
+        addIds(ids, chainIds(w->node, layout));
+    } else if (const auto* f = std::get_if<ForLoopNode>(&n)) {
+        ids = f->start.usages(layout);
+        addIds(ids, f->end.usages(layout));
+        addIds(ids, f->step.usages(layout));
+        addIds(ids, f->increase.usages(layout));
+        addIds(ids, chainIds(f->node, layout));
+    } else if (const auto* l = std::get_if<ListLoopNode>(&n)) {
+        ids = l->list.usages(layout);
+        addIds(ids, l->type.usages());
+        addIds(ids, chainIds(l->node, layout));
+    }
+    return ids;
+}
+IdSet kindIds(const ParallelNode& n, const Layout& layout) {
+    IdSet ids;
+    for (const auto& chain : n.nodes) addIds(ids, chain.usages(layout));
+    return ids;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- envelope
+
+Json NodeProperties::toJson() const {
+    Json j = Json::object();
+    j["properties"] = std::visit([](const auto& k) { return kindJson(k); }, properties);
+    j["runtimeType"] = kNodeTypeNames.name(member());
+    return j;
+}
+
+NodeProperties NodeProperties::fromJson(const Json& json, int depth) {
+    // The enclosing node already counted this level.
+    std::string rt = sprig::readDiscriminator(json);
+    auto member = kNodeTypeNames.parse(rt);
+    if (!member) sprig::throwUnionError(rt);
+    return NodeProperties{readKind(*member, sprig::readObject(json, "properties"), depth)};
+}
+
+IdSet NodeProperties::usages(const Layout& layout) const {
+    return std::visit([&](const auto& k) { return kindIds(k, layout); }, properties);
+}
+
+// ---------------------------------------------------------------- node
+
+Json Node::toJson() const {
+    Json j = Json::object();
+    j["id"] = id;
+    j["name"] = name;
+    j["type"] = kNodeTypeNames.toJson(type);
+    j["child"] = optNodeJson(child);
+    j["properties"] = properties.toJson();
+    return j;
+}
+
+Node Node::fromJson(const Json& json, int depth) {
+    sprig::DepthGuard guard(depth);
+    sprig::requireObject(json);
+    Node node;
+    node.id = sprig::readString(json, "id");
+    node.name = sprig::readString(json, "name");
+    node.type = kNodeTypeNames.read(json, "type");
+    node.child = readOptNode(json, "child", guard.depth);
+    node.properties = NodeProperties::fromJson(sprig::readObject(json, "properties"), guard.depth);
+    return node;
+}
+
+IdSet Node::usages(const Layout& layout) const {
+    IdSet ids = chainIds(child, layout);
+    addIds(ids, properties.usages(layout));
+    return ids;
+}
+
+}  // namespace keystone
