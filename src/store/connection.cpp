@@ -233,6 +233,33 @@ void Connection::upsertValues(const TableBase& table, const std::vector<std::opt
     if (statement.exec() > 0) touched(table.name(), Change::Insert);
 }
 
+void Connection::upsertWithUpdate(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+                                  const std::optional<std::int64_t>& rowid,
+                                  const std::vector<std::optional<SqlValue>>& update, bool checked) {
+    if (!checked) {
+        validate(table, values, rowid, true);
+        validate(table, update, std::nullopt, false);
+    }
+    const bool withRowid = rowid.has_value() && table.hasRowid();
+    std::string sql = insertSql(table, values, withRowid, false);
+    sql.pop_back();  // the ";"
+    std::string keys;
+    for (std::size_t k : table.primaryKey()) keys += (keys.empty() ? "" : ", ") + quoteIdentifier(table.columns()[k].name);
+    std::string sets;
+    for (std::size_t i = 0; i < table.columns().size() && i < update.size(); ++i)
+        if (update[i]) sets += (sets.empty() ? "" : ", ") + quoteIdentifier(table.columns()[i].name) + " = ?";
+    sql += " ON CONFLICT (" + keys + ")" + (sets.empty() ? " DO NOTHING;" : " DO UPDATE SET " + sets + ";");
+    SQLite::Statement& statement = prepare(sql);
+    ResetGuard guard{statement};
+    int index = 1;
+    for (const auto& value : values)
+        if (value) bindValue(statement, index++, *value);
+    if (withRowid) statement.bind(index++, *rowid);
+    for (const auto& value : update)
+        if (value) bindValue(statement, index++, *value);
+    if (statement.exec() > 0) touched(table.name(), Change::Insert);
+}
+
 std::int64_t Connection::insertValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
                                       const std::optional<std::int64_t>& rowid, bool checked) {
     if (!checked) validate(table, values, rowid, true);

@@ -79,6 +79,11 @@ public:
     void upsert(const Table<Row>& table, const Insert<Row>& record) {
         upsertValues(table, record.values(), record.rowid());
     }
+    // Inserts `record`, or gives an existing row of its key only the present columns of `update`.
+    template <typename Row>
+    void upsert(const Table<Row>& table, const Insert<Row>& record, const Insert<Row>& update) {
+        upsertWithUpdate(table, record.values(), record.rowid(), update.values());
+    }
     template <typename Row>
     std::int64_t insert(const Table<Row>& table, const Insert<Row>& record) {
         return insertValues(table, record.values(), record.rowid());
@@ -93,6 +98,9 @@ public:
     // `checked`: the record already passed the integrity check (a batch checks while assembling).
     void upsertValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
                       const std::optional<std::int64_t>& rowid, bool checked = false);
+    void upsertWithUpdate(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+                          const std::optional<std::int64_t>& rowid,
+                          const std::vector<std::optional<SqlValue>>& update, bool checked = false);
     std::int64_t insertValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
                               const std::optional<std::int64_t>& rowid, bool checked = false);
     int updateValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,

@@ -128,10 +128,12 @@ QCoro::Task<sprig::Result<int>> Database::remove(const TableBase& table, std::op
 }
 
 QCoro::Task<sprig::Result<void>> Database::batch(Batch batch) {
-    return run([failure = std::move(batch.failure_), steps = std::move(batch.steps_)](Connection& c) {
+    return run([failure = std::move(batch.failure_), steps = std::move(batch.steps_),
+                defer = batch.deferForeignKeys_](Connection& c) {
         if (failure) throw IntegrityError(*failure);  // refused while assembled: no SQL runs
         SQLite::Transaction transaction(c.sqlite());
         try {
+            if (defer) c.sqlite().exec("PRAGMA defer_foreign_keys = ON;");  // ends with the transaction
             for (const auto& step : steps) step(c);
             transaction.commit();
         } catch (...) {

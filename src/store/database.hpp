@@ -50,6 +50,15 @@ public:
         return *this;
     }
     template <typename Row>
+    Batch& upsert(const Table<Row>& table, Insert<Row> record, Insert<Row> update) {
+        check(table, record.values(), record.rowid(), true);
+        check(table, update.values(), std::nullopt, false);
+        steps_.push_back([&table, record = std::move(record), update = std::move(update)](Connection& c) {
+            c.upsertWithUpdate(table, record.values(), record.rowid(), update.values(), true);
+        });
+        return *this;
+    }
+    template <typename Row>
     Batch& insert(const Table<Row>& table, Insert<Row> record) {
         check(table, record.values(), record.rowid(), true);
         steps_.push_back([&table, record = std::move(record)](Connection& c) {
@@ -67,6 +76,12 @@ public:
     }
     Batch& remove(const TableBase& table, std::optional<Expr> where = std::nullopt);
     Batch& custom(std::function<void(Connection&)> step);
+    // Foreign keys are checked when the batch commits, not at each write, so
+    // records that refer to each other may come in any order.
+    Batch& deferForeignKeys() {
+        deferForeignKeys_ = true;
+        return *this;
+    }
 
     std::size_t size() const { return steps_.size(); }
     const std::optional<std::string>& failure() const { return failure_; }
@@ -78,6 +93,7 @@ private:
 
     std::vector<std::function<void(Connection&)>> steps_;
     std::optional<std::string> failure_;
+    bool deferForeignKeys_ = false;
 };
 
 class Database : public std::enable_shared_from_this<Database> {
@@ -115,6 +131,12 @@ public:
     template <typename Row>
     QCoro::Task<sprig::Result<void>> upsert(const Table<Row>& table, Insert<Row> record) {
         return run([&table, record = std::move(record)](Connection& c) { c.upsert(table, record); });
+    }
+    template <typename Row>
+    QCoro::Task<sprig::Result<void>> upsert(const Table<Row>& table, Insert<Row> record, Insert<Row> update) {
+        return run([&table, record = std::move(record), update = std::move(update)](Connection& c) {
+            c.upsert(table, record, update);
+        });
     }
     template <typename Row>
     QCoro::Task<sprig::Result<std::int64_t>> insert(const Table<Row>& table, Insert<Row> record) {

@@ -308,3 +308,44 @@ TEST_F(StoreTest, AutoIncrementKeysAreFilledInByTheStore) {
     auto rows = await(db->select(prefs().select()));
     EXPECT_EQ(*rows, (std::vector<DPrefs>{{1, "light"}}));
 }
+
+TEST_F(StoreTest, AnUpsertWithItsOwnUpdateRecordChangesOnlyThoseColumns) {
+    auto db = openDb();
+    const auto& t = users();
+    Insert<DUser> onlyActive;
+    onlyActive.set(t.active, false);
+    // No row yet: the full record is inserted.
+    ASSERT_TRUE(await(db->upsert(t, t.toInsert(user("u1", "Ada", Role::Admin)), onlyActive)));
+    EXPECT_EQ(await(db->select(t.select()))->at(0), user("u1", "Ada", Role::Admin));
+    // The row exists: only "active" changes.
+    ASSERT_TRUE(await(db->upsert(t, t.toInsert(user("u1", "Other", Role::User)), onlyActive)));
+    EXPECT_EQ(await(db->select(t.select()))->at(0), (DUser{"u1", "Ada", false, Role::Admin}));
+
+    Insert<DUser> clearsKey;
+    clearsKey.setNull(t.active);
+    auto refused = await(db->upsert(t, t.toInsert(user("u1")), clearsKey));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("active: This column is not nullable"), std::string::npos);
+}
+
+TEST_F(StoreTest, ABatchWithDeferredForeignKeysTakesChildrenBeforeParents) {
+    auto db = openDb();
+    auto childFirst = [] {
+        store::Batch b;
+        b.upsert(members(), members().toInsert(DMember{"m1", "u1", ""}));
+        b.upsert(users(), users().toInsert(user("u1")));
+        return b;
+    };
+    EXPECT_FALSE(await(db->batch(childFirst())));
+    ASSERT_TRUE(await(db->batch(childFirst().deferForeignKeys())));
+    EXPECT_EQ(await(db->select(members().select()))->size(), 1u);
+
+    store::Batch dangling;  // still refused, at commit, and rolled back whole
+    dangling.deferForeignKeys();
+    dangling.upsert(users(), users().toInsert(user("u2")));
+    dangling.upsert(members(), members().toInsert(DMember{"m2", "ghost", ""}));
+    EXPECT_FALSE(await(db->batch(std::move(dangling))));
+    EXPECT_EQ(await(db->select(users().select()))->size(), 1u);
+    // Deferral ends with its transaction.
+    EXPECT_FALSE(await(db->upsert(members(), members().toInsert(DMember{"m3", "ghost", ""}))));
+}
