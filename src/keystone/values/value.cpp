@@ -300,7 +300,10 @@ Unit unitFromJson(const Json& json, std::optional<ValueKind> kind, int depth) {
     if (rt == "value") {
         std::optional<Value> value = optValueFromJson(json.contains("value") ? json.at("value") : Json(nullptr),
                                                       guard.depth);
-        if (value && kind && value->kind() != *kind) throwKindMismatch(kindName(*kind), kindName(value->kind()));
+        // A document whose fixed value has another kind than the field is malformed.
+        if (value && kind && value->kind() != *kind)
+            throw sprig::FormatError("Expected a " + std::string(kindName(*kind)) + " value, got " +
+                                     std::string(kindName(value->kind())));
         return Unit{ValueUnit{std::move(value)}, kind};
     }
     if (rt == "variable") {

@@ -1,0 +1,160 @@
+#include "keystone/actions/node.hpp"
+#include "keystone/core/unexpected_error.hpp"
+#include "keystone/layout/layout.hpp"
+#include "keystone/values/methods.hpp"
+#include "keystone/values/unit.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace keystone;
+
+TypeDetails normal(ValueType t, std::optional<std::string> sid = std::nullopt) {
+    return NormalTypeDetails{t, true, std::move(sid)};
+}
+Variable variable(std::string id, TypeDetails type, std::optional<Value> value) {
+    return Variable{std::move(id), "name", std::nullopt, std::move(type), std::move(value)};
+}
+StateVariable state(std::string id, Unit value, TypeDetails type = normal(ValueType::string)) {
+    return StateVariable{std::move(id), "state", std::nullopt, std::move(type), std::move(value)};
+}
+Unit bind(std::string id, std::vector<std::string> steps = {}) {
+    std::vector<VariablePath> paths;
+    for (auto& s : steps) paths.push_back(VariablePath{std::move(s), {}});
+    return Unit::ofVariable(std::move(id), std::move(paths));
+}
+Node someStep() {
+    return Node{"n", "n", NodeType::setTheme, std::nullopt, NodeProperties{SetThemeNode{ThemeMode::dark}}};
+}
+
+struct Resolve : ::testing::Test {
+    Layout layout;
+    Scope scope;
+    void SetUp() override {
+        layout.structures = {Structure{"str_e", "Shade", EnumProperties{{{"ev_r", "Red"}, {"ev_b", "Blue"}}}},
+                             Structure{"str_rec", "Record", TypeProperties{}}};
+    }
+};
+
+TEST_F(Resolve, MissingEntriesGiveNoneWithEveryAccessor) {
+    Unit u = bind("nowhere");
+    EXPECT_EQ(u.getValue(layout, scope), std::nullopt);
+    EXPECT_EQ(u.getString(layout, scope), std::nullopt);
+    EXPECT_EQ(u.getDouble(layout, scope), std::nullopt);
+    EXPECT_EQ(u.getColor(layout, scope, Brightness::dark), std::nullopt);
+    EXPECT_EQ(u.getList(layout, scope), std::nullopt);
+}
+
+TEST_F(Resolve, TheFirstEntryWithTheIdWins) {
+    scope = {VarData::element(variable("v", normal(ValueType::string), toValue("first"))),
+             VarData::element(variable("v", normal(ValueType::string), toValue("second")))};
+    EXPECT_EQ(bind("v").getString(layout, scope), "first");
+}
+
+TEST_F(Resolve, ParametersApplyThePathOnlyForTypedReads) {
+    scope = {VarData::parameter(variable("p", normal(ValueType::string), toValue("abc")))};
+    Unit u = bind("p", {"method_string-upper-case"});
+    EXPECT_EQ(u.getString(layout, scope), "ABC");
+    EXPECT_EQ(u.getValue(layout, scope), std::optional<Value>(toValue("abc")));
+}
+
+TEST_F(Resolve, PathsChangeTheKindStepByStep) {
+    scope = {VarData::variable(state("s", Unit{FunctionUnit("f", std::nullopt, someStep(), IntegerValue{4}), {}}))};
+    EXPECT_EQ(bind("s", {"method_int-is-even"}).getBool(layout, scope), true);
+    scope = {VarData::element(variable("t", normal(ValueType::string), toValue("abc")))};
+    EXPECT_EQ(bind("t", {"method_string-length", "method_int-is-odd"}).getBool(layout, scope), true);
+    EXPECT_EQ(bind("t", {"method_string-length", "method_int-to-double", "method_double-to-string"})
+                  .getString(layout, scope),
+              "3.0");
+    EXPECT_THROW(bind("t", {"method_int-to-string"}).getString(layout, scope), MethodNotFoundError);
+    EXPECT_THROW(bind("t", {"method_string-length"}).getString(layout, scope), TypeMismatchError);
+}
+
+TEST_F(Resolve, EnumerationNamesNeedTheDeclaredType) {
+    TypeDetails shade = normal(ValueType::enums, "str_e");
+    scope = {VarData::element(variable("e", shade, toValue("ev_b")))};
+    Unit u = bind("e", {"method_enum-name"});
+    EXPECT_EQ(u.getString(layout, scope, &shade), "Blue");
+    EXPECT_THROW(u.getString(layout, scope), MethodNotFoundError);
+    scope = {VarData::element(variable("e", shade, toValue("ev_gone")))};
+    EXPECT_EQ(u.getString(layout, scope, &shade), "");
+    TypeDetails record = normal(ValueType::enums, "str_rec");
+    EXPECT_THROW(u.getString(layout, scope, &record), TypeMismatchError);
+    TypeDetails missing = normal(ValueType::enums, "str_gone");
+    EXPECT_EQ(u.getString(layout, scope, &missing), "");
+}
+
+TEST_F(Resolve, UnitListsBecomePlainListsAfterAStep) {
+    std::vector<Unit> items{toUnit("a"), bind("other")};
+    scope = {VarData::variable(state("l", toUnit(items))),
+             VarData::element(variable("other", normal(ValueType::string), toValue("b")))};
+    EXPECT_EQ(bind("l").getList(layout, scope), items);
+    Unit stepped = bind("l", {"method_anything"});
+    EXPECT_THROW(stepped.getList(layout, scope), TypeMismatchError);
+    EXPECT_EQ(stepped.getValue(layout, scope), std::optional<Value>(ListValue{{toValue("a"), toValue("b")}}));
+}
+
+TEST_F(Resolve, UnitMapsBecomeFieldMapsAfterAStep) {
+    FieldMap<Unit> fields{{{"f1", toUnit(1)}, {"f2", bind("missing")}}};
+    scope = {VarData::variable(state("m", Unit::ofValue(UnitJsonValue{fields})))};
+    auto map = bind("m", {"any"}).getType(layout, scope);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(*map, (FieldMap<std::optional<Value>>{{{"f1", IntegerValue{1}}, {"f2", std::nullopt}}}));
+}
+
+TEST_F(Resolve, ColourStylesFollowTheBrightness) {
+    ColorStyle style{"color_1", "Brand", std::nullopt, Color::fromArgb32(0xFFFFFFFF), Color::fromArgb32(0xFF000000)};
+    scope = {VarData::color(style)};
+    Unit u = bind("color_1");
+    EXPECT_EQ(u.getColor(layout, scope, Brightness::light), style.light);
+    EXPECT_EQ(u.getColor(layout, scope, Brightness::dark), style.dark);
+    EXPECT_EQ(u.getString(layout, scope), std::nullopt);
+    EXPECT_EQ(u.getDouble(layout, scope), std::nullopt);
+    // An argument bound to a colour style gives the colour of the brightness.
+    VariableValue arg{"p", u};
+    EXPECT_EQ(arg.getValue(layout, scope, normal(ValueType::color), Brightness::dark),
+              std::optional<Value>(ColorValue{style.dark}));
+}
+
+TEST_F(Resolve, AnimationActionsGiveTheirDefaultKeyframe) {
+    Action track{"act", "Move", AnimationValueType::double_,
+                 {AnimationKey{toUnit(1.0), false}, AnimationKey{toUnit(2.5), true}}};
+    scope = {VarData::animation(track, "el"), VarData::element(variable("x", normal(ValueType::double_), DoubleValue{7}))};
+    EXPECT_EQ(bind("act").getDouble(layout, scope), 2.5);
+    EXPECT_EQ(bind("act").getInteger(layout, scope), std::nullopt);
+    EXPECT_EQ(bind("act", {"method_double-round"}).getDouble(layout, scope), 2.5);  // the path is not applied
+    Action bound{"act2", "Bound", AnimationValueType::double_, {AnimationKey{bind("x"), true}}};
+    scope.insert(scope.begin(), VarData::animation(bound, "el"));
+    EXPECT_EQ(bind("act2").getDouble(layout, scope), 7.0);
+}
+
+TEST_F(Resolve, CyclesResolveToNone) {
+    scope = {VarData::variable(state("a", bind("b"))), VarData::variable(state("b", bind("a"))),
+             VarData::variable(state("self", bind("self", {"method_string-trim"})))};
+    EXPECT_EQ(bind("a").getString(layout, scope), std::nullopt);
+    EXPECT_EQ(bind("self").getValue(layout, scope), std::nullopt);
+    // A unit list that holds a binding back to its own variable.
+    scope.push_back(VarData::variable(state("list", toUnit(std::vector<Unit>{bind("list", {"step"})}))));
+    EXPECT_EQ(bind("list", {"step"}).getValue(layout, scope), std::optional<Value>(ListValue{{std::nullopt}}));
+}
+
+TEST_F(Resolve, ArgumentsReadByTheParameterType) {
+    EXPECT_EQ(VariableValue("p", toUnit("abc")).getValue(layout, scope, normal(ValueType::string), Brightness::light),
+              std::optional<Value>(toValue("abc")));
+    EXPECT_EQ(VariableValue("p", Unit::ofValue(std::nullopt)).getValue(layout, scope, normal(ValueType::string),
+                                                                     Brightness::light),
+              std::nullopt);
+    EXPECT_EQ(VariableValue("p", bind("missing")).getValue(layout, scope, normal(ValueType::string), Brightness::light),
+              std::nullopt);
+    EXPECT_EQ(VariableValue("p", toUnit("f")).getValue(layout, scope, normal(ValueType::file), Brightness::light),
+              std::nullopt);
+    std::vector<Unit> three{toUnit(1), toUnit(2), toUnit(3)};
+    EXPECT_EQ(VariableValue("p", toUnit(three))
+                  .getValue(layout, scope, TypeDetails::listOf(normal(ValueType::integer)), Brightness::light),
+              std::optional<Value>(UnitListValue{three}));
+    FunctionTypeDetails fn{{}, std::nullopt, true};
+    EXPECT_THROW(VariableValue("p", toUnit(1)).getValue(layout, scope, fn, Brightness::light), UnexpectedError);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "keystone/actions/node.hpp"
+#include "keystone/core/unexpected_error.hpp"
+#include "keystone/layout/layout.hpp"
+#include "keystone/values/unit.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace keystone;
+using sprig::Json;
+
+Node clipboardStep(std::string id, Unit value) {
+    return Node{std::move(id), "Copy", NodeType::clipboard, std::nullopt, NodeProperties{ClipboardNode{std::move(value)}}};
+}
+
+Unit functionUnit(std::optional<Value> preview, Node node = clipboardStep("node_1", toUnit("x"))) {
+    return Unit{FunctionUnit("fn", std::nullopt, std::move(node), std::move(preview)), std::nullopt};
+}
+
+TEST(Unit, JsonRoundTripsEveryCase) {
+    const char* cases[] = {
+        R"({"runtimeType":"value","value":null})",
+        R"({"runtimeType":"value","value":{"value":"hi","runtimeType":"string"}})",
+        R"({"runtimeType":"variable","variableId":"var_1","paths":[]})",
+        R"({"runtimeType":"variable","variableId":"var_1","paths":[{"pathId":"method_string-trim","values":[{"id":"p","value":{"runtimeType":"variable","variableId":"var_2","paths":[]}}]}]})",
+        R"({"runtimeType":"function","name":"f","description":null,"node":{"id":"n","name":"Copy","type":"clipboard","child":null,"properties":{"properties":{"value":{"runtimeType":"value","value":null}},"runtimeType":"clipboard"}},"uiValue":null})",
+        R"({"runtimeType":"function","name":"f","description":"d","node":{"id":"n","name":"Copy","type":"clipboard","child":null,"properties":{"properties":{"value":{"runtimeType":"value","value":null}},"runtimeType":"clipboard"}},"uiValue":{"value":"#FF000000","runtimeType":"color"}})",
+    };
+    for (const char* c : cases) {
+        Json in = Json::parse(c);
+        Unit u = UnitConverter::fromJson(in);
+        EXPECT_EQ(UnitConverter::toJson(u).dump(), in.dump());
+        EXPECT_EQ(UnitConverter::fromJson(UnitConverter::toJson(u)), u);
+    }
+}
+
+TEST(Unit, AbsentKeysReadAsNothing) {
+    Unit var = UnitConverter::fromJson(Json::parse(R"({"runtimeType":"variable","variableId":"v"})"));
+    EXPECT_EQ(UnitConverter::toJson(var).dump(), R"({"runtimeType":"variable","variableId":"v","paths":[]})");
+    EXPECT_EQ(UnitConverter::fromJson(Json::parse(R"({"runtimeType":"variable","variableId":"v","paths":null})")), var);
+    Unit empty = UnitConverter::fromJson(Json::parse(R"({"runtimeType":"value"})"));
+    EXPECT_TRUE(empty.isNull());
+    EXPECT_FALSE(var.isNull());
+    EXPECT_FALSE(functionUnit(std::nullopt).isNull());
+}
+
+TEST(Unit, TypedConvertersCheckFixedValuesOnly) {
+    Json integer = Json::parse(R"({"runtimeType":"value","value":{"value":3,"runtimeType":"integer"}})");
+    EXPECT_NO_THROW(UnitConverter::fromJson(integer));
+    EXPECT_EQ(IntegerUnitConverter::fromJson(integer).kind, ValueKind::integer);
+    EXPECT_THROW(StringUnitConverter::fromJson(integer), sprig::FormatError);
+    // A function's preview value is not tested against the kind.
+    Json fn = UnitConverter::toJson(functionUnit(ColorValue{Color{}}));
+    EXPECT_NO_THROW(StringUnitConverter::fromJson(fn));
+}
+
+TEST(Unit, ReadFailures) {
+    EXPECT_THROW(UnitConverter::fromJson(Json::parse(R"({"runtimeType":"Value","value":null})")), UnexpectedError);
+    EXPECT_THROW(UnitConverter::fromJson(Json::parse(R"({"value":null})")), sprig::FormatError);
+    const char* bad[] = {
+        R"({"runtimeType":"variable"})",
+        R"({"runtimeType":"variable","variableId":1})",
+        R"({"runtimeType":"variable","variableId":"v","paths":[1]})",
+        R"({"runtimeType":"variable","variableId":"v","paths":[{"pathId":"m"}]})",
+        R"({"runtimeType":"function","name":"f"})",
+        R"({"runtimeType":"function","name":"f","node":"n"})",
+        R"({"runtimeType":"value","value":{"value":1,"runtimeType":"nope"}})",
+    };
+    for (const char* b : bad) EXPECT_THROW(UnitConverter::fromJson(Json::parse(b)), sprig::FormatError) << b;
+}
+
+TEST(Unit, DeclaredKindTakesPartInEquality) {
+    Unit a = Unit::ofVariable("v", {}, ValueKind::string);
+    Unit b = Unit::ofVariable("v", {}, ValueKind::double_);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, Unit::ofVariable("v", {}, ValueKind::string));
+    EXPECT_EQ(toStringUnit(toDoubleUnit(a)), a);
+    Unit anyDouble = Unit::ofValue(DoubleValue{2.5});
+    Unit typed = toDoubleUnit(anyDouble);
+    EXPECT_EQ(typed.kind, ValueKind::double_);
+    EXPECT_NE(typed, anyDouble);
+    EXPECT_THROW(toDoubleUnit(Unit::ofValue(IntegerValue{2})), TypeMismatchError);
+    EXPECT_TRUE(toStringUnit(Unit::ofValue(std::nullopt)).isNull());
+    Unit fn = functionUnit(toValue("p"));
+    EXPECT_EQ(toColorUnit(fn).functionUnit()->uiValue, fn.functionUnit()->uiValue);
+}
+
+TEST(Unit, AccessorsOnFixedAndFunctionUnits) {
+    Layout layout;
+    Scope scope;
+    EXPECT_EQ(toUnit("Hi").getString(layout, scope), "Hi");
+    EXPECT_EQ(functionUnit(toValue("Hi")).getString(layout, scope), "Hi");
+    EXPECT_EQ(functionUnit(std::nullopt).getString(layout, scope), std::nullopt);
+    EXPECT_THROW(toUnit(2).getDouble(layout, scope), TypeMismatchError);
+    EXPECT_EQ(toUnit(std::optional<Color>()).getColor(layout, scope, Brightness::light), std::nullopt);
+    EXPECT_EQ(Unit::ofValue(ColorValue{}).getColor(layout, scope, Brightness::dark), std::nullopt);
+    std::vector<Unit> items{toUnit("a"), toUnit(1), toUnit(true)};
+    EXPECT_EQ(toUnit(items).getList(layout, scope), items);
+    EXPECT_TRUE(toUnit(std::optional<std::string>()).isNull());
+}
+
+TEST(Unit, UsagesOfBindingsDropMethodIds) {
+    Layout layout;
+    Unit bound = Unit::ofVariable(
+        "var_1", {VariablePath{"method_string-trim", {VariableValue{"p", Unit::ofVariable("var_2")}}}});
+    EXPECT_EQ(bound.usages(layout), (IdSet{"var_1", "var_2"}));
+    EXPECT_EQ(toUnit("x").usages(layout), IdSet{});
+    Node step = clipboardStep("n", Unit::ofVariable("var_3"));
+    EXPECT_EQ(functionUnit(std::nullopt, step).usages(layout), IdSet{"var_3"});
+}
+
+TEST(Unit, UnitsInsideValuesStopAtTheDepthLimit) {
+    Json u = Json::parse(R"({"runtimeType":"value","value":null})");
+    for (int i = 0; i < 150; ++i)
+        u = Json{{"runtimeType", "value"}, {"value", Json{{"values", Json::array({u})}, {"runtimeType", "unitList"}}}};
+    EXPECT_THROW(UnitConverter::fromJson(u), sprig::FormatError);
+}
+
+}  // namespace
