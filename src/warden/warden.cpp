@@ -1,0 +1,277 @@
+#include "warden/warden.hpp"
+
+#include "warden/auth/token_storage.hpp"
+
+#include <QtDebug>
+
+namespace warden {
+
+namespace {
+
+// One client per run: the store, the saved token and the account header are the run's.
+bool& clientAlive() {
+    static bool alive = false;
+    return alive;
+}
+
+QString failureText(const sprig::Failure& f) { return QString::fromStdString(f.message); }
+
+}  // namespace
+
+Warden::Warden(Private, std::shared_ptr<net::HttpClient> client, WardenOptions options)
+    : client_(std::move(client)), options_(std::move(options)) {}
+
+Warden::~Warden() {
+    sessionSubscription_.reset();
+    userSubscription_.reset();
+    clientAlive() = false;
+}
+
+sprig::Result<std::shared_ptr<Warden>> Warden::create(std::shared_ptr<net::HttpClient> client, WardenOptions options) {
+    if (clientAlive()) return sprig::fail("The account client is already running");
+    if (!client) return sprig::fail("The account client needs the shared HTTP client");
+    clientAlive() = true;
+    return std::make_shared<Warden>(Private{}, std::move(client), std::move(options));
+}
+
+QCoro::Task<sprig::Result<void>> Warden::initialize() {
+    auto self = shared_from_this();
+    if (started_) co_return sprig::fail("The account client has started already");
+    started_ = true;
+
+    // The store starts every run empty; the server's word restores it.
+    auto opening = WardenDatabase::open(options_.credentials);
+    auto opened = co_await opening;
+    if (!opened) co_return std::unexpected(opened.error());
+    database_ = std::make_shared<WardenDatabase>(std::move(*opened));
+    auto clearing = database_->deleteAllUsers();
+    auto cleared = co_await clearing;
+    if (!cleared) co_return std::unexpected(cleared.error());
+
+    api_ = std::make_shared<WardenApi>(client_);
+    auto context = std::make_shared<AccountContext>();
+    context->api = api_;
+    context->database = database_;
+    context->webDomain = options_.webDomain;
+    context->ipLookupUrl = options_.ipLookupUrl;
+    context->device = options_.device ? options_.device : deviceInfo;
+    std::weak_ptr<Warden> weak = weak_from_this();
+    context->currentSession = [weak]() -> std::optional<WardenSession> {
+        auto w = weak.lock();
+        return w ? w->cachedSession_ : std::nullopt;
+    };
+    context->adoptSession = [weak](const WardenSession& session) {
+        if (auto w = weak.lock()) w->adoptSession(session);
+    };
+    context->signOutLocally = [weak]() -> QCoro::Task<void> {
+        if (auto w = weak.lock()) co_await w->signOutLocally();
+    };
+    session_ = std::make_unique<Session>(context);
+    user_ = std::make_unique<User>(context);
+    signIn_ = std::make_unique<SignIn>(context);
+    magicLink_ = std::make_unique<MagicLink>(context);
+
+    storage_ = std::make_unique<TokenStorage>(options_.credentials, options_.preferences);
+
+    auto socket = net::SocketClient::create(options_.socketUrl, options_.socket);
+    if (!socket) co_return std::unexpected(socket.error());
+    socket_ = std::move(*socket);
+    registerAccountHandlers();
+
+    auto reading = storage_->read();
+
+    const std::optional<std::string> saved = co_await reading;
+    if (saved) {
+        if (saved->empty())
+            client_->clearBearerToken();
+        else
+            client_->setBearerToken(QString::fromStdString(*saved));
+
+        auto fetchUser = user_->details();
+
+        auto user = co_await fetchUser;
+        std::optional<AccountResult<WardenSession>> session;
+        if (user) {
+            auto fetchSession = session_->current();
+            session = co_await fetchSession;
+        }
+        if (user && session && *session) {
+            cachedUser_ = *user;
+            cachedSession_ = **session;
+            currentSessionId_ = (*session)->id;
+            auto saving = updateToken((*session)->token);
+            co_await saving;
+        } else {
+            const std::string code = !user ? user.error().code() : (*session).error().code();
+            cachedUser_.reset();
+            cachedSession_.reset();
+            auto clearing = database_->deleteAllUsers();
+            auto emptied = co_await clearing;
+            if (!emptied) qWarning().noquote() << "Clearing the account store failed:" << failureText(emptied.error());
+            // Only the server's refusal ends the saved session; without a
+            // connection it is tried again at the next start.
+            if (code == "unauthenticated") {
+                auto forget = updateToken(std::nullopt);
+                co_await forget;
+            }
+        }
+    }
+
+    if (cachedSession_) prepareSocket(*cachedSession_);
+
+    userSubscription_ = userChanges().subscribe(
+        [weak](const std::optional<WardenUser>& user) {
+            if (auto w = weak.lock()) w->cachedUser_ = user;
+        },
+        [](const sprig::Failure& f) { qWarning().noquote() << "Reading the stored user failed:" << failureText(f); });
+    sessionSubscription_ = sessionChanges().subscribe(
+        [weak](const std::optional<WardenSession>& session) {
+            if (auto w = weak.lock()) w->onSession(session);
+        },
+        [](const sprig::Failure& f) { qWarning().noquote() << "Reading the stored session failed:" << failureText(f); });
+    co_return sprig::Result<void>{};
+}
+
+sprig::Stream<std::optional<WardenUser>> Warden::userChanges() const {
+    return database_->watchFirstUser();
+}
+
+sprig::Stream<std::optional<WardenSession>> Warden::sessionChanges() const {
+    std::weak_ptr<const Warden> weak = weak_from_this();
+    // The tracked id now and after each change, then that session's row.
+    sprig::Stream<std::optional<std::string>> ids([weak](sprig::Observer<std::optional<std::string>> o) {
+        auto w = weak.lock();
+        if (!w) return sprig::Subscription{};
+        o.onNext(w->currentSessionId_);
+        return w->currentSessionIdChanges_.stream().subscribe(o);
+    });
+    auto database = database_;
+    return ids.switchMap([database](const std::optional<std::string>& id) {
+        if (!id) return sprig::Stream<std::optional<WardenSession>>::just(std::nullopt);
+        return database->watchSession(*id);
+    });
+}
+
+void Warden::setCurrentSessionId(std::optional<std::string> id) {
+    if (currentSessionId_ == id) return;
+    currentSessionId_ = std::move(id);
+    currentSessionIdChanges_.add(currentSessionId_);
+}
+
+void Warden::adoptSession(const WardenSession& session) {
+    setCurrentSessionId(session.id);
+    // The header follows at once; the socket follows the session stream.
+    auto saving = updateToken(session.token);
+}
+
+void Warden::onSession(const std::optional<WardenSession>& session) {
+    const std::optional<std::string> before = cachedSession_ ? std::optional(cachedSession_->token) : std::nullopt;
+    const std::optional<std::string> after = session ? std::optional(session->token) : std::nullopt;
+    cachedSession_ = session;
+    if (!session) currentSessionId_.reset();  // the row went: nothing to follow any more
+    if (before == after) return;
+    socket_->disconnect();
+    if (session) prepareSocket(*session);
+    auto saving = updateToken(after);
+}
+
+void Warden::prepareSocket(const WardenSession& session) {
+    const std::string value = "Bearer " + session.token;
+    socket_->setHandshake({{QByteArray("authtoken"), QByteArray::fromStdString(value)}},
+                          {{QStringLiteral("authtoken"), QString::fromStdString(value)}});
+    socket_->connect();
+}
+
+void Warden::registerAccountHandlers() {
+    std::weak_ptr<Warden> weak = weak_from_this();
+    // Records of other users are not ours to store, whoever sends them.
+    socket_->on("auth:save", [weak](const sprig::Json& payload) {
+        auto w = weak.lock();
+        if (!w || !w->cachedSession_) return;
+        std::optional<WardenUser> user;
+        try {
+            user = WardenUser::fromJson(payload);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (user->id != w->cachedSession_->userId) return;
+        [](std::shared_ptr<Warden> w, WardenUser user) -> QCoro::Task<void> {
+            auto saving = w->database_->upsertUser(std::move(user));
+            auto saved = co_await saving;
+            if (!saved) qWarning().noquote() << "Storing the announced user failed:" << failureText(saved.error());
+        }(w, std::move(*user));
+    });
+    socket_->on("session:save", [weak](const sprig::Json& payload) {
+        auto w = weak.lock();
+        if (!w || !w->cachedSession_) return;
+        std::optional<WardenSession> session;
+        try {
+            session = WardenSession::fromJson(payload);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (session->userId != w->cachedSession_->userId) return;
+        [](std::shared_ptr<Warden> w, WardenSession session) -> QCoro::Task<void> {
+            auto saving = w->database_->upsertSession(std::move(session));
+            auto saved = co_await saving;
+            if (!saved) qWarning().noquote() << "Storing the announced session failed:" << failureText(saved.error());
+        }(w, std::move(*session));
+    });
+    // The account or this session ended on the server, or the server refused
+    // the handshake: signed out here. A lost connection is not a refusal; the
+    // socket reconnects by itself.
+    const auto signedOut = [weak](const sprig::Json&) {
+        if (auto w = weak.lock()) w->signOutLocally();
+    };
+    socket_->on("auth:delete", signedOut);
+    socket_->on("error", signedOut);
+}
+
+QCoro::Task<void> Warden::updateToken(std::optional<std::string> token) {
+    auto self = shared_from_this();
+    if (token && !token->empty())
+        client_->setBearerToken(QString::fromStdString(*token));
+    else
+        client_->clearBearerToken();
+    if (token) {
+        auto saving = storage_->write(*token);
+        co_await saving;
+    } else {
+        auto removing = storage_->remove();
+        co_await removing;
+    }
+}
+
+QCoro::Task<void> Warden::signOutLocally() {
+    auto self = shared_from_this();
+    socket_->disconnect();
+    cachedSession_.reset();
+    cachedUser_.reset();
+    setCurrentSessionId(std::nullopt);
+    auto forgetting = updateToken(std::nullopt);
+    co_await forgetting;
+    auto clearing = database_->deleteAllUsers();
+    auto emptied = co_await clearing;
+    if (!emptied) qWarning().noquote() << "Clearing the account store failed:" << failureText(emptied.error());
+}
+
+QCoro::Task<void> Warden::signOut() {
+    auto self = shared_from_this();
+    std::optional<std::string> token = cachedSession_ ? std::optional(cachedSession_->token) : std::nullopt;
+    if (!token) {
+        auto reading = storage_->read();
+        auto saved = co_await reading;
+        if (saved && !saved->empty()) token = *saved;
+    }
+    auto signingOut = signOutLocally();
+    co_await signingOut;
+    if (!token) co_return;
+    // Best effort, and not waited for: the device is signed out either way.
+    [](std::shared_ptr<WardenApi> api, std::string token) -> QCoro::Task<void> {
+        auto revoking = api->revokeSession(RevokeSessionRequest{token}, token);
+        auto revoked = co_await revoking;
+        if (!revoked) qWarning().noquote() << "Ending the session on the server failed:" << QString::fromStdString(revoked.error().message);
+    }(api_, *token);
+}
+
+}  // namespace warden

@@ -1,0 +1,243 @@
+#include "warden/warden.hpp"
+
+#include "platform/credentials.hpp"
+#include "support/test_server.hpp"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace warden;
+using fwtest::Json;
+using fwtest::TestServer;
+using fwtest::waitUntil;
+
+namespace {
+
+template <typename T>
+T run(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+template <typename T>
+std::string code(const AccountResult<T>& r) {
+    return r ? std::string("<ok>") : r.error().code();
+}
+
+// A Warden against the stateful server, with a fake credential store, a
+// temporary data folder and preferences file, and the socket on a fake clock.
+class WardenTest : public ::testing::Test {
+protected:
+    TestServer server{TestServer::Mode::Stateful};
+    QTemporaryDir dir;
+    sprig::FakeClock clock;
+    std::shared_ptr<platform::FakeCredentialStore> credentials = std::make_shared<platform::FakeCredentialStore>();
+    std::shared_ptr<QSettings> preferences;
+    std::shared_ptr<net::HttpClient> client;
+
+    void SetUp() override {
+        qputenv("FRAMEWRIGHT_DATA_DIR", dir.path().toUtf8());
+        preferences = std::make_shared<QSettings>(dir.filePath("preferences.ini"), QSettings::IniFormat);
+    }
+    void TearDown() override { qunsetenv("FRAMEWRIGHT_DATA_DIR"); }
+
+    WardenOptions options(const QString& url) {
+        WardenOptions o;
+        o.socketUrl = url;
+        o.webDomain = QStringLiteral("https://app.example.com");
+        o.credentials = credentials;
+        o.preferences = preferences;
+        o.device = [] { return DeviceRequest{"test-desk", DeviceType::linux}; };
+        o.socket.clock = &clock;
+        o.socket.random = [] { return 0.5; };
+        return o;
+    }
+    sprig::Result<std::shared_ptr<Warden>> tryStart(const QString& url = {}) {
+        const QString base = url.isEmpty() ? server.baseUrl() : url;
+        client = net::HttpClient::create(base).value();
+        auto warden = Warden::create(client, options(base));
+        if (!warden) return warden;
+        auto started = run((*warden)->initialize());
+        if (!started) return std::unexpected(started.error());
+        return warden;
+    }
+    std::shared_ptr<Warden> start(const QString& url = {}) {
+        auto warden = tryStart(url);
+        EXPECT_TRUE(warden.has_value()) << (warden ? "" : warden.error().message);
+        return warden ? *warden : nullptr;
+    }
+
+    std::optional<QString> savedToken() const { return credentials->secrets.value("token", QString()).isNull()
+                                                           ? std::nullopt
+                                                           : std::optional(credentials->secrets.value("token")); }
+    std::optional<QByteArray> header() const { return client->defaultHeader("Authorization"); }
+
+    // The one-time token of the last mail of `purpose` to `to`.
+    std::string mailedToken(const std::string& to, const std::string& purpose) {
+        const Json mails = server.control("GET", "/__control/mails");
+        for (auto it = mails.rbegin(); it != mails.rend(); ++it)
+            if ((*it)["to"] == to && (*it)["purpose"] == purpose) {
+                const QUrl link(QString::fromStdString((*it)["text"].get<std::string>()));
+                return QUrlQuery(link).queryItemValue("token", QUrl::FullyDecoded).toStdString();
+            }
+        ADD_FAILURE() << "no " << purpose << " mail to " << to;
+        return {};
+    }
+    WardenUserSession signIn(Warden& warden, const std::string& email = "ada@example.com") {
+        EXPECT_EQ(code(run(warden.signIn().magicLink(email))), "<ok>");
+        auto verified = run(warden.magicLink().verify(mailedToken(email, "sign-in")));
+        EXPECT_TRUE(verified.has_value());
+        EXPECT_TRUE(waitUntil([&] { return warden.socket().connected(); }));
+        return *verified;
+    }
+    // A second device of the same user, signed in through its own client.
+    WardenSession signInElsewhere(const std::string& email = "ada@example.com") {
+        auto other = net::HttpClient::create(server.baseUrl()).value();
+        WardenApi api(other);
+        EXPECT_TRUE(run(api.magicLink({email, std::nullopt, std::nullopt, {"laptop", DeviceType::macos}, "cb"})));
+        return run(api.verifyMagicLink({mailedToken(email, "sign-in")})).value().session;
+    }
+    Json requestsTo(const std::string& path) {
+        Json out = Json::array();
+        for (const auto& r : server.requests())
+            if (r["path"] == path) out.push_back(r);
+        return out;
+    }
+    Json socketsOnServer() { return server.control("GET", "/__control/sockets"); }
+};
+
+}  // namespace
+
+TEST_F(WardenTest, SignsInByMagicLinkAndRecordsTheName) {
+    auto warden = start();
+    ASSERT_TRUE(warden);
+    EXPECT_FALSE(warden->cachedUser());
+    EXPECT_FALSE(warden->cachedSession());
+    EXPECT_FALSE(warden->socket().active());
+
+    ASSERT_EQ(code(run(warden->signIn().magicLink("ada@example.com"))), "<ok>");
+    const Json asked = requestsTo("/warden/sign-in/magic-link").back()["json"];
+    EXPECT_EQ(asked, (Json{{"email", "ada@example.com"},
+                           {"firstName", nullptr},
+                           {"lastName", nullptr},
+                           {"device", {{"name", "test-desk"}, {"type", "linux"}}},
+                           {"callbackUrl", "framewright-atrium://app.example.com/auth/verify"}}));
+
+    // A used or unknown link is refused with its code, and nothing changes.
+    EXPECT_EQ(code(run(warden->magicLink().verify("not-a-link"))), "code_expired");
+    EXPECT_FALSE(warden->cachedSession());
+
+    const std::string link = mailedToken("ada@example.com", "sign-in");
+    auto verified = run(warden->magicLink().verify(link));
+    ASSERT_TRUE(verified.has_value());
+    const std::string token = verified->session.token;
+    EXPECT_EQ(savedToken(), QString::fromStdString(token));
+    EXPECT_EQ(header(), "Bearer " + QByteArray::fromStdString(token));
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedSession() && warden->cachedUser() && warden->socket().connected(); }));
+    EXPECT_EQ(warden->cachedSession()->id, verified->session.id);
+    EXPECT_EQ(warden->cachedUser()->id, verified->user.id);
+    EXPECT_EQ(code(run(warden->magicLink().verify(link))), "code_expired");  // one use only
+
+    // The handshake carries the token as header and as query parameter.
+    const Json sockets = socketsOnServer();
+    ASSERT_EQ(sockets.size(), 1u);
+    EXPECT_EQ(sockets[0]["headers"]["authtoken"], "Bearer " + token);
+    EXPECT_EQ(sockets[0]["query"]["authtoken"], "Bearer " + token);
+
+    // The name step of a first sign-in.
+    auto named = run(warden->user().updateName("Ada", "Lovelace"));
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->firstName, "Ada");
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedUser() && warden->cachedUser()->lastName == "Lovelace"; }));
+    EXPECT_EQ(code(run(warden->user().updateName("  ", std::nullopt))), "invalid_data");
+    EXPECT_EQ(warden->cachedUser()->firstName, "Ada");
+}
+
+TEST_F(WardenTest, RestartWithASavedTokenRestoresTheSession) {
+    WardenUserSession first;
+    {
+        auto warden = start();
+        first = signIn(*warden);
+    }
+    auto warden = start();
+    ASSERT_TRUE(warden);
+    ASSERT_TRUE(warden->cachedSession());
+    EXPECT_EQ(warden->cachedSession()->id, first.session.id);
+    EXPECT_EQ(warden->cachedUser()->id, first.user.id);
+    EXPECT_EQ(header(), "Bearer " + QByteArray::fromStdString(first.session.token));
+    EXPECT_EQ(requestsTo("/warden/user/current-user").size(), 1u);
+    EXPECT_EQ(requestsTo("/warden/session/current-session").size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return warden->socket().connected(); }));
+
+    // The streams give the restored records at once.
+    std::optional<WardenSession> seen;
+    bool emitted = false;
+    auto sub = warden->sessionChanges().subscribe([&](const std::optional<WardenSession>& s) {
+        seen = s;
+        emitted = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return emitted; }));
+    EXPECT_EQ(seen, warden->cachedSession());
+}
+
+TEST_F(WardenTest, StartupRefusedAsUnauthenticatedForgetsTheToken) {
+    for (const QString& saved : {QStringLiteral("stale-token"), QString("")}) {
+        SCOPED_TRACE(saved.toStdString());
+        credentials->secrets["token"] = saved;
+        auto warden = start();
+        ASSERT_TRUE(warden);
+        EXPECT_FALSE(warden->cachedUser());
+        EXPECT_FALSE(warden->cachedSession());
+        EXPECT_EQ(savedToken(), std::nullopt);
+        EXPECT_EQ(header(), std::nullopt);
+        EXPECT_FALSE(warden->socket().active());
+    }
+    // The empty token was sent without a header.
+    EXPECT_FALSE(requestsTo("/warden/user/current-user").back()["headers"].contains("authorization"));
+}
+
+TEST_F(WardenTest, StartupWithoutAConnectionKeepsTheToken) {
+    credentials->secrets["token"] = "kept-token";
+    auto warden = start("http://127.0.0.1:1");  // nothing listens there
+    ASSERT_TRUE(warden);
+    EXPECT_FALSE(warden->cachedSession());
+    EXPECT_EQ(savedToken(), "kept-token");
+    EXPECT_FALSE(warden->socket().active());
+    warden.reset();
+
+    // A server error is no refusal of the token either.
+    auto down = std::make_unique<TestServer>();
+    down->script("GET", "/warden/user/current-user", 503, "server_error");
+    auto again = start(down->baseUrl());
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->cachedSession());
+    EXPECT_EQ(savedToken(), "kept-token");
+}
+
+TEST_F(WardenTest, OneClientPerRun) {
+    auto warden = start();
+    ASSERT_TRUE(warden);
+    ASSERT_FALSE(tryStart().has_value());
+    EXPECT_FALSE(run(warden->initialize()).has_value());  // start-up runs once
+    warden.reset();
+    EXPECT_TRUE(tryStart().has_value());
+}
+
+TEST_F(WardenTest, ATokenLeftInThePreferencesMovesToTheCredentialStore) {
+    WardenUserSession first;
+    {
+        auto warden = start();
+        first = signIn(*warden);
+    }
+    credentials->secrets.clear();
+    preferences->setValue("token", QString::fromStdString(first.session.token));
+    auto warden = start();
+    ASSERT_TRUE(warden && warden->cachedSession());
+    EXPECT_EQ(warden->cachedSession()->id, first.session.id);
+    EXPECT_FALSE(preferences->contains("token"));
+    EXPECT_EQ(savedToken(), QString::fromStdString(first.session.token));
+}
