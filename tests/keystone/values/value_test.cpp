@@ -158,3 +158,28 @@ TEST(Duration, ValueInItsUnit) {
 }
 
 }  // namespace
+
+#include "keystone/values/diagnostics.hpp"
+
+namespace {
+
+TEST(Value, DiagnosticTextsAndHashesAgreeWithEquality) {
+    using namespace keystone;
+    EXPECT_EQ(toString(toValue("abc")), "Value.string(value: abc)");
+    EXPECT_EQ(toString(Value(DurationValue{DurationData{5, DurationUnit::seconds}})),
+              "Value.duration(value: DurationData(duration: 5, unit: DurationUnit.seconds))");
+    EXPECT_EQ(toString(Unit::ofValue(std::nullopt, ValueKind::string)), "ValueUnit<StringValue>(value: null)");
+    EXPECT_EQ(toString(TypeDetails::empty(ValueType::color)),
+              "TypeDetails.normal(type: color, isRequired: true, structureId: null)");
+    std::hash<Value> h;
+    EXPECT_EQ(h(DoubleValue{0.0}), h(DoubleValue{-0.0}));
+    EXPECT_EQ(h(DoubleValue{std::nan("")}), h(DoubleValue{-std::nan("")}));
+    auto map = [](std::vector<std::pair<std::string, std::optional<Value>>> e) {
+        return Value(ValueJsonValue{FieldMap<std::optional<Value>>{std::move(e)}});
+    };
+    EXPECT_EQ(h(map({{"a", IntegerValue{1}}, {"b", toValue("x")}})), h(map({{"b", toValue("x")}, {"a", IntegerValue{1}}})));
+    EXPECT_EQ(h(Value(JsonValue{Json::parse(R"({"a":1,"b":2})")})), h(Value(JsonValue{Json::parse(R"({"b":2,"a":1})")})));
+    EXPECT_NE(h(toValue("a")), h(toValue("b")));
+}
+
+}  // namespace
