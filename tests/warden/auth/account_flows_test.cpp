@@ -1,0 +1,284 @@
+#include "warden_fixture.hpp"
+
+#include <QFile>
+
+using namespace wardentest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AccountFlowsTest : public WardenTest {
+protected:
+    std::shared_ptr<Warden> warden;
+    WardenUserSession me;
+
+    void SetUp() override {
+        WardenTest::SetUp();
+        warden = start();
+        ASSERT_TRUE(warden);
+        me = signIn(*warden);
+    }
+    void TearDown() override {
+        warden.reset();
+        WardenTest::TearDown();
+    }
+    bool signedOut() {
+        return !warden->cachedSession() && !warden->cachedUser() && !savedToken() && !header() &&
+               !warden->socket().active() && storedRows() == std::pair<std::size_t, std::size_t>{0, 0};
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+};
+
+}  // namespace
+
+TEST_F(AccountFlowsTest, UploadsAProfileImageWithAPutThatCarriesNoToken) {
+    const QByteArray bytes(2048, 'x');
+    auto updated = run(warden->user().updateImage(writeFile("face.png", bytes)));
+    ASSERT_EQ(code(updated), "<ok>");
+    EXPECT_TRUE(*updated);
+    EXPECT_EQ(requestsTo("/warden/user/update-image").back()["json"],
+              (Json{{"image", {{"type", "image/png"}, {"length", 2048}}}}));
+    Json put;
+    for (const auto& r : server.requests())
+        if (r["method"] == "PUT") put = r;
+    ASSERT_FALSE(put.is_null());
+    EXPECT_EQ(put["headers"]["content-type"], "application/octet-stream");
+    EXPECT_EQ(put["headers"]["content-length"], "2048");
+    EXPECT_FALSE(put["headers"].contains("authorization"));
+    EXPECT_EQ(put["bodyLength"], 2048);
+    // The server announces the new image; the stored user follows.
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedUser() && warden->cachedUser()->image; }));
+
+    // A name without a known media type sends nothing.
+    const auto before = server.requests().size();
+    EXPECT_EQ(code(run(warden->user().updateImage(writeFile("face", bytes)))), "server_error");
+    EXPECT_EQ(code(run(warden->user().updateImage(dir.filePath("missing.png")))), "server_error");
+    EXPECT_EQ(server.requests().size(), before);
+    // The server's own refusal passes through.
+    EXPECT_EQ(code(run(warden->user().updateImage(writeFile("notes.txt", bytes)))), "invalid_image");
+
+    ASSERT_EQ(code(run(warden->user().removeImage())), "<ok>");
+    EXPECT_EQ(requestsTo("/warden/user/update-image").back()["json"], (Json{{"image", nullptr}}));
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedUser() && !warden->cachedUser()->image; }));
+}
+
+TEST_F(AccountFlowsTest, ListsSessionsAndRevokesAnotherOrItsOwn) {
+    const WardenSession laptop = signInElsewhere();
+    auto sessions = run(warden->session().all());
+    ASSERT_EQ(code(sessions), "<ok>");
+    ASSERT_EQ(sessions->size(), 2u);
+    EXPECT_EQ(storedRows(), (std::pair<std::size_t, std::size_t>{1, 2}));
+    // Another stored session does not become this device's.
+    EXPECT_EQ(warden->cachedSession()->id, me.session.id);
+
+    // Revoking the other device keeps this one signed in.
+    ASSERT_EQ(code(run(warden->session().revoke(laptop.token))), "<ok>");
+    EXPECT_EQ(savedToken(), QString::fromStdString(me.session.token));
+    EXPECT_EQ(header(), "Bearer " + QByteArray::fromStdString(me.session.token));
+    sessions = run(warden->session().all());
+    ASSERT_EQ(code(sessions), "<ok>");
+    EXPECT_EQ(sessions->size(), 1u);
+    EXPECT_TRUE(warden->socket().connected());
+
+    // Revoking its own session signs this device out at once.
+    ASSERT_EQ(code(run(warden->session().revoke(me.session.token))), "<ok>");
+    EXPECT_TRUE(signedOut());
+    EXPECT_EQ(code(run(warden->session().revoke("unknown"))), "unauthenticated");
+}
+
+TEST_F(AccountFlowsTest, DeletesTheAccountOnlyWithTheMailedToken) {
+    ASSERT_EQ(code(run(warden->user().deleteUser())), "<ok>");
+    const Json asked = requestsTo("/warden/user/delete-user").back();
+    EXPECT_EQ(asked["method"], "DELETE");
+    EXPECT_EQ(asked["json"], (Json{{"callbackUrl", "framewright-atrium://app.example.com/verify-delete-user"}}));
+
+    EXPECT_EQ(code(run(warden->user().verifyDelete("wrong"))), "code_expired");
+    EXPECT_TRUE(warden->cachedSession());
+    EXPECT_EQ(storedRows(), (std::pair<std::size_t, std::size_t>{1, 1}));
+
+    ASSERT_EQ(code(run(warden->user().verifyDelete(mailedToken("ada@example.com", "delete-user")))), "<ok>");
+    EXPECT_TRUE(signedOut());
+}
+
+TEST_F(AccountFlowsTest, ChangesTheEmailAddressAfterItsConfirmation) {
+    ASSERT_EQ(code(run(warden->user().changeEmail("ada@new.example"))), "<ok>");
+    EXPECT_EQ(requestsTo("/warden/user/change-email").back()["json"],
+              (Json{{"email", "ada@new.example"},
+                    {"callbackUrl", "framewright-atrium://app.example.com/verify-change-email"}}));
+    EXPECT_EQ(warden->cachedUser()->email, "ada@example.com");  // not yet
+
+    auto changed = run(warden->user().verifyChangeEmail(mailedToken("ada@new.example", "change-email")));
+    ASSERT_EQ(code(changed), "<ok>");
+    EXPECT_EQ(changed->email, "ada@new.example");
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedUser()->email == "ada@new.example"; }));
+}
+
+TEST_F(AccountFlowsTest, AccountEventsUpdateOnlyTheSignedInUsersRecords) {
+    const std::string room = "user:" + me.user.id;
+    const auto announce = [&](const char* event, const Json& payload) {
+        server.emitEvent(event, Json::array({payload}), QString::fromStdString(room));
+    };
+
+    // "auth:save": our user is stored; another user, or an unreadable record, is not.
+    Json renamed = me.user.toJson();
+    renamed["firstName"] = "Augusta";
+    Json stranger = me.user.toJson();
+    stranger["id"] = "user_someone_else";
+    stranger["firstName"] = "Mallory";
+    Json broken = renamed;
+    broken["role"] = "root";
+    broken["firstName"] = "Broken";
+    announce("auth:save", stranger);
+    announce("auth:save", broken);
+    announce("auth:save", renamed);
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedUser()->firstName == "Augusta"; }));
+    EXPECT_EQ(storedRows().first, 1u);
+
+    // "session:save": same token, new expiry: replaced, no reconnection.
+    const std::string socketId = warden->socket().id();
+    WardenSession extended = me.session;
+    extended.expiresAt = sprig::DateTime::parseIso8601("2099-01-01T00:00:00.000Z");
+    announce("session:save", extended.toJson());
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedSession()->expiresAt == extended.expiresAt; }));
+    EXPECT_EQ(warden->socket().id(), socketId);
+
+    // Another session of ours is stored but does not become this device's;
+    // a session of another user is not stored at all.
+    WardenSession other = me.session;
+    other.id = "session_other";
+    other.token = "other-token";
+    WardenSession foreign = other;
+    foreign.id = "session_foreign";
+    foreign.userId = "user_someone_else";
+    announce("session:save", foreign.toJson());
+    announce("session:save", other.toJson());
+    ASSERT_TRUE(waitUntil([&] { return storedRows().second == 2; }));
+    EXPECT_EQ(warden->cachedSession()->id, me.session.id);
+    EXPECT_EQ(warden->socket().id(), socketId);
+
+    // A rotated token of this device's session reconnects with the new token only.
+    WardenSession rotated = *warden->cachedSession();
+    rotated.token = "rotated-token";
+    announce("session:save", rotated.toJson());
+    ASSERT_TRUE(waitUntil([&] { return header() == "Bearer rotated-token"; }));
+    EXPECT_EQ(savedToken(), "rotated-token");
+    // The server refuses the unknown token: the handshake refusal signs out.
+    ASSERT_TRUE(waitUntil([&] { return signedOut(); }));
+    const Json hello = server.events();
+    Json last;
+    for (const auto& e : hello)
+        if (e["event"] == "connect") last = e;
+    EXPECT_EQ(last["handshake"]["headers"]["authtoken"], "Bearer rotated-token");
+    EXPECT_EQ(last["handshake"]["query"]["authtoken"], "Bearer rotated-token");
+}
+
+TEST_F(AccountFlowsTest, AuthDeleteSignsOut) {
+    server.emitEvent("auth:delete", Json::array(), QString::fromStdString("user:" + me.user.id));
+    ASSERT_TRUE(waitUntil([&] { return !warden->cachedSession(); }));
+    EXPECT_TRUE(signedOut());
+}
+
+TEST_F(AccountFlowsTest, ALostConnectionReconnectsAndStaysSignedIn) {
+    const std::string before = warden->socket().id();
+    server.control("POST", "/__control/drop", Json::object());
+    ASSERT_TRUE(waitUntil([&] { return !warden->socket().connected(); }));
+    clock.advance(2s);
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(100ms);
+        return warden->socket().connected();
+    }));
+    EXPECT_NE(warden->socket().id(), before);
+    EXPECT_TRUE(warden->cachedSession());
+    EXPECT_EQ(savedToken(), QString::fromStdString(me.session.token));
+}
+
+TEST_F(AccountFlowsTest, SignOutClearsEverythingAtOnceAndRevokesOnTheServer) {
+    auto signingOut = warden->signOut();
+    run(std::move(signingOut));
+    EXPECT_TRUE(signedOut());
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/warden/session/revoke-session").size() == 1; }));
+    const Json revoke = requestsTo("/warden/session/revoke-session")[0];
+    EXPECT_EQ(revoke["json"], (Json{{"token", me.session.token}}));
+    EXPECT_EQ(revoke["headers"]["authorization"], "Bearer " + me.session.token);
+    // The session is over on the server too.
+    auto other = net::HttpClient::create(server.baseUrl()).value();
+    other->setBearerToken(QString::fromStdString(me.session.token));
+    EXPECT_EQ(code(AccountResult<WardenUser>(std::unexpected(WardenException(
+                  run(WardenApi(other).getCurrentUser()).error().message)))),
+              "unauthenticated");
+
+    // Signed out already: nothing is sent.
+    const auto sent = server.requests().size();
+    run(warden->signOut());
+    EXPECT_TRUE(signedOut());
+    EXPECT_EQ(server.requests().size(), sent);
+
+    // Signing in again works as the first time.
+    me = signIn(*warden);
+    EXPECT_EQ(warden->cachedSession()->id, me.session.id);
+}
+
+TEST_F(WardenTest, SignOutWithTheServerDownStillSignsOut) {
+    auto down = std::make_unique<TestServer>(TestServer::Mode::Stateful);
+    auto warden = start(down->baseUrl());
+    ASSERT_TRUE(warden);
+    mailServer = down.get();
+    signIn(*warden);
+    mailServer = &server;
+    down.reset();  // the server goes away
+    run(warden->signOut());
+    EXPECT_FALSE(warden->cachedSession());
+    EXPECT_FALSE(warden->cachedUser());
+    EXPECT_EQ(savedToken(), std::nullopt);
+    EXPECT_EQ(header(), std::nullopt);
+    EXPECT_FALSE(warden->socket().active());
+    EXPECT_EQ(storedRows(), (std::pair<std::size_t, std::size_t>{0, 0}));
+}
+
+TEST_F(WardenTest, SignOutAfterAnOfflineStartForgetsTheKeptToken) {
+    credentials->secrets["token"] = "kept-token";
+    auto warden = start("http://127.0.0.1:1");
+    ASSERT_TRUE(warden);
+    run(warden->signOut());
+    EXPECT_EQ(savedToken(), std::nullopt);
+    EXPECT_EQ(header(), std::nullopt);
+}
+
+TEST_F(WardenTest, LooksUpSessionAddressesOnlyWhereItMay) {
+    TestServer geo;
+    geo.script("GET", "/ip/203.0.113.7/json/", 200,
+               Json{{"ip", "203.0.113.7"}, {"city", "Springfield"}, {"region", "R"}, {"region_code", "RC"},
+                    {"country_code", "XX"}, {"country_code_iso3", "XXX"}, {"country_name", "Nowhere"},
+                    {"country_capital", "Capital"}});
+    geo.script("GET", "/ip/198.51.100.2/json/", 200, Json{{"ip", "198.51.100.2"}});  // lacks keys
+    const auto lookUp = [&](const QString& service, const std::string& ip) {
+        client = net::HttpClient::create(server.baseUrl()).value();
+        auto o = options(server.baseUrl());
+        o.ipLookupUrl = service;
+        auto w = Warden::create(client, o).value();
+        EXPECT_TRUE(run(w->initialize()).has_value());
+        return run(w->session().ipAddress(ip));
+    };
+    const QString service = geo.baseUrl() + "/ip";
+    auto found = lookUp(service, "203.0.113.7");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->city, "Springfield");
+    EXPECT_EQ(geo.requests().back()["headers"].contains("authorization"), false);
+    EXPECT_EQ(lookUp(service, "198.51.100.2"), std::nullopt);
+    EXPECT_EQ(geo.requests().back()["url"], "/ip/198.51.100.2/json/");
+    EXPECT_EQ(lookUp(service, "2001:db8::1"), std::nullopt);  // not scripted
+    EXPECT_EQ(geo.requests().back()["url"], "/ip/2001%3Adb8%3A%3A1/json/");  // one path segment
+
+    // Not an address, look-ups off, or a service in the clear: nothing is sent.
+    const auto sent = geo.requests().size();
+    EXPECT_EQ(lookUp(service, "../../warden/user/current-user"), std::nullopt);
+    EXPECT_EQ(lookUp(service, ""), std::nullopt);
+    EXPECT_EQ(lookUp("", "203.0.113.7"), std::nullopt);
+    EXPECT_EQ(lookUp("http://geo.example/ip", "203.0.113.7"), std::nullopt);
+    EXPECT_EQ(geo.requests().size(), sent);
+}
