@@ -25,7 +25,7 @@ QString pick(const QStringList& args, const QString& option, const char* envName
 
 Settings Settings::defaults() {
     return {QStringLiteral(FW_DEFAULT_SERVER_URL), QStringLiteral(FW_DEFAULT_SOCKET_URL),
-            QStringLiteral(FW_DEFAULT_WEB_DOMAIN), QStringLiteral(FW_DEFAULT_WEB_FONTS_URL)};
+            QStringLiteral(FW_DEFAULT_WEB_DOMAIN), QStringLiteral(FW_DEFAULT_WEB_FONTS_URL), QString()};
 }
 
 Settings Settings::resolve(const QStringList& args) {
@@ -33,7 +33,8 @@ Settings Settings::resolve(const QStringList& args) {
     return {pick(args, "--server-url", "FRAMEWRIGHT_SERVER_URL", d.serverUrl),
             pick(args, "--socket-url", "FRAMEWRIGHT_SOCKET_URL", d.socketUrl),
             pick(args, "--web-domain", "FRAMEWRIGHT_WEB_DOMAIN", d.webDomain),
-            pick(args, "--web-fonts-url", "FRAMEWRIGHT_WEB_FONTS_URL", d.webFontsUrl)};
+            pick(args, "--web-fonts-url", "FRAMEWRIGHT_WEB_FONTS_URL", d.webFontsUrl),
+            pick(args, "--ip-lookup-url", "FRAMEWRIGHT_IP_LOOKUP_URL", d.ipLookupUrl)};
 }
 
 }  // namespace platform

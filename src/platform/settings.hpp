@@ -12,9 +12,11 @@ struct Settings {
     QString socketUrl;  // realtime socket.io URL
     QString webDomain;  // host of the account callback addresses
     QString webFontsUrl;  // base address of the web-font files; empty: fonts are not fetched
+    QString ipLookupUrl;  // IP-geolocation service of the sessions list; empty: no look-ups
 
     // `args` are the program's arguments (argv[0] first); recognises
-    // --server-url, --socket-url, --web-domain and --web-fonts-url, as "--opt value" or "--opt=value".
+    // --server-url, --socket-url, --web-domain, --web-fonts-url and --ip-lookup-url,
+    // as "--opt value" or "--opt=value".
     static Settings resolve(const QStringList& args);
     static Settings defaults();
 };

@@ -16,4 +16,7 @@ TEST(Settings, OptionsWinOverEnvironmentWhichWinsOverDefaults) {
     const auto d = platform::Settings::resolve({"framewright"});
     EXPECT_EQ(d.serverUrl, platform::Settings::defaults().serverUrl);
     EXPECT_FALSE(d.socketUrl.isEmpty());
+    EXPECT_TRUE(d.ipLookupUrl.isEmpty());  // address look-ups are off unless configured
+    EXPECT_EQ(platform::Settings::resolve({"framewright", "--ip-lookup-url=https://geo.example"}).ipLookupUrl,
+              "https://geo.example");
 }
