@@ -79,7 +79,6 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
     registerAccountHandlers();
 
     auto reading = storage_->read();
-
     const std::optional<std::string> saved = co_await reading;
     if (saved) {
         if (saved->empty())
@@ -88,7 +87,6 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
             client_->setBearerToken(QString::fromStdString(*saved));
 
         auto fetchUser = user_->details();
-
         auto user = co_await fetchUser;
         std::optional<AccountResult<WardenSession>> session;
         if (user) {
@@ -128,15 +126,19 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
         [weak](const std::optional<WardenSession>& session) {
             if (auto w = weak.lock()) w->onSession(session);
         },
-        [](const sprig::Failure& f) { qWarning().noquote() << "Reading the stored session failed:" << failureText(f); });
+        [](const sprig::Failure& f) {
+            qWarning().noquote() << "Reading the stored session failed:" << failureText(f);
+        });
     co_return sprig::Result<void>{};
 }
 
 sprig::Stream<std::optional<WardenUser>> Warden::userChanges() const {
+    if (!database_) return {};  // not started
     return database_->watchFirstUser();
 }
 
 sprig::Stream<std::optional<WardenSession>> Warden::sessionChanges() const {
+    if (!database_) return {};  // not started
     std::weak_ptr<const Warden> weak = weak_from_this();
     // The tracked id now and after each change, then that session's row.
     sprig::Stream<std::optional<std::string>> ids([weak](sprig::Observer<std::optional<std::string>> o) {
@@ -270,7 +272,9 @@ QCoro::Task<void> Warden::signOut() {
     [](std::shared_ptr<WardenApi> api, std::string token) -> QCoro::Task<void> {
         auto revoking = api->revokeSession(RevokeSessionRequest{token}, token);
         auto revoked = co_await revoking;
-        if (!revoked) qWarning().noquote() << "Ending the session on the server failed:" << QString::fromStdString(revoked.error().message);
+        if (!revoked)
+            qWarning().noquote() << "Ending the session on the server failed:"
+                                 << QString::fromStdString(revoked.error().message);
     }(api_, *token);
 }
 

@@ -113,7 +113,8 @@ QCoro::Task<AccountResult<WardenUser>> User::updateName(std::string firstName, s
 
 QCoro::Task<AccountResult<void>> User::changeEmail(std::string email) {
     auto context = context_;
-    auto sending = context->api->changeEmail(ChangeEmailRequest{std::move(email), callbackUrl(context->webDomain, kVerifyChangeEmailPath)});
+    auto sending = context->api->changeEmail(
+        ChangeEmailRequest{std::move(email), callbackUrl(context->webDomain, kVerifyChangeEmailPath)});
     auto reply = co_await sending;
     if (!reply) co_return refused(reply);
     co_return AccountResult<void>{};
@@ -154,7 +155,8 @@ QCoro::Task<AccountResult<bool>> User::updateImage(QString filePath) {
     const QFileInfo info(filePath);
     const std::optional<QString> type = platform::mediaTypeForFileName(info.fileName());
     if (!type || !info.isFile() || !info.isReadable()) co_return serverError();
-    auto sending = context->api->updateImage(UpdateImageBody{ImageBody{type->toStdString(), static_cast<std::int64_t>(info.size())}});
+    auto sending = context->api->updateImage(
+        UpdateImageBody{ImageBody{type->toStdString(), static_cast<std::int64_t>(info.size())}});
     auto address = co_await sending;
     if (!address) co_return refused(address);
     if (!*address || (*address)->empty()) co_return serverError();
@@ -221,8 +223,8 @@ QCoro::Task<std::optional<IPAddressData>> Session::ipAddress(std::string ip) {
     if (!address.setAddress(QString::fromStdString(ip))) co_return std::nullopt;
     const QUrl base(context->ipLookupUrl, QUrl::StrictMode);
     // Only https (or this computer): the look-up tells a third party where our sessions are.
-    const bool secure = base.scheme() == QLatin1String("https") ||
-                        (base.scheme() == QLatin1String("http") && net::isLoopback(base));
+    const bool secure =
+        base.scheme() == QLatin1String("https") || (base.scheme() == QLatin1String("http") && net::isLoopback(base));
     if (!base.isValid() || !secure || base.host().isEmpty()) co_return std::nullopt;
     auto segment = net::pathSegment(address.toString().toStdString());
     if (!segment) co_return std::nullopt;

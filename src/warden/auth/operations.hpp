@@ -4,8 +4,8 @@
 // the account store and gives a result, or a WardenException whose code
 // follows the account rule.
 
-#include "warden/auth/warden_api.hpp"
 #include "warden/account/warden_database.hpp"
+#include "warden/auth/warden_api.hpp"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,8 +19,6 @@
 #include <vector>
 
 namespace warden {
-
-
 
 template <typename T>
 using AccountResult = std::expected<T, WardenException>;

@@ -88,7 +88,7 @@ struct DeleteUserRequest {
 };
 
 struct ImageBody {
-    std::string type;  // the file's media type
+    std::string type;         // the file's media type
     std::int64_t length = 0;  // the file's size in bytes
 
     bool operator==(const ImageBody&) const = default;

@@ -54,8 +54,7 @@ QCoro::Task<sprig::Result<WardenUser>> WardenApi::social(SocialRequest request) 
 }
 
 QCoro::Task<sprig::Result<WardenUserSession>> WardenApi::verifyMagicLink(VerifyTokenRequest request) {
-    return call<WardenUserSession>("POST", "/warden/magic-link/verify", request.toJson(),
-                                   jsonAs<WardenUserSession>());
+    return call<WardenUserSession>("POST", "/warden/magic-link/verify", request.toJson(), jsonAs<WardenUserSession>());
 }
 
 QCoro::Task<sprig::Result<WardenUser>> WardenApi::getCurrentUser() {
@@ -84,11 +83,11 @@ QCoro::Task<sprig::Result<SuccessResponse>> WardenApi::verifyDeleteUser(VerifyTo
 }
 
 QCoro::Task<sprig::Result<std::optional<std::string>>> WardenApi::updateImage(UpdateImageBody body) {
-    return call<std::optional<std::string>>(
-        "POST", "/warden/user/update-image", body.toJson(), [](const net::HttpResponse& r) {
-            if (r.body.isEmpty()) return std::optional<std::string>();
-            return std::optional<std::string>(r.body.toStdString());
-        });
+    return call<std::optional<std::string>>("POST", "/warden/user/update-image", body.toJson(),
+                                            [](const net::HttpResponse& r) {
+                                                if (r.body.isEmpty()) return std::optional<std::string>();
+                                                return std::optional<std::string>(r.body.toStdString());
+                                            });
 }
 
 QCoro::Task<sprig::Result<WardenSession>> WardenApi::currentSession() {
@@ -96,24 +95,26 @@ QCoro::Task<sprig::Result<WardenSession>> WardenApi::currentSession() {
 }
 
 QCoro::Task<sprig::Result<std::vector<WardenSession>>> WardenApi::listSessions() {
-    return call<std::vector<WardenSession>>(
-        "GET", "/warden/session/list-sessions", std::nullopt, [](const net::HttpResponse& r) {
-            auto json = r.json();
-            if (!json) throw sprig::FormatError(json.error().message);
-            if (!json->is_array()) throw sprig::FormatError("The session list is not an array");
-            std::vector<WardenSession> out;
-            out.reserve(json->size());
-            for (const auto& item : *json) out.push_back(WardenSession::fromJson(item));
-            return out;
-        });
+    return call<std::vector<WardenSession>>("GET", "/warden/session/list-sessions", std::nullopt,
+                                            [](const net::HttpResponse& r) {
+                                                auto json = r.json();
+                                                if (!json) throw sprig::FormatError(json.error().message);
+                                                if (!json->is_array())
+                                                    throw sprig::FormatError("The session list is not an array");
+                                                std::vector<WardenSession> out;
+                                                out.reserve(json->size());
+                                                for (const auto& item : *json)
+                                                    out.push_back(WardenSession::fromJson(item));
+                                                return out;
+                                            });
 }
 
 QCoro::Task<sprig::Result<SuccessResponse>> WardenApi::revokeSession(RevokeSessionRequest request,
                                                                      std::optional<std::string> bearer) {
     net::HttpHeaders headers;
     if (bearer) headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + QByteArray::fromStdString(*bearer)));
-    return call<SuccessResponse>("POST", "/warden/session/revoke-session", request.toJson(),
-                                 jsonAs<SuccessResponse>(), std::move(headers));
+    return call<SuccessResponse>("POST", "/warden/session/revoke-session", request.toJson(), jsonAs<SuccessResponse>(),
+                                 std::move(headers));
 }
 
 }  // namespace warden

@@ -208,8 +208,8 @@ TEST_F(AccountFlowsTest, SignOutClearsEverythingAtOnceAndRevokesOnTheServer) {
     // The session is over on the server too.
     auto other = net::HttpClient::create(server.baseUrl()).value();
     other->setBearerToken(QString::fromStdString(me.session.token));
-    EXPECT_EQ(code(AccountResult<WardenUser>(std::unexpected(WardenException(
-                  run(WardenApi(other).getCurrentUser()).error().message)))),
+    EXPECT_EQ(code(AccountResult<WardenUser>(
+                  std::unexpected(WardenException(run(WardenApi(other).getCurrentUser()).error().message)))),
               "unauthenticated");
 
     // Signed out already: nothing is sent.
@@ -252,8 +252,13 @@ TEST_F(WardenTest, SignOutAfterAnOfflineStartForgetsTheKeptToken) {
 TEST_F(WardenTest, LooksUpSessionAddressesOnlyWhereItMay) {
     TestServer geo;
     geo.script("GET", "/ip/203.0.113.7/json/", 200,
-               Json{{"ip", "203.0.113.7"}, {"city", "Springfield"}, {"region", "R"}, {"region_code", "RC"},
-                    {"country_code", "XX"}, {"country_code_iso3", "XXX"}, {"country_name", "Nowhere"},
+               Json{{"ip", "203.0.113.7"},
+                    {"city", "Springfield"},
+                    {"region", "R"},
+                    {"region_code", "RC"},
+                    {"country_code", "XX"},
+                    {"country_code_iso3", "XXX"},
+                    {"country_name", "Nowhere"},
                     {"country_capital", "Capital"}});
     geo.script("GET", "/ip/198.51.100.2/json/", 200, Json{{"ip", "198.51.100.2"}});  // lacks keys
     const auto lookUp = [&](const QString& service, const std::string& ip) {
@@ -271,7 +276,7 @@ TEST_F(WardenTest, LooksUpSessionAddressesOnlyWhereItMay) {
     EXPECT_EQ(geo.requests().back()["headers"].contains("authorization"), false);
     EXPECT_EQ(lookUp(service, "198.51.100.2"), std::nullopt);
     EXPECT_EQ(geo.requests().back()["url"], "/ip/198.51.100.2/json/");
-    EXPECT_EQ(lookUp(service, "2001:db8::1"), std::nullopt);  // not scripted
+    EXPECT_EQ(lookUp(service, "2001:db8::1"), std::nullopt);                 // not scripted
     EXPECT_EQ(geo.requests().back()["url"], "/ip/2001%3Adb8%3A%3A1/json/");  // one path segment
 
     // Not an address, look-ups off, or a service in the clear: nothing is sent.

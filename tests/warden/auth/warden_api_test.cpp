@@ -2,8 +2,8 @@
 
 #include "support/test_server.hpp"
 
-#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
 
 using namespace warden;
 using fwtest::Json;
@@ -12,12 +12,18 @@ using fwtest::TestServer;
 namespace {
 
 Json userJson(const std::string& id = "user_1") {
-    return Json{{"id", id},          {"firstName", "Ada"},
-                {"lastName", nullptr}, {"email", "ada@example.com"},
-                {"emailVerified", true}, {"image", nullptr},
-                {"createdAt", "2024-03-01T09:05:00.000Z"}, {"updatedAt", "2024-03-01T09:05:00.000Z"},
-                {"twoFactorEnabled", false}, {"role", "user"},
-                {"banned", false},     {"banReason", nullptr},
+    return Json{{"id", id},
+                {"firstName", "Ada"},
+                {"lastName", nullptr},
+                {"email", "ada@example.com"},
+                {"emailVerified", true},
+                {"image", nullptr},
+                {"createdAt", "2024-03-01T09:05:00.000Z"},
+                {"updatedAt", "2024-03-01T09:05:00.000Z"},
+                {"twoFactorEnabled", false},
+                {"role", "user"},
+                {"banned", false},
+                {"banReason", nullptr},
                 {"banExpires", nullptr}};
 }
 
@@ -68,24 +74,33 @@ TEST_F(WardenApiTest, SendsEachRequestWithItsMethodPathAndBody) {
     };
     const Case cases[] = {
         {"POST", "/warden/sign-in/magic-link", Json{{"success", true}},
-         [&] { return run(api.magicLink({"ada@example.com", std::nullopt, std::nullopt, device, "cb"})).has_value(); },
+         [&] {
+             return run(api.magicLink({"ada@example.com", std::nullopt, std::nullopt, device, "cb"})).has_value();
+         },
          Json{{"email", "ada@example.com"},
               {"firstName", nullptr},
               {"lastName", nullptr},
               {"device", {{"name", "desk"}, {"type", "linux"}}},
               {"callbackUrl", "cb"}}},
         {"POST", "/warden/social/", userJson(),
-         [&] { return run(api.social({"cb", device, SocialProvider::github})).has_value(); },
+         [&] {
+             return run(api.social({"cb", device, SocialProvider::github})).has_value();
+         },
          Json{{"callbackUrl", "cb"}, {"device", {{"name", "desk"}, {"type", "linux"}}}, {"provider", "github"}}},
         {"POST", "/warden/magic-link/verify", Json{{"session", sessionJson()}, {"user", userJson()}},
-         [&] { return run(api.verifyMagicLink({"link-1"})).value().session.token == "tok-1"; }, Json{{"token", "link-1"}}},
-        {"GET", "/warden/user/current-user", userJson(), [&] { return run(api.getCurrentUser()).value().id == "user_1"; },
-         nullptr},
+         [&] { return run(api.verifyMagicLink({"link-1"})).value().session.token == "tok-1"; },
+         Json{{"token", "link-1"}}},
+        {"GET", "/warden/user/current-user", userJson(),
+         [&] { return run(api.getCurrentUser()).value().id == "user_1"; }, nullptr},
         {"POST", "/warden/user/update-details", userJson(),
-         [&] { return run(api.updateDetails({"Ada", std::nullopt})).has_value(); },
+         [&] {
+             return run(api.updateDetails({"Ada", std::nullopt})).has_value();
+         },
          Json{{"firstName", "Ada"}, {"lastName", nullptr}}},
         {"POST", "/warden/user/change-email", userJson(),
-         [&] { return run(api.changeEmail({"new@example.com", "cb"})).has_value(); },
+         [&] {
+             return run(api.changeEmail({"new@example.com", "cb"})).has_value();
+         },
          Json{{"email", "new@example.com"}, {"callbackUrl", "cb"}}},
         {"POST", "/warden/user/change-email/verify", userJson(),
          [&] { return run(api.verifyChangeEmail({"t"})).has_value(); }, Json{{"token", "t"}}},
@@ -150,8 +165,7 @@ TEST_F(WardenApiTest, FailuresBecomeAccountErrorCodes) {
 
     // A 2xx reply that is not the expected record is "server_error".
     server.script("POST", "/warden/social/", 200, Json{{"success", true}});
-    EXPECT_EQ(code(run(api.social({"cb", {"d", DeviceType::linux}, SocialProvider::google}))),
-              "server_error");
+    EXPECT_EQ(code(run(api.social({"cb", {"d", DeviceType::linux}, SocialProvider::google}))), "server_error");
     server.script("POST", "/warden/user/change-email", 200, Json{{"success", true}});
     EXPECT_EQ(code(run(api.changeEmail({"a@b.c", "cb"}))), "server_error");
     server.script("GET", "/warden/session/current-session", 200);
@@ -170,7 +184,8 @@ TEST_F(WardenApiTest, FailuresBecomeAccountErrorCodes) {
 }
 
 TEST(AccountRequests, TextFormsNameTheRecordAndHideTokens) {
-    EXPECT_EQ((DeviceRequest{"desk", DeviceType::macos}).toString(), "DeviceRequest(name: desk, type: DeviceType.macos)");
+    EXPECT_EQ((DeviceRequest{"desk", DeviceType::macos}).toString(),
+              "DeviceRequest(name: desk, type: DeviceType.macos)");
     EXPECT_EQ((UpdateUserRequest{"Ada", std::nullopt}).toString(), "UpdateUserRequest(firstName: Ada, lastName: null)");
     EXPECT_EQ((VerifyTokenRequest{"secret-1"}).toString().find("secret-1"), std::string::npos);
     EXPECT_EQ((RevokeSessionRequest{"secret-2"}).toString().find("secret-2"), std::string::npos);

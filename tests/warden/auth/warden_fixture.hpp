@@ -7,11 +7,11 @@
 #include "platform/credentials.hpp"
 #include "support/test_server.hpp"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-#include <gtest/gtest.h>
 
 namespace wardentest {
 
@@ -19,7 +19,6 @@ using namespace warden;
 using fwtest::Json;
 using fwtest::TestServer;
 using fwtest::waitUntil;
-
 
 template <typename T>
 T run(QCoro::Task<T> task) {
@@ -73,9 +72,11 @@ protected:
         return warden ? *warden : nullptr;
     }
 
-    std::optional<QString> savedToken() const { return credentials->secrets.value("token", QString()).isNull()
-                                                           ? std::nullopt
-                                                           : std::optional(credentials->secrets.value("token")); }
+    std::optional<QString> savedToken() const {
+        return credentials->secrets.value("token", QString()).isNull()
+                   ? std::nullopt
+                   : std::optional(credentials->secrets.value("token"));
+    }
     std::optional<QByteArray> header() const { return client->defaultHeader("Authorization"); }
 
     // The one-time token of the last mail of `purpose` to `to`.

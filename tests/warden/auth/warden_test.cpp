@@ -2,7 +2,6 @@
 
 using namespace wardentest;
 
-
 TEST_F(WardenTest, SignsInByMagicLinkAndRecordsTheName) {
     auto warden = start();
     ASSERT_TRUE(warden);
@@ -18,6 +17,10 @@ TEST_F(WardenTest, SignsInByMagicLinkAndRecordsTheName) {
                            {"device", {{"name", "test-desk"}, {"type", "linux"}}},
                            {"callbackUrl", "framewright-atrium://app.example.com/auth/verify"}}));
 
+    // Social sign-in names the provider; the local server has none to offer.
+    EXPECT_EQ(code(run(warden->signIn().social(SocialProvider::github))), "unauthorized");
+    EXPECT_EQ(requestsTo("/warden/social/").back()["json"]["provider"], "github");
+
     // A used or unknown link is refused with its code, and nothing changes.
     EXPECT_EQ(code(run(warden->magicLink().verify("not-a-link"))), "code_expired");
     EXPECT_FALSE(warden->cachedSession());
@@ -28,7 +31,8 @@ TEST_F(WardenTest, SignsInByMagicLinkAndRecordsTheName) {
     const std::string token = verified->session.token;
     EXPECT_EQ(savedToken(), QString::fromStdString(token));
     EXPECT_EQ(header(), "Bearer " + QByteArray::fromStdString(token));
-    ASSERT_TRUE(waitUntil([&] { return warden->cachedSession() && warden->cachedUser() && warden->socket().connected(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return warden->cachedSession() && warden->cachedUser() && warden->socket().connected(); }));
     EXPECT_EQ(warden->cachedSession()->id, verified->session.id);
     EXPECT_EQ(warden->cachedUser()->id, verified->user.id);
     EXPECT_EQ(code(run(warden->magicLink().verify(link))), "code_expired");  // one use only
