@@ -13,10 +13,10 @@ class Box {
 public:
     Box(const T& value) : ptr_(std::make_unique<T>(value)) {}   // NOLINT: implicit like the value itself
     Box(T&& value) : ptr_(std::make_unique<T>(std::move(value))) {}  // NOLINT
-    Box(const Box& other) : ptr_(std::make_unique<T>(*other.ptr_)) {}
+    Box(const Box& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
     Box(Box&& other) noexcept = default;
     Box& operator=(const Box& other) {
-        if (this != &other) ptr_ = std::make_unique<T>(*other.ptr_);
+        if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
         return *this;
     }
     Box& operator=(Box&& other) noexcept = default;

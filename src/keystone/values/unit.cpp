@@ -13,7 +13,10 @@ namespace keystone {
 Unit retype(const Unit& unit, ValueKind kind) {
     if (const auto* v = unit.valueUnit()) {
         if (v->value && v->value->kind() != kind) throwKindMismatch(kindName(kind), kindName(v->value->kind()));
-        return Unit{ValueUnit{v->value}, kind};
+        std::optional<Value> copy = v->value;
+        // A new value of the kind carries the kind's own name.
+        if (copy) std::visit([](auto& k) { k.runtimeType.reset(); }, static_cast<ValueVariant&>(*copy));
+        return Unit{ValueUnit{std::move(copy)}, kind};
     }
     return Unit{unit.content, kind};
 }
