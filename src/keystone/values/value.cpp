@@ -298,8 +298,8 @@ Unit unitFromJson(const Json& json, std::optional<ValueKind> kind, int depth) {
     const Json& rtJson = sprig::require(json, "runtimeType");
     std::string rt = sprig::asString(rtJson, "runtimeType");
     if (rt == "value") {
-        std::optional<Value> value = optValueFromJson(json.contains("value") ? json.at("value") : Json(nullptr),
-                                                      guard.depth);
+        std::optional<Value> value;
+        if (sprig::has(json, "value")) value = valueFromJson(json.at("value"), guard.depth);
         // A document whose fixed value has another kind than the field is malformed.
         if (value && kind && value->kind() != *kind)
             throw sprig::FormatError("Expected a " + std::string(kindName(*kind)) + " value, got " +
