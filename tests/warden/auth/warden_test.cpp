@@ -57,6 +57,9 @@ TEST_F(WardenTest, RestartWithASavedTokenRestoresTheSession) {
     {
         auto warden = start();
         first = signIn(*warden);
+        signInElsewhere();
+        ASSERT_EQ(run(warden->session().all()).value().size(), 2u);
+        ASSERT_EQ(storedRows(), (std::pair<std::size_t, std::size_t>{1, 2}));
     }
     auto warden = start();
     ASSERT_TRUE(warden);
@@ -64,6 +67,7 @@ TEST_F(WardenTest, RestartWithASavedTokenRestoresTheSession) {
     EXPECT_EQ(warden->cachedSession()->id, first.session.id);
     EXPECT_EQ(warden->cachedUser()->id, first.user.id);
     EXPECT_EQ(header(), "Bearer " + QByteArray::fromStdString(first.session.token));
+    EXPECT_EQ(storedRows(), (std::pair<std::size_t, std::size_t>{1, 1}));  // emptied, then the fetched pair
     EXPECT_EQ(requestsTo("/warden/user/current-user").size(), 1u);
     EXPECT_EQ(requestsTo("/warden/session/current-session").size(), 1u);
     ASSERT_TRUE(waitUntil([&] { return warden->socket().connected(); }));
