@@ -1,6 +1,7 @@
 #include "keystone/values/type_details.hpp"
 
 #include "keystone/core/id.hpp"
+#include "keystone/structure/structure.hpp"
 #include "sprig/doubles.hpp"
 
 #include <cstdio>

@@ -3,7 +3,6 @@
 // are mutually recursive (a function type has variables as parameters), so
 // they live in one header.
 
-#include "keystone/structure/structure.hpp"
 #include "keystone/values/ids.hpp"
 #include "keystone/values/value.hpp"
 #include "keystone/values/value_type.hpp"
@@ -16,6 +15,7 @@
 namespace keystone {
 
 struct TypeDetails;
+struct Structure;
 struct Variable;
 
 struct NormalTypeDetails {

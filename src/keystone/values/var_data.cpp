@@ -1,5 +1,7 @@
 #include "keystone/values/var_data.hpp"
 
+#include "keystone/structure/structure.hpp"
+
 namespace keystone {
 
 using sprig::Json;

@@ -32,8 +32,14 @@ struct Resolve : ::testing::Test {
     Layout layout;
     Scope scope;
     void SetUp() override {
-        layout.structures = {Structure{"str_e", "Shade", EnumProperties{{{"ev_r", "Red"}, {"ev_b", "Blue"}}}},
-                             Structure{"str_rec", "Record", TypeProperties{}}};
+        Structure shade = Structure::empty(StructureType::enums, "layout_1");
+        shade.id = "str_e";
+        shade.name = "Shade";
+        shade.properties = EnumProperties{{{"ev_r", "Red", std::nullopt}, {"ev_b", "Blue", std::nullopt}}};
+        Structure record = Structure::empty(StructureType::type, "layout_1");
+        record.id = "str_rec";
+        record.name = "Record";
+        layout.structures = {shade, record};
     }
 };
 

@@ -1,3 +1,4 @@
+#include "keystone/structure/structure.hpp"
 #include "keystone/values/asset.hpp"
 #include "keystone/values/type_details.hpp"
 #include "keystone/values/var_data.hpp"
@@ -13,9 +14,18 @@ TypeDetails normal(ValueType t, bool required = true, std::optional<std::string>
     return NormalTypeDetails{t, required, std::move(sid)};
 }
 
+Structure structure(std::string id, std::string name, StructureType type, StructureProperties properties) {
+    Structure s = Structure::empty(type, "layout_1");
+    s.id = std::move(id);
+    s.name = std::move(name);
+    s.properties = std::move(properties);
+    return s;
+}
+
 const std::vector<Structure> kStructures = {
-    Structure{"str_address", "Address", TypeProperties{}},
-    Structure{"str_color", "Shade", EnumProperties{{EnumValue{"ev_red", "Red"}, EnumValue{"ev_blue", "Blue"}}}},
+    structure("str_address", "Address", StructureType::type, TypeProperties{}),
+    structure("str_color", "Shade", StructureType::enums,
+              EnumProperties{{EnumValue{"ev_red", "Red", std::nullopt}, EnumValue{"ev_blue", "Blue", std::nullopt}}}),
 };
 
 TEST(TypeDetails, JsonRoundTripsEveryKind) {
