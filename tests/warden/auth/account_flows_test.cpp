@@ -287,3 +287,15 @@ TEST_F(WardenTest, LooksUpSessionAddressesOnlyWhereItMay) {
     EXPECT_EQ(lookUp("http://geo.example/ip", "203.0.113.7"), std::nullopt);
     EXPECT_EQ(geo.requests().size(), sent);
 }
+
+TEST_F(AccountFlowsTest, ASecondSignInFollowsTheNewSessionNotTheFirstStoredRow) {
+    const WardenUserSession again = signIn(*warden);
+    ASSERT_NE(again.session.id, me.session.id);
+    EXPECT_EQ(storedRows(), (std::pair<std::size_t, std::size_t>{1, 2}));  // the old row is stored first
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedSession() && warden->cachedSession()->id == again.session.id; }));
+    EXPECT_EQ(header(), "Bearer " + QByteArray::fromStdString(again.session.token));
+    ASSERT_TRUE(waitUntil([&] {
+        const Json sockets = socketsOnServer();
+        return sockets.size() == 1 && sockets[0]["headers"]["authtoken"] == "Bearer " + again.session.token;
+    }));
+}
