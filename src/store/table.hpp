@@ -14,6 +14,7 @@
 
 #include "store/value.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -205,7 +206,16 @@ public:
     const std::optional<std::int64_t>& rowid() const { return rowid_; }
     void setRaw(std::size_t index, SqlValue value) { slot(index) = std::move(value); }
 
-    bool operator==(const Insert&) const = default;
+    // Columns beyond the last one set count as absent.
+    bool operator==(const Insert& other) const {
+        const std::size_t n = std::max(values_.size(), other.values_.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool a = i < values_.size() && values_[i];
+            const bool b = i < other.values_.size() && other.values_[i];
+            if (a != b || (a && *values_[i] != *other.values_[i])) return false;
+        }
+        return rowid_ == other.rowid_;
+    }
 
 private:
     std::optional<SqlValue>& slot(std::size_t index) {

@@ -138,6 +138,31 @@ struct Codec<std::vector<std::string>> {
     static std::vector<std::string> fromSql(const SqlValue& v);
 };
 
+// A record stored as compact JSON text through its own toJson / fromJson (a
+// member or free toJson, a static fromJson). Text that is not a JSON object of
+// the record's shape fails the read; nothing is filled in.
+template <typename T>
+struct JsonCodec {
+    static constexpr SqlType type = SqlType::Text;
+    static constexpr bool nullable = false;
+    static constexpr bool checked = false;
+    static SqlValue toSql(const T& v) {
+        if constexpr (requires { v.toJson(); }) return sprig::Json(v.toJson()).dump();
+        else return sprig::Json(toJson(v)).dump();
+    }
+    static T fromSql(const SqlValue& v) {
+        const auto* text = std::get_if<std::string>(&v);
+        if (!text) throw DecodeError("expected JSON text, found " + sqlValueText(v));
+        const sprig::Json json = sprig::Json::parse(*text, nullptr, false);
+        if (!json.is_object()) throw DecodeError("expected a JSON object");
+        try {
+            return T::fromJson(json);
+        } catch (const sprig::FormatError& e) {
+            throw DecodeError(e.what());
+        }
+    }
+};
+
 template <typename C>
 constexpr bool codecChecked() {
     if constexpr (requires { C::checked; }) return C::checked;

@@ -113,6 +113,8 @@ TEST_F(StoreTest, RefusedRecordsNameEveryFailingColumn) {
     EXPECT_TRUE(await(db->select(users().select()))->empty());
 
     Insert<DUser> missing;
+    EXPECT_NE(missing, record);
+    EXPECT_EQ(Insert<DUser>{}.set(users().id, "u1").unset(users().id), missing);
     EXPECT_EQ(users().check(missing.values(), true),
               (std::vector<store::IntegrityIssue>{{"id", std::string(store::kRequiredReason)},
                                                   {"active", std::string(store::kRequiredReason)}}));
@@ -348,4 +350,27 @@ TEST_F(StoreTest, ABatchWithDeferredForeignKeysTakesChildrenBeforeParents) {
     EXPECT_EQ(await(db->select(users().select()))->size(), 1u);
     // Deferral ends with its transaction.
     EXPECT_FALSE(await(db->upsert(members(), members().toInsert(DMember{"m3", "ghost", ""}))));
+}
+
+namespace {
+struct Props {
+    std::string title;
+    bool operator==(const Props&) const = default;
+    sprig::Json toJson() const { return {{"title", title}}; }
+    static Props fromJson(const sprig::Json& j) { return Props{sprig::readString(j, "title")}; }
+};
+}  // namespace
+
+TEST(StoreCodecs, JsonColumnsAreCompactAndStrict) {
+    using C = store::JsonCodec<Props>;
+    EXPECT_EQ(std::get<std::string>(C::toSql(Props{"Home"})), R"({"title":"Home"})");
+    EXPECT_EQ(C::fromSql(std::string(R"({"title":"Home"})")), Props{"Home"});
+    for (const char* bad : {"", "[]", "{", R"({"title":3})"})
+        EXPECT_THROW(C::fromSql(std::string(bad)), store::DecodeError) << bad;
+    EXPECT_THROW(C::fromSql(nullptr), store::DecodeError);
+
+    using L = store::Codec<std::vector<std::string>>;
+    EXPECT_EQ(std::get<std::string>(L::toSql({})), "[]");
+    EXPECT_EQ(L::fromSql(std::string(R"(["b","a","b"])")), (std::vector<std::string>{"b", "a", "b"}));
+    EXPECT_THROW(L::fromSql(std::string("")), store::DecodeError);
 }
