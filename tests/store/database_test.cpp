@@ -7,6 +7,23 @@
 using namespace storetest;
 using store::Insert;
 
+namespace {
+// The way callers use the store: awaited one step after another in a coroutine.
+QCoro::Task<int> writeReadAndClear(std::shared_ptr<store::Database> db) {
+    auto first = co_await db->upsert(users(), users().toInsert(user("u1")));
+    if (!first) co_return -1;
+    store::Batch batch;
+    batch.upsert(users(), users().toInsert(user("u2")));
+    auto second = co_await db->batch(std::move(batch));
+    if (!second) co_return -2;
+    const std::vector<std::string> ids{"u1", "u2", "u3"};
+    auto rows = co_await db->select(users().select().filter(users().id.in(ids)));
+    if (!rows) co_return -3;
+    auto removed = co_await db->remove(users());
+    co_return static_cast<int>(rows->size()) * 10 + (removed ? *removed : -100);
+}
+}  // namespace
+
 TEST(StoreSchema, TablesAreCreatedFromTheirDescription) {
     EXPECT_EQ(users().createSql(),
               R"(CREATE TABLE IF NOT EXISTS "users" ("id" TEXT NOT NULL, "name" TEXT NULL, )"
@@ -62,6 +79,10 @@ TEST_F(StoreTest, OpenersOfOneNameShareTheWorkerAndConnection) {
     b.reset();
     auto c = openDb();
     EXPECT_EQ(await(c->select(users().select()))->size(), 1u);
+}
+
+TEST_F(StoreTest, OperationsAwaitOneAfterAnotherInACoroutine) {
+    EXPECT_EQ(QCoro::waitFor(writeReadAndClear(openDb())), 22);
 }
 
 TEST_F(StoreTest, UpsertUpdatesInPlaceWithoutDeletingTheRow) {
