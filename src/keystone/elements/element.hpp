@@ -1,0 +1,42 @@
+#pragma once
+// One stored element of a layout: a node of a page's or component's design,
+// kept in the layout's flat element list and linked to its parent by id.
+
+#include "keystone/elements/element_properties.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace keystone {
+
+struct Element {
+    std::string id;
+    std::string name;
+    ElementType type = ElementType::container;
+    std::string layoutId;
+    std::optional<std::string> elementId;  // the parent element; none for a root
+    std::string usageId;                   // the page or component that owns the element
+    std::optional<std::string> componentId;
+    std::vector<std::string> children;
+    ElementProperties properties;
+
+    static Element fromJson(const sprig::Json& j);
+    sprig::Json toJson() const;
+
+    // A copy that no longer holds the child `id`: out of `children` and out of
+    // every child slot of the kind's record.
+    Element replaceElementId(std::string_view id) const;
+    // A copy that knows the newly inserted child `childId`: appended to
+    // `children`, and the kind's record adapted.
+    Element addChild(const std::string& childId, const UiState& uiState) const;
+
+    // "Component" when the element shows one, then those of its properties.
+    std::vector<Usage> usages(const Layout& layout) const;
+    // The scope entries the element adds for its children.
+    std::vector<VarData> variables(const Layout& layout, const ElementTree& node) const;
+
+    bool operator==(const Element&) const = default;
+};
+
+}  // namespace keystone

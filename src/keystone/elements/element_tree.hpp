@@ -1,0 +1,74 @@
+#pragma once
+// The in-memory tree of one page's or one component's elements, built from the
+// layout's flat element list. Every node knows its element, the chain of its
+// ancestors' elements, its children and its scope: everything the bindings of
+// its element can resolve. Trees are values; every operation returns a new one.
+
+#include "keystone/elements/element.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace keystone {
+
+struct PageTree;
+struct Component;
+
+// The link from a node to its ancestors: the parent's element and the
+// grandparent's link, none above the root. Shared by all children of a node.
+struct ParentElementTree {
+    Element element;
+    std::shared_ptr<const ParentElementTree> parent;
+
+    bool operator==(const ParentElementTree& other) const;
+};
+
+// The identity the canvas attaches to a node: two keys are equal only when
+// they are the same object.
+using ElementKey = std::shared_ptr<const void>;
+using KeyFactory = std::function<ElementKey()>;
+
+// A node of the tree. A basic node has no key; the editor's complex copy
+// gives every node a key of its own.
+struct ElementTree {
+    Element element;
+    std::shared_ptr<const ParentElementTree> parent;  // none for the root
+    std::optional<ElementKey> key;
+    std::vector<ElementTree> children;
+    std::shared_ptr<const Scope> scope;  // shared between nodes with the same scope
+
+    // The tree of one page (given its page tree) or one component, from the
+    // elements it owns in the layout's order; none without a root element.
+    static std::optional<ElementTree> build(const std::vector<Element>& elements, const Layout& layout,
+                                            const PageTree* page, const Component* component);
+
+    bool isComplex() const { return key.has_value(); }
+    const Scope& variables() const;
+
+    // The entries this node's element adds to its children's scope.
+    Scope elementVariables(const Layout& layout) const;
+
+    // This node's element, then the descendants in pre-order.
+    std::vector<Element> elements() const;
+    std::vector<Element> descendants() const;
+    std::vector<std::pair<Element, Scope>> elementsWithVariables() const;
+    std::vector<std::pair<Element, Scope>> descendantsWithVariables() const;
+
+    void forEachLevelOrder(const std::function<void(const ElementTree&)>& visit) const;
+    // The last node in level order whose element has the id; points into this tree.
+    const ElementTree* findById(std::string_view id) const;
+
+    // Every scope entry that shares its id with one of `entries` becomes the
+    // first such entry; nothing is added or removed.
+    ElementTree replaceVariables(const Scope& entries) const;
+    ElementTree toBasicElementTree() const;
+    ElementTree toElementTree(const KeyFactory& keyFactory) const;
+
+    bool operator==(const ElementTree& other) const;
+};
+
+}  // namespace keystone

@@ -1,0 +1,22 @@
+#pragma once
+// The component kind. Its record keeps the stored JSON as it came until the
+// kind's own fields are built; it is written back unchanged.
+
+#include "keystone/elements/kinds/kind_support.hpp"
+
+namespace keystone {
+
+struct ComponentElementProperties {
+    sprig::Json raw = sprig::Json::object();
+
+    static ComponentElementProperties empty();
+    static ComponentElementProperties fromJson(const sprig::Json& j);
+    sprig::Json toJson() const;
+    std::vector<Usage> usages(const Layout& layout, const Element& element) const;
+    std::vector<VarData> variables(const Layout& layout, const ElementTree& node) const;
+    ComponentElementProperties replaceElementId(std::string_view id) const;
+    ComponentElementProperties addChild(const std::string& childId, const std::string& elementId, const UiState& uiState) const;
+    bool operator==(const ComponentElementProperties&) const = default;
+};
+
+}  // namespace keystone

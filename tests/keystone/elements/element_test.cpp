@@ -1,0 +1,165 @@
+#include "keystone/elements/element.hpp"
+#include "keystone/layout/layout.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace keystone;
+using sprig::Json;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+Element make(ElementType type, std::string id = "ele_1") {
+    Element e;
+    e.id = std::move(id);
+    e.name = "Hero";
+    e.type = type;
+    e.layoutId = "layout_1";
+    e.usageId = "page_1";
+    e.properties = ElementProperties::empty(std::nullopt, ElementSize::fromSides(defaultWidth(type), defaultHeight(type)), type);
+    return e;
+}
+
+}  // namespace
+
+TEST(ElementType, DefaultSizesAndChildren) {
+    struct Case {
+        ElementType type;
+        std::optional<double> width, height;
+        bool children;
+    };
+    const Case cases[] = {
+        {ElementType::container, 100, 100, true}, {ElementType::text, {}, {}, false},
+        {ElementType::toggle, 100, {}, false},    {ElementType::textField, 100, {}, false},
+        {ElementType::slider, 100, {}, false},    {ElementType::radio, {}, {}, false},
+        {ElementType::image, 100, 100, false},    {ElementType::form, 100, 100, true},
+        {ElementType::animation, 100, 100, true}, {ElementType::checkbox, {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(displayText(c.type));
+        EXPECT_EQ(defaultWidth(c.type), c.width);
+        EXPECT_EQ(defaultHeight(c.type), c.height);
+        EXPECT_EQ(canHaveChildren(c.type), c.children);
+    }
+    EXPECT_EQ(displayText(ElementType::listView), "ElementType.listView");
+}
+
+TEST(Element, JsonKeepsKeyOrderAndWritesAbsentIdsAsNull) {
+    const Element e = make(ElementType::text);
+    const Json j = e.toJson();
+    std::vector<std::string> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "type", "layoutId", "elementId", "usageId", "componentId",
+                                              "children", "properties"}));
+    EXPECT_TRUE(j["elementId"].is_null());
+    EXPECT_TRUE(j["componentId"].is_null());
+    EXPECT_EQ(j["properties"]["core"]["runtimeType"], "text");
+    const Element back = Element::fromJson(sprig::parse(j.dump()));
+    EXPECT_EQ(back, e);
+    EXPECT_EQ(back.toJson().dump(), j.dump());
+
+    Json missing = j;
+    missing.erase("elementId");
+    missing.erase("componentId");
+    EXPECT_EQ(Element::fromJson(missing), e);
+}
+
+TEST(Element, MalformedElementsFailTheRead) {
+    const Json good = make(ElementType::container).toJson();
+    std::vector<std::function<void(Json&)>> breakers = {
+        [](Json& j) { j["type"] = "switch"; },
+        [](Json& j) { j.erase("usageId"); },
+        [](Json& j) { j["children"] = Json::array({1}); },
+        [](Json& j) { j["children"] = "ele_2"; },
+        [](Json& j) { j["properties"]["general"].erase("padding"); },
+        [](Json& j) { j["properties"]["parent"]["position"] = nullptr; },
+        [](Json& j) { j["properties"]["core"]["runtimeType"] = "switch"; },
+        [](Json& j) { j["name"] = nullptr; },
+    };
+    for (std::size_t i = 0; i < breakers.size(); ++i) {
+        Json j = good;
+        breakers[i](j);
+        EXPECT_NE(errorOf([&] { Element::fromJson(j); }), "<no error>") << i;
+    }
+}
+
+TEST(Element, NewTextDefaults) {
+    const Element e = make(ElementType::text);
+    const auto& general = e.properties.general;
+    EXPECT_EQ(general.padding, ElementPadding::symmetric(units::doubleValue(0.0), units::doubleValue(0.0)));
+    EXPECT_EQ(general.alignment, ElementAlignment::topLeft());
+    EXPECT_EQ(general.transform.opacity, units::doubleValue(1.0));
+    EXPECT_FALSE(units::holdsValue(general.transform.rotation));
+    EXPECT_EQ(general.size.width.mode, SizingMode::fitContent);
+    EXPECT_EQ(e.properties.parent.position, ElementPosition::empty());
+    EXPECT_EQ(std::get<TextElementProperties>(e.properties.core).properties, TextProperties::empty());
+
+    ElementPosition at = ElementPosition::empty();
+    at.top = units::doubleValue(12.0);
+    EXPECT_EQ(ElementProperties::empty(at, ElementSize::fromSides(1.0, 1.0), ElementType::text).parent.position, at);
+}
+
+TEST(Element, UpdateSizeLeavesTheRestAlone) {
+    const Element e = make(ElementType::container);
+    const ElementProperties p = e.properties.updateSize(240.0, std::nullopt);
+    EXPECT_EQ(p.general.size.width, ElementLength::empty(240.0));
+    EXPECT_EQ(p.general.size.height, e.properties.general.size.height);
+    EXPECT_EQ(p.core, e.properties.core);
+    EXPECT_EQ(p.general.padding, e.properties.general.padding);
+}
+
+TEST(Element, ReplaceElementIdDropsEveryOccurrence) {
+    Element e = make(ElementType::container);
+    e.children = {"a", "b", "a"};
+    const Element out = e.replaceElementId("a");
+    EXPECT_EQ(out.children, (std::vector<std::string>{"b"}));
+    EXPECT_EQ(out.properties, e.properties);
+    EXPECT_EQ(e.replaceElementId("zzz"), e);
+}
+
+TEST(Element, AddChildAppendsTheId) {
+    Element e = make(ElementType::container);
+    e.children = {"a"};
+    const Element out = e.addChild("b", {});
+    EXPECT_EQ(out.children, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(out.properties, e.properties);
+}
+
+TEST(Element, UsagesComeInPropertyOrder) {
+    const Layout layout;
+    Element e = make(ElementType::component);
+    e.componentId = "cmp_1";
+    const auto usages = e.usages(layout);
+    ASSERT_FALSE(usages.empty());
+    EXPECT_EQ(usages[0].title, "Hero Component");
+    EXPECT_EQ(usages[0].idsList, (std::vector<std::string>{"cmp_1"}));
+    EXPECT_EQ(usages[0].place, InfoPlace::element);
+    EXPECT_EQ(usages[0].fileId, "page_1 ele_1");
+
+    std::vector<std::string> titles;
+    for (const auto& u : make(ElementType::text).usages(layout)) titles.push_back(u.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Hero Opacity", "Hero Rotation", "Hero Scale", "Hero Offset",
+                                                "Hero Origin", "Hero Width", "Hero Height", "Hero Min Width",
+                                                "Hero Max Width", "Hero Min Height", "Hero Max Height",
+                                                "Hero Padding", "Hero Alignment", "Hero Content", "Hero Max Lines",
+                                                "Hero Color", "Hero Position"}));
+
+    Element bound = make(ElementType::text);
+    bound.properties.general.padding.left = units::readDouble(
+        Json{{"u", {{"runtimeType", "variable"}, {"variableId", "var_pad"}, {"paths", Json::array()}}}}, "u");
+    int paddings = 0;
+    for (const auto& u : bound.usages(layout)) {
+        if (u.title != "Hero Padding") continue;
+        ++paddings;
+        EXPECT_EQ(u.idsList, (std::vector<std::string>{"var_pad"}));
+    }
+    EXPECT_EQ(paddings, 1);
+}
