@@ -60,3 +60,4 @@ void BM_BuildPageTree(benchmark::State& state) {
 BENCHMARK(BM_BuildPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
+BENCHMARK_MAIN();

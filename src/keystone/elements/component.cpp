@@ -59,9 +59,9 @@ std::vector<VarData> Component::variables() const {
 }
 
 std::optional<ElementTree> Component::child(const Layout& layout) const {
-    std::vector<Element> own;
+    std::vector<const Element*> own;
     for (const Element& e : layout.elements)
-        if (e.usageId == id) own.push_back(e);
+        if (e.usageId == id) own.push_back(&e);
     return ElementTree::build(own, layout, nullptr, this);
 }
 

@@ -34,14 +34,14 @@ bool sameScope(const std::shared_ptr<const Scope>& a, const std::shared_ptr<cons
 // it, so every element is built at most once and parent loops end.
 class Builder {
 public:
-    Builder(const std::vector<Element>& elements, const Layout& layout) : elements_(elements), layout_(layout) {
+    Builder(const std::vector<const Element*>& elements, const Layout& layout) : elements_(elements), layout_(layout) {
         for (std::size_t i = 0; i < elements.size(); ++i)
-            if (elements[i].elementId) byParent_[*elements[i].elementId].push_back(i);
+            if (elements[i]->elementId) byParent_[*elements[i]->elementId].push_back(i);
     }
 
     ElementTree node(std::size_t index, std::shared_ptr<const ParentElementTree> parent,
                      std::shared_ptr<const Scope> scope) {
-        const Element& e = elements_[index];
+        const Element& e = *elements_[index];
         ElementTree n{e, parent, std::nullopt, {}, scope};
         auto it = byParent_.find(std::string_view(e.id));
         if (it == byParent_.end()) return n;
@@ -69,7 +69,7 @@ private:
     std::vector<std::size_t> ordered(const Element& parent, std::vector<std::size_t> kids) const {
         if (parent.children.empty()) return kids;
         std::unordered_map<std::string_view, std::deque<std::size_t>> byId;
-        for (std::size_t pos = 0; pos < kids.size(); ++pos) byId[elements_[kids[pos]].id].push_back(pos);
+        for (std::size_t pos = 0; pos < kids.size(); ++pos) byId[elements_[kids[pos]]->id].push_back(pos);
         std::vector<bool> used(kids.size(), false);
         std::vector<std::size_t> out;
         out.reserve(kids.size());
@@ -86,7 +86,7 @@ private:
         return out;
     }
 
-    const std::vector<Element>& elements_;
+    const std::vector<const Element*>& elements_;
     const Layout& layout_;
     std::unordered_map<std::string_view, std::vector<std::size_t>> byParent_;
 };
@@ -136,6 +136,14 @@ bool ParentElementTree::operator==(const ParentElementTree& other) const {
 
 std::optional<ElementTree> ElementTree::build(const std::vector<Element>& elements, const Layout& layout,
                                               const PageTree* page, const Component* component) {
+    std::vector<const Element*> pointers;
+    pointers.reserve(elements.size());
+    for (const Element& e : elements) pointers.push_back(&e);
+    return build(pointers, layout, page, component);
+}
+
+std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>& elements, const Layout& layout,
+                                              const PageTree* page, const Component* component) {
     auto rootScope = std::make_shared<Scope>();
     auto append = [&](Scope entries) {
         rootScope->insert(rootScope->end(), std::make_move_iterator(entries.begin()),
@@ -152,7 +160,7 @@ std::optional<ElementTree> ElementTree::build(const std::vector<Element>& elemen
     for (const ColorStyle& style : layout.properties.colors) rootScope->push_back(ColorStyleData{style});
 
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (elements[i].elementId) continue;
+        if (elements[i]->elementId) continue;
         Builder builder(elements, layout);
         return builder.node(i, nullptr, std::move(rootScope));
     }

@@ -45,6 +45,9 @@ struct ElementTree {
     // elements it owns in the layout's order; none without a root element.
     static std::optional<ElementTree> build(const std::vector<Element>& elements, const Layout& layout,
                                             const PageTree* page, const Component* component);
+    // The same over elements held elsewhere (the layout's list), without copying them first.
+    static std::optional<ElementTree> build(const std::vector<const Element*>& elements, const Layout& layout,
+                                            const PageTree* page, const Component* component);
 
     bool isComplex() const { return key.has_value(); }
     const Scope& variables() const;

@@ -35,9 +35,9 @@ public:
         t.pages.reserve(subs.size());
         for (std::size_t s : subs) t.pages.push_back(tree(pages_[s], childParents));
 
-        std::vector<Element> elements;
+        std::vector<const Element*> elements;
         elements.reserve(own.size());
-        for (std::size_t e : own) elements.push_back(layout_.elements[e]);
+        for (std::size_t e : own) elements.push_back(&layout_.elements[e]);
         t.child = ElementTree::build(elements, layout_, &t, nullptr);
         return t;
     }
