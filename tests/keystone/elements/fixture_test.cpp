@@ -1,0 +1,73 @@
+// A layout's content with every element kind, pages with a sub-page and a
+// component: every record reads and writes back to the same JSON, key order
+// included, and the page and component trees come out as stored.
+#include "keystone/elements/component.hpp"
+#include "keystone/elements/page_tree.hpp"
+#include "keystone/layout/layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace keystone;
+using sprig::Json;
+
+namespace {
+
+Json loadFixture() {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "content.json";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return sprig::parse(text.str());
+}
+
+template <typename T>
+std::vector<T> readAll(const Json& fixture, const char* key) {
+    std::vector<T> out;
+    for (const Json& item : fixture.at(key)) {
+        const T record = T::fromJson(item);
+        EXPECT_EQ(record.toJson().dump(), item.dump()) << item.dump().substr(0, 80);
+        EXPECT_EQ(T::fromJson(record.toJson()), record);
+        out.push_back(record);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ContentFixture, EveryRecordWritesBackAsStored) {
+    const Json fixture = loadFixture();
+    ASSERT_TRUE(fixture.is_object());
+    Layout layout;
+    layout.pages = readAll<Page>(fixture, "pages");
+    layout.components = readAll<Component>(fixture, "components");
+    layout.elements = readAll<Element>(fixture, "elements");
+
+    std::vector<ElementType> kinds;
+    for (const Element& e : layout.elements)
+        if (std::ranges::find(kinds, e.type) == kinds.end()) kinds.push_back(e.type);
+    EXPECT_EQ(kinds.size(), kElementTypeNames.names.size());
+
+    const auto trees = PageTree::build(layout.pages, layout);
+    ASSERT_EQ(trees.size(), 2u);
+    ASSERT_TRUE(trees[0].child);
+    EXPECT_EQ(trees[0].child->children.size(), 19u);  // text, card and the seventeen other kinds, in list order
+    EXPECT_EQ(trees[0].child->children[0].element.id, "ele_text");
+    EXPECT_EQ(trees[0].child->children[1].element.id, "ele_card");
+    ASSERT_EQ(trees[1].pages.size(), 1u);
+    EXPECT_EQ(trees[1].pages[0].page.id, "page_profile");
+    ASSERT_TRUE(trees[1].pages[0].child);
+
+    const auto card = layout.components[0].child(layout);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->elements().size(), 2u);
+
+    // The bound card reports what it refers to.
+    std::vector<std::string> ids;
+    for (const Usage& u : layout.elements[2].usages(layout))
+        for (const auto& id : u.idsList) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"var_gap", "col_brand", "var_border"}));
+}
