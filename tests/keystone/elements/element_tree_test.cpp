@@ -131,3 +131,26 @@ TEST(ElementTree, BuildingIsOrderIndependentOfStorageForDeepChains) {
     ASSERT_TRUE(tree);
     EXPECT_EQ(ids(tree->elements()), (std::vector<std::string>{"r", "c", "g"}));
 }
+
+TEST(ElementTree, ReplaceVariablesSwapsEntriesByIdEverywhere) {
+    Layout layout;
+    layout.properties.colors = {ColorStyle{"col_a", "A", std::nullopt, Color::fromArgb32(0xFF000000), Color::fromArgb32(0xFFFFFFFF)},
+                                ColorStyle{"col_b", "B", std::nullopt, Color::fromArgb32(0xFF111111), Color::fromArgb32(0xFF222222)}};
+    const auto tree = ElementTree::build({el("r", std::nullopt), el("c", "r"), el("g", "c")}, layout, nullptr, nullptr);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(scopeIds(tree->variables()), (std::vector<std::string>{"col_a", "col_b"}));
+
+    EXPECT_EQ(tree->replaceVariables({VarData::color(ColorStyle{"col_z", "Z", std::nullopt, {}, {}})}), *tree);
+
+    const ColorStyle replacement{"col_b", "B2", std::nullopt, Color::fromArgb32(0xFF333333), Color::fromArgb32(0xFF444444)};
+    const ColorStyle ignored{"col_b", "B3", std::nullopt, {}, {}};
+    const ElementTree replaced = tree->replaceVariables({VarData::color(replacement), VarData::color(ignored)});
+    for (const auto& [element, scope] : replaced.elementsWithVariables()) {
+        SCOPED_TRACE(element.id);
+        ASSERT_EQ(scope.size(), 2u);
+        EXPECT_EQ(scope[0], VarData::color(layout.properties.colors[0]));
+        EXPECT_EQ(scope[1], VarData::color(replacement));
+    }
+    EXPECT_EQ(replaced.findById("g")->parent->element.id, "c");
+    EXPECT_EQ(ids(replaced.elements()), ids(tree->elements()));
+}
