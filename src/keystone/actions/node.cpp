@@ -272,7 +272,7 @@ IdSet kindIds(const DialogNode& n, const Layout& layout) {
     const Component* component = layout.findComponent(*n.componentId);
     if (!component) return {};
     IdSet ids{component->id};
-    addBindingIds(ids, n.values, component->parameters(), layout);
+    addBindingIds(ids, n.values, component->properties.parameters, layout);
     return ids;
 }
 IdSet kindIds(const NavigationNode& n, const Layout& layout) {

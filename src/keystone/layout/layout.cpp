@@ -2,35 +2,6 @@
 
 namespace keystone {
 
-std::vector<std::string> Page::pathParameterNames() const {
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start <= route.size()) {
-        std::size_t end = route.find('/', start);
-        if (end == std::string::npos) end = route.size();
-        std::string segment = route.substr(start, end - start);
-        if (segment.size() >= 2 && segment.front() == '{' && segment.back() == '}') {
-            std::string name;
-            for (char c : segment)
-                if (c != '{' && c != '}') name.push_back(c);
-            names.push_back(name);
-        }
-        start = end + 1;
-    }
-    return names;
-}
-
-std::vector<Variable> Page::pathParameters() const {
-    std::vector<Variable> out;
-    for (const auto& name : pathParameterNames())
-        for (const auto& p : properties.parameters)
-            if (p.name == name) {
-                out.push_back(p);
-                break;
-            }
-    return out;
-}
-
 const Component* Layout::findComponent(const std::string& id) const {
     for (const auto& c : components)
         if (c.id == id) return &c;
