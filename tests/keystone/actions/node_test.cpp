@@ -141,11 +141,25 @@ struct Usages : ::testing::Test {
     void SetUp() override {
         Variable pid{"var_pid", "id", std::nullopt, TypeDetails::empty(ValueType::string), std::nullopt};
         Variable parentParam{"var_parent", "org", std::nullopt, TypeDetails::empty(ValueType::string), std::nullopt};
-        layout.pages = {Page{"page_root", "Root", "/orgs/{org}", std::nullopt, PageProperties{{parentParam}, {}}},
-                        Page{"page_1", "Detail", "/items/{id}", "page_root", PageProperties{{pid}, {}}},
-                        Page{"page_orphan", "Orphan", "/", "page_gone", {}}};
+        auto page = [](std::string id, std::string name, std::string route, std::optional<std::string> parent,
+                       std::vector<Variable> params) {
+            Page p;
+            p.id = std::move(id);
+            p.name = std::move(name);
+            p.route = std::move(route);
+            p.pageId = std::move(parent);
+            p.properties.parameters = std::move(params);
+            return p;
+        };
+        layout.pages = {page("page_root", "Root", "/orgs/{org}", std::nullopt, {parentParam}),
+                        page("page_1", "Detail", "/items/{id}", "page_root", {pid}),
+                        page("page_orphan", "Orphan", "/", "page_gone", {})};
         Variable cp{"var_cp", "title", std::nullopt, TypeDetails::empty(ValueType::string), std::nullopt};
-        layout.components = {Component{"comp_1", "Card", ComponentProperties{{cp}, {}}}};
+        Component card;
+        card.id = "comp_1";
+        card.name = "Card";
+        card.properties.parameters = {cp};
+        layout.components = {card};
     }
 };
 
