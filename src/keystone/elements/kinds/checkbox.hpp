@@ -1,13 +1,36 @@
 #pragma once
-// The checkbox kind. Its record keeps the stored JSON as it came until the
-// kind's own fields are built; it is written back unchanged.
+// The checkbox kind: a box that is checked or not, with a label, a helper
+// text and a second set of colours for the disabled look.
 
+#include "keystone/elements/geometry.hpp"
+#include "keystone/elements/kinds/container.hpp"
 #include "keystone/elements/kinds/kind_support.hpp"
+#include "keystone/elements/text_style.hpp"
+
+#include <optional>
 
 namespace keystone {
 
 struct CheckboxProperties {
-    sprig::Json raw = sprig::Json::object();
+    Unit value;    // boolean
+    Unit enabled;  // boolean; the preview does not read it
+    Unit label;    // string
+    TextElementStyle labelStyle;
+    std::optional<TextElementStyle> disabledLabelStyle;
+    Unit labelColor;
+    Unit disabledLabelColor;
+    Unit helper;  // string
+    TextElementStyle helperStyle;
+    Unit helperColor;
+    TextElementStyle errorStyle;  // the preview does not read it
+    Unit errorColor;              // the preview does not read it
+    std::optional<ElementBorder> border;
+    ElementRadius radius;
+    Unit activeColor;
+    Unit disabledActiveColor;
+    Unit iconColor;
+    Unit checkboxSize;  // double
+    Unit iconSize;      // double
 
     static CheckboxProperties empty();
     static CheckboxProperties fromJson(const sprig::Json& j);

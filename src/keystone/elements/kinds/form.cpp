@@ -1,14 +1,27 @@
 #include "keystone/elements/kinds/form.hpp"
 
+#include "keystone/elements/element_usages.hpp"
+
 namespace keystone {
 
-FormProperties FormProperties::empty() { return {}; }
+using sprig::Json;
 
-FormProperties FormProperties::fromJson(const sprig::Json& j) { return {sprig::requireObject(j, "FormProperties")}; }
+FormProperties FormProperties::empty() { return {units::boolValue(false)}; }
 
-sprig::Json FormProperties::toJson() const { return raw; }
+FormProperties FormProperties::fromJson(const Json& j) {
+    sprig::requireObject(j, "FormProperties");
+    return {units::readBool(j, "validate")};
+}
 
-std::vector<Usage> FormProperties::usages(const Layout&, const Element&) const { return {}; }
+Json FormProperties::toJson() const {
+    Json j = Json::object();
+    j["validate"] = units::write(validate);
+    return j;
+}
+
+std::vector<Usage> FormProperties::usages(const Layout& layout, const Element& element) const {
+    return toUsages({{"Validate", units::usages(validate, layout)}}, element);
+}
 
 std::vector<VarData> FormProperties::variables(const Layout&, const ElementTree&) const { return {}; }
 

@@ -1,13 +1,30 @@
 #pragma once
-// The slider kind. Its record keeps the stored JSON as it came until the
-// kind's own fields are built; it is written back unchanged.
+// The slider kind: a number picked from a range by a thumb on a track.
 
 #include "keystone/elements/kinds/kind_support.hpp"
+#include "keystone/elements/text_style.hpp"
 
 namespace keystone {
 
 struct SliderProperties {
-    sprig::Json raw = sprig::Json::object();
+    Unit value;     // double
+    Unit enabled;   // boolean; the preview does not read it
+    Unit min;       // double
+    Unit max;       // double
+    Unit stepSize;  // double
+    Unit helper;    // string
+    TextElementStyle helperStyle;
+    Unit helperColor;
+    TextElementStyle errorStyle;  // the preview does not read it
+    Unit errorColor;              // the preview does not read it
+    Unit activeTrackColor;
+    Unit inactiveTrackColor;
+    Unit disabledActiveTrackColor;
+    Unit disabledInactiveTrackColor;
+    Unit thumbColor;
+    Unit disabledThumbColor;
+    Unit sliderHeight;  // double
+    Unit thumbSize;     // double
 
     static SliderProperties empty();
     static SliderProperties fromJson(const sprig::Json& j);

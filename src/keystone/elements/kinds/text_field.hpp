@@ -1,13 +1,49 @@
 #pragma once
-// The textField kind. Its record keeps the stored JSON as it came until the
-// kind's own fields are built; it is written back unchanged.
+// The text-field kind: one text input with an optional label, hint and
+// helper text, a fill, a border of one of three types and input limits.
 
+#include "keystone/elements/geometry.hpp"
 #include "keystone/elements/kinds/kind_support.hpp"
+#include "keystone/elements/text_style.hpp"
+#include "keystone/values/enum_table.hpp"
+
+#include <optional>
 
 namespace keystone {
 
+enum class TextFieldBorderType { none, outline, underline };
+inline constexpr EnumTable<TextFieldBorderType, 3> kTextFieldBorderTypeNames{"TextFieldBorderType",
+                                                                             {"none", "outline", "underline"}};
+
 struct TextFieldProperties {
-    sprig::Json raw = sprig::Json::object();
+    Unit initialValue;  // string
+    Unit enabled;       // boolean; the preview does not read it
+    Unit obscure;       // boolean
+    Unit fill;
+    Unit color;
+    Unit cursorColor;  // the preview does not read it
+    Unit minLines;     // integer
+    Unit maxLines;     // integer
+    Unit maxLength;    // integer
+    TextElementStyle style;
+    TextFieldBorderType borderType = TextFieldBorderType::outline;
+    Unit borderColor;
+    Unit focusedBorderColor;  // the preview does not read it
+    Unit errorBorderColor;    // the preview does not read it
+    Unit disabledBorderColor;
+    Unit borderWidth;  // double
+    ElementRadius borderRadius;
+    std::optional<Unit> label;  // string
+    TextElementStyle labelStyle;
+    Unit labelColor;
+    std::optional<Unit> hint;  // string
+    TextElementStyle hintStyle;
+    Unit hintColor;
+    std::optional<Unit> helper;  // string
+    TextElementStyle helperStyle;
+    Unit helperColor;
+    TextElementStyle errorStyle;  // the preview does not read it
+    Unit errorColor;              // the preview does not read it
 
     static TextFieldProperties empty();
     static TextFieldProperties fromJson(const sprig::Json& j);

@@ -1,13 +1,27 @@
 #pragma once
-// The toggle kind. Its record keeps the stored JSON as it came until the
-// kind's own fields are built; it is written back unchanged.
+// The toggle kind: an on/off switch. Its element type and JSON kind are
+// "toggle"; its record keeps the control's name.
 
+#include "keystone/elements/kinds/container.hpp"
 #include "keystone/elements/kinds/kind_support.hpp"
 
 namespace keystone {
 
 struct SwitchProperties {
-    sprig::Json raw = sprig::Json::object();
+    Unit value;    // boolean
+    Unit enabled;  // boolean; the preview does not read it
+    Unit activeTrackColor;
+    Unit inactiveTrackColor;
+    Unit disabledActiveTrackColor;
+    Unit disabledInactiveTrackColor;
+    Unit activeThumbColor;
+    Unit inactiveThumbColor;
+    Unit disabledActiveThumbColor;
+    Unit disabledInactiveThumbColor;
+    std::vector<ContainerShadow> shadow;          // of the thumb
+    std::vector<ContainerShadow> disabledShadow;  // of the thumb, disabled look
+    Unit thumbMargin;                             // double
+    Unit duration;
 
     static SwitchProperties empty();
     static SwitchProperties fromJson(const sprig::Json& j);
