@@ -1,7 +1,9 @@
 // The records of the form-input kinds: their JSON inside the core union, the
 // records of new elements, reading failures, usages and the kind operations.
 
+#include "keystone/elements/component.hpp"
 #include "keystone/elements/core_properties.hpp"
+#include "keystone/elements/element_tree.hpp"
 #include "keystone/elements/element.hpp"
 #include "keystone/layout/layout.hpp"
 #include "sprig/json.hpp"
@@ -533,4 +535,29 @@ TEST(FormKinds, KindOperationsLeaveTheRecordsUnchanged) {
         node.element.children = {"child_1", "child_2"};
         EXPECT_TRUE(variables(core, layout, node).empty());
     }
+}
+
+TEST(FormKinds, AFormWithChildrenBuildsItsTreeAndGivesThemItsOwnScope) {
+    Component component;
+    component.id = "comp_1";
+    component.name = "Card";
+    component.layoutId = "layout_1";
+    component.properties.parameters = {Variable::empty("Count")};
+    const auto element = [](std::string id, std::optional<std::string> parent, ElementType type) {
+        Element e = elementOf(type, emptyCoreProperties(type));
+        e.id = std::move(id);
+        e.elementId = std::move(parent);
+        e.usageId = "comp_1";
+        return e;
+    };
+    Element form = element("form_1", std::nullopt, ElementType::form);
+    form.children = {"box_1", "field_1"};
+    const Layout layout;
+    const auto tree = ElementTree::build(
+        {form, element("box_1", "form_1", ElementType::checkbox), element("field_1", "form_1", ElementType::textField)},
+        layout, nullptr, &component);
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->children.size(), 2u);
+    ASSERT_EQ(tree->variables().size(), 1u);
+    for (const auto& child : tree->children) EXPECT_EQ(child.variables(), tree->variables());
 }
