@@ -14,6 +14,8 @@
 
 namespace keystone {
 
+struct ProjectDataSaveAction;
+struct ProjectDataDeleteAction;
 
 enum class ApiMethod { get, post, put, patch, delete_ };
 inline constexpr EnumTable<ApiMethod, 5> kApiMethodNames{"ApiMethod", {"get", "post", "put", "patch", "delete"}};
@@ -141,6 +143,10 @@ struct Api {
 
     sprig::Json toJson() const;
     static Api fromJson(const sprig::Json& json, int depth = 0);
+
+    // The project-data steps that save and delete this record; both carry all of it.
+    ProjectDataSaveAction save() const;
+    ProjectDataDeleteAction delete_() const;
 };
 
 struct ApiGroupProperties {
@@ -170,6 +176,10 @@ struct ApiGroup {
 
     sprig::Json toJson() const;
     static ApiGroup fromJson(const sprig::Json& json, int depth = 0);
+
+    // The project-data steps that save and delete this record; both carry all of it.
+    ProjectDataSaveAction save() const;
+    ProjectDataDeleteAction delete_() const;
 };
 
 }  // namespace keystone

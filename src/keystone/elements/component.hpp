@@ -10,6 +10,8 @@
 
 namespace keystone {
 
+struct ProjectDataSaveAction;
+
 struct ComponentProperties {
     std::vector<Variable> parameters;
     std::vector<StateVariable> variables;
@@ -29,6 +31,9 @@ struct Component {
 
     static Component fromJson(const sprig::Json& j);
     sprig::Json toJson() const;
+
+    // The project-data step that saves this record; a component has no delete step.
+    ProjectDataSaveAction save() const;
 
     std::vector<VarData> parameters() const;
     std::vector<VarData> variables() const;

@@ -10,6 +10,9 @@
 
 namespace keystone {
 
+struct ProjectDataSaveAction;
+struct ProjectDataDeleteAction;
+
 struct Element {
     std::string id;
     std::string name;
@@ -23,6 +26,10 @@ struct Element {
 
     static Element fromJson(const sprig::Json& j);
     sprig::Json toJson() const;
+
+    // The project-data steps that save and delete this record; both carry all of it.
+    ProjectDataSaveAction save() const;
+    ProjectDataDeleteAction delete_() const;
 
     // A copy that no longer holds the child `id`: out of `children` and out of
     // every child slot of the kind's record.

@@ -14,6 +14,9 @@
 
 namespace keystone {
 
+struct ProjectDataSaveAction;
+struct ProjectDataDeleteAction;
+
 
 enum class PageType { normal, shell };
 inline constexpr EnumTable<PageType, 2> kPageTypeNames{"PageType", {"normal", "shell"}};
@@ -41,6 +44,10 @@ struct Page {
 
     static Page fromJson(const sprig::Json& j);
     sprig::Json toJson() const;
+
+    // The project-data steps that save and delete this record; both carry all of it.
+    ProjectDataSaveAction save() const;
+    ProjectDataDeleteAction delete_() const;
 
     // The names of the route's {name} segments, in order.
     std::vector<std::string> pathParameterNames() const;

@@ -11,6 +11,9 @@
 
 namespace keystone {
 
+struct ProjectDataSaveAction;
+struct ProjectDataDeleteAction;
+
 enum class FolderType { structures, components, colors, textStyles };
 
 inline constexpr std::array<std::string_view, 4> kFolderTypeNames{"structures", "components", "colors", "textStyles"};
@@ -28,6 +31,10 @@ struct Folder {
 
     sprig::Json toJson() const;
     static Folder fromJson(const sprig::Json& j);
+
+    // The project-data steps that save and delete this record; both carry all of it.
+    ProjectDataSaveAction save() const;
+    ProjectDataDeleteAction delete_() const;
 };
 
 }  // namespace keystone

@@ -14,6 +14,9 @@
 
 namespace keystone {
 
+struct ProjectDataSaveAction;
+struct ProjectDataDeleteAction;
+
 struct Structure;
 
 // One value of an enum: what values hold (`id`) and the generated constant (`name`).
@@ -107,6 +110,10 @@ struct Structure {
 
     sprig::Json toJson() const;
     static Structure fromJson(const sprig::Json& json, int depth = 0);
+
+    // The project-data steps that save and delete this record; both carry all of it.
+    ProjectDataSaveAction save() const;
+    ProjectDataDeleteAction delete_() const;
 };
 
 // The first data type with this id, or null.
