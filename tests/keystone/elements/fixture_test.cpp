@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,11 @@ using sprig::Json;
 namespace {
 
 Json loadFixture() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "content.json";
+    // __FILE__ may be relative to the build folder; the test run names the source tree.
+    const char* root = std::getenv("FW_SOURCE_DIR");
+    const auto dir = root ? std::filesystem::path(root) / "tests" / "keystone" / "elements"
+                          : std::filesystem::path(__FILE__).parent_path();
+    const auto path = dir / "fixtures" / "content.json";
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

@@ -6,6 +6,7 @@
 
 #include "sprig/json.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,12 @@ inline std::string readText(const std::filesystem::path& path) {
     return text.str();
 }
 
-inline std::filesystem::path keystoneTests() { return std::filesystem::path(__FILE__).parent_path().parent_path(); }
+// The test run names the source tree; __FILE__ may be relative to the build
+// folder (a compiler cache rewrites it), so it is only the fallback.
+inline std::filesystem::path keystoneTests() {
+    if (const char* root = std::getenv("FW_SOURCE_DIR")) return std::filesystem::path(root) / "tests" / "keystone";
+    return std::filesystem::path(__FILE__).parent_path().parent_path();
+}
 
 inline std::string layoutFrameText() { return readText(keystoneTests() / "layout" / "fixtures" / "layout.json"); }
 
