@@ -1,7 +1,11 @@
-// Layout and paint of a preview page of 5,000 and 10,000 nested nodes; the
-// 5,000-node run is the baseline of the 10,000-node run, and layout should
-// take about twice as long there.
+// Layout and paint of a preview page of 5,000 and 10,000 nested nodes, and of
+// a page of 5,000 and 10,000 nested elements built by the element renderer;
+// the 5,000 run is the baseline of the 10,000 run, and layout should take
+// about twice as long there.
+#include "keystone/elements/element_tree.hpp"
+#include "keystone/layout/layout.hpp"
 #include "keystone/preview/decorated_box_node.hpp"
+#include "keystone/preview/element_renderer.hpp"
 #include "keystone/preview/flex_node.hpp"
 #include "keystone/preview/stack_node.hpp"
 #include "keystone/preview/text_node.hpp"
@@ -10,6 +14,10 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -108,6 +116,129 @@ void BM_Paint(benchmark::State& state) {
     state.SetComplexityN(made);
 }
 BENCHMARK(BM_Paint)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A layout with one page of exactly `count` elements: sections of 100
+// elements, each nested inside the one before, every section a tree of
+// columns, rows, flows and z-order stacks with four children each down to
+// text leaves.
+class ElementPage {
+public:
+    explicit ElementPage(int count) {
+        layout.elements.reserve(std::size_t(count));
+        const std::string root = add(std::nullopt, keystone::ElementType::container);
+        configure(root, keystone::StackType::vertical, true);
+        int remaining = count - 1;
+        std::string parent = root;
+        for (int depth = 0; remaining > 0; ++depth) {
+            const int sectionSize = std::min(remaining, 100);
+            remaining -= sectionSize;
+            const std::string section = add(parent, keystone::ElementType::container);
+            configure(section, keystone::StackType::vertical, false);
+            block(section, sectionSize - 1, depth);
+            parent = section;
+        }
+        tree = keystone::ElementTree::build(layout.elements, layout, nullptr, nullptr);
+    }
+
+    keystone::Layout layout;
+    std::optional<keystone::ElementTree> tree;
+
+private:
+    std::string add(const std::optional<std::string>& parent, keystone::ElementType type) {
+        keystone::Element e;
+        e.id = "ele_" + std::to_string(layout.elements.size());
+        e.name = e.id;
+        e.type = type;
+        e.layoutId = "layout_bench";
+        e.elementId = parent;
+        e.usageId = "page_bench";
+        e.properties = keystone::ElementProperties::empty(
+            std::nullopt, keystone::ElementSize::fromSides(std::nullopt, std::nullopt), type);
+        if (type == keystone::ElementType::text)
+            std::get<keystone::TextElementProperties>(e.properties.core).properties.content =
+                keystone::units::stringValue("Item " + e.id);
+        if (parent) index_.at(*parent)->children.push_back(e.id);
+        layout.elements.push_back(std::move(e));
+        index_[layout.elements.back().id] = &layout.elements.back();
+        return layout.elements.back().id;
+    }
+
+    void configure(const std::string& id, keystone::StackType type, bool scrollable) {
+        auto& stack = std::get<keystone::ContainerElementProperties>(index_.at(id)->properties.core).properties.stack;
+        stack.type = type;
+        stack.scrollable = scrollable;
+        stack.gap.main = keystone::units::doubleValue(4.0);
+        stack.gap.cross = keystone::units::doubleValue(4.0);
+        index_.at(id)->properties.general.padding = keystone::ElementPadding::symmetric(
+            keystone::units::doubleValue(2.0), keystone::units::doubleValue(2.0));
+    }
+
+    // `budget` elements under `parent`.
+    void block(const std::string& parent, int budget, int depth) {
+        if (budget <= 0) return;
+        const int children = std::min(4, budget);
+        const int below = budget - children;
+        for (int i = 0; i < children; ++i) {
+            const int share = below / children + (i < below % children ? 1 : 0);
+            if (share == 0) {
+                add(parent, keystone::ElementType::text);
+                continue;
+            }
+            const std::string box = add(parent, keystone::ElementType::container);
+            static constexpr keystone::StackType kTypes[] = {keystone::StackType::vertical,
+                                                             keystone::StackType::horizontal,
+                                                             keystone::StackType::height, keystone::StackType::vertical};
+            configure(box, kTypes[(depth + i) % 4], false);
+            if ((depth + i) % 4 == 3)
+                std::get<keystone::ContainerElementProperties>(index_.at(box)->properties.core).properties.stack.wrap =
+                    true;
+            block(box, share, depth + 1);
+        }
+    }
+
+    std::unordered_map<std::string, keystone::Element*> index_;
+};
+
+const BoxConstraints kDevice = BoxConstraints::tight({1280, 2000});
+
+void BM_ElementBuild(benchmark::State& state) {
+    const ElementPage page(int(state.range(0)));
+    for (auto _ : state) {
+        ElementRenderer renderer(page.layout, {.pageSize = {1280, 2000}});
+        benchmark::DoNotOptimize(renderer.render(*page.tree));
+    }
+    state.counters["elements"] = double(page.layout.elements.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_ElementLayout(benchmark::State& state) {
+    const ElementPage page(int(state.range(0)));
+    ElementRenderer renderer(page.layout, {.pageSize = {1280, 2000}});
+    NodePtr root = renderer.render(*page.tree);
+    for (auto _ : state) benchmark::DoNotOptimize(root->layout(kDevice));
+    state.counters["elements"] = double(page.layout.elements.size());
+    state.counters["failures"] = double(renderer.failures().size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ElementLayout)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_ElementPaint(benchmark::State& state) {
+    const ElementPage page(int(state.range(0)));
+    ElementRenderer renderer(page.layout, {.pageSize = {1280, 2000}});
+    NodePtr root = renderer.render(*page.tree);
+    root->layout(kDevice);
+    QImage image(1280, 2000, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        root->paint(painter);
+    }
+    state.counters["elements"] = double(page.layout.elements.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ElementPaint)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
 

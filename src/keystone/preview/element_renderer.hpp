@@ -1,0 +1,111 @@
+#pragma once
+// Renders the element tree of a page or component as render nodes. Each
+// element's kind draws its content (its entry in the kinds table); then, in
+// this order, the element's size box, constraint box, padding, opacity and
+// rotation are put around it, and last the editor's wrapper. An element that
+// fails draws a placeholder and the rest of the page renders; nothing thrown
+// leaves the renderer.
+#include "keystone/elements/element_tree.hpp"
+#include "keystone/elements/ui_state.hpp"
+#include "keystone/preview/expansion.hpp"
+#include "keystone/preview/preview_kinds.hpp"
+#include "keystone/preview/render_node.hpp"
+
+#include <QSizeF>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace keystone::preview {
+
+class PreviewResources;
+
+// Called for every element that renders something, outside a component
+// instance, with the element's node and its view; gives the view to use
+// instead (the canvas adds selection and hover).
+using ElementWrapper = std::function<NodePtr(const ElementTree& node, NodePtr view)>;
+
+struct PreviewOptions {
+    // The device frame of the canvas, in logical pixels.
+    QSizeF pageSize{390, 844};
+    Brightness brightness = Brightness::light;
+    UiState uiState{};
+    ElementWrapper wrapper{};
+    // Fonts and images; none: system fonts and no images.
+    PreviewResources* resources = nullptr;
+    // None: the standard kinds.
+    const PreviewKinds* kinds = nullptr;
+};
+
+// An element that drew a placeholder, and why.
+struct ElementFailure {
+    std::string elementId;
+    std::string message;
+};
+
+class ElementRenderer {
+public:
+    // Deeper nesting than this draws a placeholder instead of its subtree, so
+    // layout and paint cannot run out of stack.
+    static constexpr int kMaxDepth = 128;
+
+    // The layout must outlive the renderer.
+    ElementRenderer(const Layout& layout, PreviewOptions options);
+    ~ElementRenderer();
+    ElementRenderer(const ElementRenderer&) = delete;
+    ElementRenderer& operator=(const ElementRenderer&) = delete;
+
+    // The node's view with its subtree; null when it renders nothing.
+    NodePtr render(const ElementTree& node);
+    // The view of a page's or a component's tree; null when there is no such
+    // page or component, or it has no root element.
+    NodePtr renderPage(const std::string& pageId);
+    NodePtr renderComponent(const std::string& componentId);
+
+    // Elements that drew a placeholder, in the order met.
+    const std::vector<ElementFailure>& failures() const { return failures_; }
+
+    // For kind builders.
+    const Layout& layout() const { return layout_; }
+    const PreviewOptions& options() const { return options_; }
+    QSizeF pageSize() const { return options_.pageSize; }
+    Brightness brightness() const { return options_.brightness; }
+    const UiState& uiState() const { return options_.uiState; }
+    PreviewResources& resources() const;
+    const PreviewKinds& kinds() const;
+    Expansion& expansion() { return expansion_; }
+    ComponentTrees& components() { return components_; }
+
+    // Renders a component's tree for one of its instances: without the
+    // wrapper and without element ids inside, with the component on the
+    // render path. The tree must live until the outermost render returns.
+    // Null when the component is already on the path (it contains itself);
+    // the instance then shows an empty box.
+    NodePtr renderInstance(const std::string& componentId, ElementTree tree);
+    bool isOnPath(const std::string& componentId) const;
+    // The placeholder of a child that failed in its parent's hands (its
+    // position in a stack could not be read); the failure is recorded.
+    NodePtr placeholderFor(const ElementTree& node, std::string message) noexcept {
+        return failed(node, std::move(message));
+    }
+
+private:
+    NodePtr renderElement(const ElementTree& node);
+    NodePtr failed(const ElementTree& node, std::string message) noexcept;
+    // Gives the view its element id and passes it through the wrapper.
+    NodePtr finish(const ElementTree& node, NodePtr view);
+
+    const Layout& layout_;
+    PreviewOptions options_;
+    ComponentTrees components_;
+    Expansion expansion_;
+    int depth_ = 0;
+    int instanceDepth_ = 0;
+    // Instance trees rendered during the outermost call; their nodes stay put
+    // while answers about them are remembered.
+    std::deque<ElementTree> instanceTrees_;
+    std::vector<ElementFailure> failures_;
+};
+
+}  // namespace keystone::preview

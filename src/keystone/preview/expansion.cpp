@@ -1,0 +1,132 @@
+#include "keystone/preview/expansion.hpp"
+
+#include "keystone/elements/component.hpp"
+#include "keystone/layout/layout.hpp"
+#include "keystone/preview/preview_kinds.hpp"
+
+#include <algorithm>
+
+namespace keystone::preview {
+namespace {
+
+constexpr std::size_t index(Axis axis) { return axis == Axis::horizontal ? 0 : 1; }
+
+const ElementLength& lengthOf(const ElementSize& size, Axis axis) {
+    return axis == Axis::horizontal ? size.width : size.height;
+}
+
+const ElementLength& maximumOf(const ElementSize& size, Axis axis) {
+    return axis == Axis::horizontal ? size.maxWidth : size.maxHeight;
+}
+
+// An ancestor is bounded along the axis when its length or its maximum is fixed.
+bool isBounded(const Element& element, Axis axis) {
+    const ElementSize& size = element.properties.general.size;
+    return lengthOf(size, axis).mode == SizingMode::fixed || maximumOf(size, axis).mode == SizingMode::fixed;
+}
+
+}  // namespace
+
+const ElementTree* ComponentTrees::tree(const std::string& componentId) {
+    auto it = trees_.find(componentId);
+    if (it == trees_.end()) {
+        const Component* component = layout_.findComponent(componentId);
+        it = trees_.emplace(componentId, component ? component->child(layout_) : std::nullopt).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+Expansion::Expansion(const Layout& layout, const PreviewKinds& kinds, ComponentTrees& components)
+    : layout_(layout), kinds_(kinds), components_(components) {}
+
+bool Expansion::isExpanded(const ElementTree& node, Axis axis) {
+    if (const auto it = memo_.find(&node); it != memo_.end() && it->second[index(axis)] != 0)
+        return it->second[index(axis)] > 0;
+    bool answer = false;
+    try {
+        answer = compute(node, axis);
+    } catch (...) {
+        // An element whose size cannot be read renders as a placeholder of its
+        // own; it takes no free space.
+        answer = false;
+    }
+    memo_[&node][index(axis)] = answer ? 1 : -1;
+    return answer;
+}
+
+bool Expansion::compute(const ElementTree& node, Axis axis) {
+    const Element& element = node.element;
+    const ElementLength& length = lengthOf(element.properties.general.size, axis);
+    switch (length.mode) {
+    case SizingMode::fill: return true;
+    case SizingMode::fixed:
+        // A fixed length without a number fits the content.
+        if (length.size.getDouble(layout_, node.variables())) return false;
+        break;
+    case SizingMode::fitContent: break;
+    }
+    const KindPreview& kind = kinds_[element.type];
+    if (axis == Axis::horizontal ? kind.fitContentFillsWidth : kind.fitContentFillsHeight) return true;
+    return kind.contentExpands && kind.contentExpands(*this, node, axis);
+}
+
+bool Expansion::componentExpands(const std::string& componentId, Axis axis) {
+    if (std::ranges::find(path_, componentId) != path_.end()) return false;
+    const ElementTree* tree = nullptr;
+    try {
+        tree = components_.tree(componentId);
+    } catch (...) {
+        return false;
+    }
+    if (!tree) return false;
+    path_.push_back(componentId);
+    const bool answer = isExpanded(*tree, axis);
+    path_.pop_back();
+    return answer;
+}
+
+bool isExpanded(const ElementTree& node, const Layout& layout, Axis axis, const PreviewKinds& kinds) {
+    ComponentTrees components(layout);
+    Expansion expansion(layout, kinds, components);
+    return expansion.isExpanded(node, axis);
+}
+
+bool isWidthExpanded(const ElementTree& node, const Layout& layout) {
+    return isExpanded(node, layout, Axis::horizontal, PreviewKinds::standard());
+}
+
+bool isHeightExpanded(const ElementTree& node, const Layout& layout) {
+    return isExpanded(node, layout, Axis::vertical, PreviewKinds::standard());
+}
+
+bool canExpand(const ElementTree& node, const Layout& layout, Axis axis, const PreviewKinds& kinds) {
+    const Scope& asked = node.variables();
+    for (auto link = node.parent; link; link = link->parent) {
+        const Element& ancestor = link->element;
+        const auto& rule = kinds[ancestor.type].fillForDescendants;
+        FillAnswer answer = FillAnswer::whenBounded;
+        try {
+            if (rule) answer = rule(ancestor, axis, layout, asked);
+        } catch (...) {
+            answer = FillAnswer::whenBounded;
+        }
+        switch (answer) {
+        case FillAnswer::no: return false;
+        case FillAnswer::yes: return true;
+        case FillAnswer::whenBounded:
+            if (isBounded(ancestor, axis)) return true;
+            break;
+        }
+    }
+    return true;
+}
+
+bool canWidthExpand(const ElementTree& node, const Layout& layout) {
+    return canExpand(node, layout, Axis::horizontal, PreviewKinds::standard());
+}
+
+bool canHeightExpand(const ElementTree& node, const Layout& layout) {
+    return canExpand(node, layout, Axis::vertical, PreviewKinds::standard());
+}
+
+}  // namespace keystone::preview

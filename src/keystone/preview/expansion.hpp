@@ -1,0 +1,75 @@
+#pragma once
+// The size rules that go with the element tree: whether an element takes the
+// free space along a row's or column's main axis (the expansion rule), and
+// whether the editor may offer the fill mode for an element's width or height
+// (fill eligibility).
+#include "keystone/elements/element_tree.hpp"
+#include "keystone/preview/flex_node.hpp"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace keystone::preview {
+
+class PreviewKinds;
+
+// The trees of a layout's components, built once each on first use.
+class ComponentTrees {
+public:
+    explicit ComponentTrees(const Layout& layout) : layout_(layout) {}
+    // Null for a missing component or one without a root element.
+    const ElementTree* tree(const std::string& componentId);
+
+private:
+    const Layout& layout_;
+    std::map<std::string, std::optional<ElementTree>, std::less<>> trees_;
+};
+
+// Answers the expansion rule. Answers are remembered per node, so a whole
+// render asks each node once; a component met again inside itself stops the
+// walk there (it does not expand).
+class Expansion {
+public:
+    Expansion(const Layout& layout, const PreviewKinds& kinds, ComponentTrees& components);
+
+    bool isExpanded(const ElementTree& node, Axis axis);
+    // The answer of the root of the component's tree; no for a missing
+    // component, one without elements, or one already being asked about.
+    bool componentExpands(const std::string& componentId, Axis axis);
+
+    const Layout& layout() const { return layout_; }
+
+    // Components whose trees are being walked or rendered, outermost first.
+    std::vector<std::string>& componentPath() { return path_; }
+    const std::vector<std::string>& componentPath() const { return path_; }
+    // Forgets remembered answers; the nodes they belong to may be gone.
+    void forget() { memo_.clear(); }
+
+private:
+    bool compute(const ElementTree& node, Axis axis);
+
+    const Layout& layout_;
+    const PreviewKinds& kinds_;
+    ComponentTrees& components_;
+    std::vector<std::string> path_;
+    std::unordered_map<const ElementTree*, std::array<signed char, 2>> memo_;
+};
+
+// The expansion rule along the width (a row's main axis) and the height.
+bool isWidthExpanded(const ElementTree& node, const Layout& layout);
+bool isHeightExpanded(const ElementTree& node, const Layout& layout);
+
+// Whether the element's width (height) may use the fill mode, decided by the
+// nearest ancestor that decides; the root may.
+bool canWidthExpand(const ElementTree& node, const Layout& layout);
+bool canHeightExpand(const ElementTree& node, const Layout& layout);
+
+// The same with another kinds table.
+bool isExpanded(const ElementTree& node, const Layout& layout, Axis axis, const PreviewKinds& kinds);
+bool canExpand(const ElementTree& node, const Layout& layout, Axis axis, const PreviewKinds& kinds);
+
+}  // namespace keystone::preview

@@ -1,0 +1,324 @@
+// The element renderer as a whole: failing elements, components (also ones
+// that contain themselves), the wrapper and hit tests, text, and a page of
+// the content fixture.
+#include "element_test_support.hpp"
+
+#include "keystone/elements/page_tree.hpp"
+#include "keystone/preview/decorated_box_node.hpp"
+#include "keystone/preview/kinds/text_preview.hpp"
+#include "keystone/preview/preview_resources.hpp"
+#include "keystone/preview/snapshot.hpp"
+#include "keystone/preview/text_node.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace fwtest::preview;
+using namespace keystone::preview;
+
+const BoxConstraints kLoose = BoxConstraints::loose({400, 400});
+
+template <typename T>
+std::vector<const T*> findAll(const RenderNode& root) {
+    std::vector<const T*> found;
+    if (const auto* node = dynamic_cast<const T*>(&root)) found.push_back(node);
+    for (const RenderNode* child : root.children()) {
+        auto more = findAll<T>(*child);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
+
+TEST(ElementFailureTest, FailingElementDrawsAPlaceholderAndTheRestRenders) {
+    Design d;
+    Element& column = d.add("column", std::nullopt, ElementType::container);
+    container(column).stack.type = StackType::vertical;
+    size(column).height = fit();
+    d.add("before", "column", ElementType::text);
+    // A text whose content is a number, and a gap that holds a colour.
+    Element& bad = d.add("bad", "column", ElementType::text);
+    text(bad).content = units::integerValue(5);
+    size(bad).width = fixed(60);
+    size(bad).height = fixed(20);
+    Element& badGap = d.add("badGap", "column", ElementType::container);
+    container(badGap).stack.gap.main = units::colorValue(0xFF000000);
+    d.add("after", "column", ElementType::text);
+
+    ElementRenderer renderer(d.layout, {});
+    NodePtr view = renderer.render(d.tree());
+    ASSERT_TRUE(view);
+    view->layout(kLoose);
+    ASSERT_EQ(renderer.failures().size(), 2u);
+    EXPECT_EQ(renderer.failures()[0].elementId, "bad");
+    EXPECT_EQ(renderer.failures()[1].elementId, "badGap");
+    EXPECT_FALSE(renderer.failures()[0].message.empty());
+
+    // The failing element keeps its own box; its neighbours render as usual.
+    EXPECT_EQ(boundsOf(*view, "bad")->size(), QSizeF(60, 20));
+    EXPECT_EQ(findAll<PlaceholderNode>(*findElement(*view, "bad")).size(), 1u);
+    EXPECT_EQ(findAll<PlaceholderNode>(*findElement(*view, "badGap")).size(), 1u);
+    EXPECT_EQ(findAll<TextNode>(*view).size(), 2u);
+    EXPECT_TRUE(findElement(*view, "after"));
+}
+
+TEST(ElementFailureTest, AWrapperThatFailsLeavesAPlaceholder) {
+    Design d;
+    d.add("box", std::nullopt, ElementType::container);
+    d.add("kid", "box", ElementType::text);
+    int calls = 0;
+    PreviewOptions options;
+    options.wrapper = [&](const ElementTree& node, NodePtr view) -> NodePtr {
+        ++calls;
+        if (node.element.id == "kid") throw std::runtime_error("no");
+        return view;
+    };
+    ElementRenderer renderer(d.layout, options);
+    NodePtr view = renderer.render(d.tree());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(findAll<PlaceholderNode>(*view).size(), 1u);
+    EXPECT_GE(calls, 2);
+}
+
+TEST(ElementRendererTest, WrapperAndHitTestsSeeEveryElementButThoseInsideAComponent) {
+    Design d;
+    Component card;
+    card.id = "cmp_card";
+    card.name = "Card";
+    card.layoutId = "layout_1";
+    d.layout.components.push_back(card);
+    d.owner = "cmp_card";
+    d.add("card_root", std::nullopt, ElementType::container);
+    d.add("card_text", "card_root", ElementType::text);
+    d.owner = "page_1";
+    Element& root = d.add("root", std::nullopt, ElementType::container);
+    size(root).width = fixed(300);
+    size(root).height = fixed(300);
+    d.add("instance", "root", ElementType::component).componentId = "cmp_card";
+
+    std::vector<std::string> wrapped;
+    PreviewOptions options;
+    options.wrapper = [&](const ElementTree& node, NodePtr view) {
+        wrapped.push_back(node.element.id);
+        return view;
+    };
+    NodePtr view = renderTree(d.layout, d.tree(), options);
+    view->layout(kLoose);
+    EXPECT_EQ(wrapped, (std::vector<std::string>{"instance", "root"}));
+    // The instance's inner text lies at its top-left; a hit there finds the instance.
+    EXPECT_EQ(view->hitTest({5, 5}), "instance");
+    EXPECT_EQ(view->hitTest({200, 200}), "root");
+    EXPECT_EQ(findAll<TextNode>(*view).size(), 1u);
+}
+
+// Components `from` whose root holds an instance of `to`.
+void addComponent(Design& d, const std::string& from, const std::string& to) {
+    Component component;
+    component.id = from;
+    component.name = from;
+    component.layoutId = "layout_1";
+    d.layout.components.push_back(component);
+    const std::string owner = d.owner;
+    d.owner = from;
+    d.add(from + "_root", std::nullopt, ElementType::container);
+    d.add(from + "_to_" + to, from + "_root", ElementType::component).componentId = to;
+    d.owner = owner;
+}
+
+TEST(ElementRendererTest, ComponentThatContainsItselfShowsAnEmptyBoxAtTheRepeat) {
+    Design d;
+    addComponent(d, "cmp_self", "cmp_self");
+    addComponent(d, "cmp_a", "cmp_b");
+    addComponent(d, "cmp_b", "cmp_a");
+    for (const auto& [componentId, roots] :
+         std::vector<std::pair<std::string, std::size_t>>{{"cmp_self", 1}, {"cmp_a", 2}}) {
+        Design page = d;
+        page.add("instance", std::nullopt, ElementType::component).componentId = componentId;
+        ElementRenderer renderer(page.layout, {});
+        NodePtr view = renderer.render(page.tree());
+        ASSERT_TRUE(view) << componentId;
+        EXPECT_EQ(view->layout(kLoose), QSizeF(100, 100));
+        // Each component's root is drawn once; the repeat is an empty box.
+        EXPECT_EQ(findAll<DecoratedBoxNode>(*view).size(), roots) << componentId;
+        EXPECT_TRUE(renderer.failures().empty());
+
+        // Rendering the component itself stops at its first repeat.
+        NodePtr own = renderer.renderComponent(componentId);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(findAll<DecoratedBoxNode>(*own).size(), roots) << componentId;
+    }
+
+    // A missing component is an empty box inside the instance's own box.
+    Design missing = d;
+    missing.add("instance", std::nullopt, ElementType::component).componentId = "cmp_gone";
+    NodePtr view = renderTree(missing.layout, missing.tree());
+    EXPECT_EQ(view->layout(kLoose), QSizeF(100, 100));
+    EXPECT_TRUE(findAll<DecoratedBoxNode>(*view).empty());
+}
+
+TEST(ElementRendererTest, ComponentArgumentsReachTheElementsInside) {
+    Design d;
+    Component card;
+    card.id = "cmp_card";
+    card.name = "Card";
+    card.layoutId = "layout_1";
+    Variable width = Variable::empty("width");
+    width.id = "par_width";
+    width.type = TypeDetails::empty(ValueType::double_);
+    width.value = Value(DoubleValue{40.0, std::nullopt});
+    card.properties.parameters.push_back(width);
+    d.layout.components.push_back(card);
+    d.owner = "cmp_card";
+    Element& cardRoot = d.add("card_root", std::nullopt, ElementType::container);
+    size(cardRoot).width = {var("par_width"), SizingMode::fixed};
+    size(cardRoot).height = fixed(10);
+    d.owner = "page_1";
+
+    Element& root = d.add("root", std::nullopt, ElementType::container);
+    container(root).stack.type = StackType::vertical;
+    size(root).height = fit();
+    d.add("plain", "root", ElementType::component).componentId = "cmp_card";
+    Element& bound = d.add("bound", "root", ElementType::component);
+    bound.componentId = "cmp_card";
+    size(bound) = ElementSize::fromSides(std::nullopt, std::nullopt);
+    // The argument is bound to a variable of the page's scope.
+    const sprig::Json values = sprig::Json::array({VariableValue{"par_width", var("var_page")}.toJson()});
+    auto& record = std::get<ComponentElementElementProperties>(bound.properties.core).properties;
+    auto setValues = [&](auto& r) {
+        if constexpr (requires { r.values; }) r.values = {VariableValue{"par_width", var("var_page")}};
+        else r.raw["values"] = values;
+    };
+    setValues(record);
+    size(d.at("plain")) = ElementSize::fromSides(std::nullopt, std::nullopt);
+
+    NodePtr view = renderTree(d.layout, d.tree({doubleVariable("var_page", 70)}));
+    view->layout(kLoose);
+    EXPECT_EQ(boundsOf(*view, "plain")->width(), 40);  // the parameter's own value
+    EXPECT_EQ(boundsOf(*view, "bound")->width(), 70);
+}
+
+class RecordingResources final : public PreviewResources {
+public:
+    QString fontFamily(const QString& family, int weight) override {
+        asked.emplace_back(family, weight);
+        return "Loaded " + family;
+    }
+    QImage image(const QString&) override { return {}; }
+    std::vector<std::pair<QString, int>> asked;
+};
+
+TEST(TextPreviewTest, NewTextElementAndItsLook) {
+    Design d;
+    d.add("t", std::nullopt, ElementType::text);
+    RecordingResources fonts;
+    NodePtr view = renderTree(d.layout, d.tree(), {.resources = &fonts});
+    const auto* node = dynamic_cast<const TextNode*>(view.get());
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->text(), "Text");
+    EXPECT_EQ(node->style().family, "Loaded Roboto");
+    EXPECT_EQ(node->style().weight, 400);
+    EXPECT_EQ(node->style().size, 14);
+    EXPECT_EQ(node->style().color, QColor(Qt::black));
+    EXPECT_EQ(node->style().decoration, TextDecorationLine::none);
+    EXPECT_EQ(fonts.asked, (std::vector<std::pair<QString, int>>{{"Roboto", 400}}));
+
+    TextElementStyleData data = TextElementStyleData::empty();
+    data.weight = TextWeight::bold;
+    data.italic = true;
+    data.size = var("var_size");
+    data.height = num(1.5);
+    data.letterSpacing = num(1);
+    data.wordSpacing = num(3);
+    data.decoration = TextElementDecoration::lineThrough;
+    data.decorationStyle = TextElementDecorationStyle::wavy;
+    data.decorationThickness = num(2);
+    data.overflow = TextElementOverflow::ellipsis;
+    const TextLook look = toTextLook(data, d.layout, {doubleVariable("var_size", 20)}, fonts);
+    EXPECT_EQ(look.style.weight, 700);
+    EXPECT_EQ(fonts.asked.back(), (std::pair<QString, int>{"Roboto", 700}));
+    EXPECT_TRUE(look.style.italic);
+    EXPECT_EQ(look.style.size, 20);
+    EXPECT_EQ(look.style.height, 1.5);
+    EXPECT_EQ(look.style.letterSpacing, 1);
+    EXPECT_EQ(look.style.wordSpacing, 3);
+    EXPECT_EQ(look.style.decoration, TextDecorationLine::lineThrough);
+    EXPECT_EQ(look.style.decorationStyle, TextDecorationStyle::wavy);
+    EXPECT_EQ(look.style.decorationThickness, 2);
+    EXPECT_EQ(look.overflow, TextOverflow::ellipsis);
+    EXPECT_FALSE(look.style.color);
+
+    // Units without a value leave the defaults: size 14, no spacing.
+    const TextLook unbound = toTextLook(data, d.layout, {}, fonts);
+    EXPECT_EQ(unbound.style.size, 14);
+    EXPECT_FALSE(toTextLook(TextElementStyleData::empty(), d.layout, {}, fonts).style.height);
+}
+
+TEST(TextPreviewTest, LineLimitAndUnresolvedBindings) {
+    Design d;
+    Element& t = d.add("t", std::nullopt, ElementType::text);
+    text(t).content = units::stringValue("one two three four five six seven eight nine ten");
+    size(t).width = fixed(60);
+    struct Case {
+        Unit maxLines;
+        bool limited;
+    };
+    const Case cases[] = {
+        {units::integerValue(1), true},
+        {units::integerValue(std::nullopt), false},
+        // A binding out of scope means no limit.
+        {Unit::ofVariable("var_gone", {}, ValueKind::integer), false},
+    };
+    for (const Case& c : cases) {
+        text(d.at("t")).maxLines = c.maxLines;
+        NodePtr view = renderTree(d.layout, d.tree());
+        view->layout(kLoose);
+        const auto* node = findAll<TextNode>(*view).front();
+        EXPECT_EQ(node->lineCount() == 1, c.limited);
+    }
+
+    // Content bound to a variable out of scope is the empty text; an unbound colour keeps the default.
+    text(d.at("t")).content = Unit::ofVariable("var_gone", {}, ValueKind::string);
+    text(d.at("t")).color = Unit::ofVariable("var_gone", {}, ValueKind::color);
+    NodePtr view = renderTree(d.layout, d.tree());
+    const auto* node = findAll<TextNode>(*view).front();
+    EXPECT_EQ(node->text(), "");
+    EXPECT_FALSE(node->style().color);
+}
+
+Layout loadFixture(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const sprig::Json fixture = sprig::parse(text.str());
+    Layout layout;
+    for (const auto& j : fixture.at("pages")) layout.pages.push_back(Page::fromJson(j));
+    for (const auto& j : fixture.at("components")) layout.components.push_back(Component::fromJson(j));
+    for (const auto& j : fixture.at("elements")) layout.elements.push_back(Element::fromJson(j));
+    return layout;
+}
+
+// The content fixture with every kind, and the preview's own showcase page
+// (the one the render tool draws by default).
+TEST(ElementRendererTest, FixturePagesRenderWithoutFailures) {
+    const auto here = std::filesystem::path(__FILE__).parent_path();
+    for (const auto& path : {here.parent_path() / "elements" / "fixtures" / "content.json",
+                             here / "fixtures" / "showcase.json"}) {
+        const Layout layout = loadFixture(path);
+        ASSERT_FALSE(layout.pages.empty()) << path;
+        ElementRenderer renderer(layout, {.pageSize = {390, 844}});
+        for (const Page& page : layout.pages) {
+            NodePtr view = renderer.renderPage(page.id);
+            ASSERT_TRUE(view) << page.id;
+            const QImage image = renderToImage(*view, BoxConstraints::loose({390, 844}));
+            EXPECT_FALSE(image.isNull());
+        }
+        for (const ElementFailure& failure : renderer.failures())
+            ADD_FAILURE() << failure.elementId << ": " << failure.message;
+        for (const Component& component : layout.components) EXPECT_TRUE(renderer.renderComponent(component.id));
+        EXPECT_FALSE(renderer.renderPage("page_missing"));
+    }
+}
+
+}  // namespace
