@@ -10,6 +10,7 @@
 #include "keystone/preview/snapshot.hpp"
 #include "keystone/preview/text_node.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -302,7 +303,10 @@ Layout loadFixture(const std::filesystem::path& path) {
 // The content fixture with every kind, and the preview's own showcase page
 // (the one the render tool draws by default).
 TEST(ElementRendererTest, FixturePagesRenderWithoutFailures) {
-    const auto here = std::filesystem::path(__FILE__).parent_path();
+    // __FILE__ may be relative to the build folder; the test run names the source tree.
+    const char* root = std::getenv("FW_SOURCE_DIR");
+    const auto here = root ? std::filesystem::path(root) / "tests" / "keystone" / "preview"
+                           : std::filesystem::path(__FILE__).parent_path();
     for (const auto& path : {here.parent_path() / "elements" / "fixtures" / "content.json",
                              here / "fixtures" / "showcase.json"}) {
         const Layout layout = loadFixture(path);
