@@ -4,8 +4,9 @@
 //   fw_render_page <layout.json> -o <out.png> [--page ID | --component ID]
 //                  [--size WIDTHxHEIGHT] [--scale S] [--dark]
 //
-// The layout file is a JSON object with "pages", "components" and "elements"
-// arrays (and optionally "properties" with "colors"). Without --page or
+// The layout file is a layout record, or a JSON object with just "pages",
+// "components" and "elements" arrays (and optionally "assets", and
+// "properties" with "colors" and "textStyles"). Without --page or
 // --component the first page is rendered. Elements that drew a placeholder
 // are listed on standard error.
 #include "keystone/elements/component.hpp"
@@ -46,12 +47,16 @@ Layout readLayout(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     const sprig::Json json = sprig::parse(text.str());
+    if (json.contains("createdAt")) return Layout::fromJson(json);
     Layout layout;
     layout.pages = readList<Page>(json, "pages");
     layout.components = readList<Component>(json, "components");
     layout.elements = readList<Element>(json, "elements");
-    if (json.contains("properties") && json.at("properties").contains("colors"))
+    layout.assets = readList<Asset>(json, "assets");
+    if (json.contains("properties")) {
         layout.properties.colors = readList<ColorStyle>(json.at("properties"), "colors");
+        layout.properties.textStyles = readList<LayoutTextStyle>(json.at("properties"), "textStyles");
+    }
     return layout;
 }
 

@@ -206,8 +206,14 @@ public:
         asked.emplace_back(family, weight);
         return "Loaded " + family;
     }
-    QImage image(const QString&) override { return {}; }
+    QImage image(const QString& url) override {
+        urls.push_back(url);
+        QImage image(10, 10, QImage::Format_ARGB32);
+        image.fill(0xFFFF0000);
+        return image;
+    }
     std::vector<std::pair<QString, int>> asked;
+    std::vector<QString> urls;
 };
 
 TEST(TextPreviewTest, NewTextElementAndItsLook) {
@@ -286,6 +292,57 @@ TEST(TextPreviewTest, LineLimitAndUnresolvedBindings) {
     const auto* node = findAll<TextNode>(*view).front();
     EXPECT_EQ(node->text(), "");
     EXPECT_FALSE(node->style().color);
+}
+
+TEST(TextPreviewTest, NamedTextStyleWinsUntilItIsGone) {
+    Design d;
+    Element& t = d.add("t", std::nullopt, ElementType::text);
+    text(t).style.textStyleId = "text-sty_title";
+    text(t).style.styleData.size = num(10);
+    LayoutTextStyle title = LayoutTextStyle::empty();
+    title.id = "text-sty_title";
+    title.style.size = num(30);
+    title.style.weight = TextWeight::black;
+    d.layout.properties.textStyles.push_back(title);
+    NodePtr view = renderTree(d.layout, d.tree());
+    EXPECT_EQ(dynamic_cast<const TextNode&>(*view).style().size, 30);
+    EXPECT_EQ(dynamic_cast<const TextNode&>(*view).style().weight, 900);
+
+    d.layout.properties.textStyles.clear();
+    view = renderTree(d.layout, d.tree());
+    EXPECT_EQ(dynamic_cast<const TextNode&>(*view).style().size, 10);
+}
+
+TEST(ContainerImageFillTest, AssetsNetworkAddressesAndThePlaceholder) {
+    Design d;
+    Element& box = d.add("box", std::nullopt, ElementType::container);
+    ContainerImage image = ContainerImage::empty();
+    image.imageData.type = ImageType::asset;
+    image.imageData.image = units::stringValue("asset_photo");
+    container(box).decoration.background = ContainerImageBackground{image};
+    Asset photo;
+    photo.id = "asset_photo";
+    photo.name = "Photo";
+    photo.path = "https://cdn.example/photo.png";
+    d.layout.assets.push_back(photo);
+
+    RecordingResources resources;
+    NodePtr view = renderTree(d.layout, d.tree(), {.resources = &resources});
+    // The image covers the box.
+    const QImage painted = renderToImage(*view, kLoose);
+    EXPECT_EQ(painted.pixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(painted.pixel(98, 98), 0xFFFF0000u);
+
+    // A deleted asset shows the placeholder image; a network source its address.
+    d.layout.assets.clear();
+    renderTree(d.layout, d.tree(), {.resources = &resources});
+    auto& fill = std::get<ContainerImageBackground>(*container(d.at("box")).decoration.background).image;
+    fill.imageData = {ImageType::network, units::stringValue("https://cdn.example/other.png")};
+    renderTree(d.layout, d.tree(), {.resources = &resources});
+    EXPECT_EQ(resources.urls, (std::vector<QString>{"https://cdn.example/photo.png",
+                                                    QString::fromUtf8(kPlaceholderImageUrl.data(),
+                                                                      qsizetype(kPlaceholderImageUrl.size())),
+                                                    "https://cdn.example/other.png"}));
 }
 
 Layout loadFixture(const std::filesystem::path& path) {

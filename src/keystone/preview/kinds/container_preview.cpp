@@ -5,7 +5,6 @@
 #include "keystone/preview/element_renderer.hpp"
 #include "keystone/preview/element_values.hpp"
 #include "keystone/preview/preview_resources.hpp"
-#include "keystone/preview/record_access.hpp"
 #include "keystone/preview/stack_node.hpp"
 
 #include <exception>
@@ -350,7 +349,7 @@ QString imageUrl(const ImageDataProperties& data, const Layout& layout, const Sc
     const auto text = data.image.getString(layout, scope);
     std::optional<std::string> url;
     if (data.type == ImageType::network) url = text;
-    else if (text) url = records::findAssetPath(layout, *text);
+    else if (const Asset* asset = text ? layout.findAsset(*text) : nullptr) url = asset->path;
     if (!url || url->empty()) url = std::string(kPlaceholderImageUrl);
     return QString::fromStdString(*url);
 }

@@ -5,7 +5,6 @@
 #include "keystone/preview/element_renderer.hpp"
 #include "keystone/preview/element_values.hpp"
 #include "keystone/preview/preview_resources.hpp"
-#include "keystone/preview/record_access.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -74,7 +73,7 @@ NodePtr buildText(ElementRenderer& renderer, const ElementTree& node) {
 
 const TextElementStyleData& resolveTextStyle(const TextElementStyle& slot, const Layout& layout) {
     if (slot.textStyleId)
-        if (const TextElementStyleData* named = records::findTextStyle(layout, *slot.textStyleId)) return *named;
+        if (const LayoutTextStyle* named = layout.properties.findTextStyle(*slot.textStyleId)) return named->style;
     return slot.styleData;
 }
 
