@@ -59,14 +59,21 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            if (!connection_ && !openError_) {
+            // A failed opening fails this job only; the next job tries again,
+            // so a passing problem (a folder not yet writable) does not leave
+            // the store broken for the rest of the run.
+            std::exception_ptr openError;
+            if (!connection_) {
                 try {
                     connection_ = std::make_unique<Connection>(file_, schema_);
+                } catch (const std::exception& e) {
+                    qWarning("store: cannot open %s: %s", file_.string().c_str(), e.what());
+                    openError = std::current_exception();
                 } catch (...) {
-                    openError_ = std::current_exception();
+                    openError = std::current_exception();
                 }
             }
-            if (openError_) job.failed(openError_);
+            if (openError) job.failed(openError);
             else job.work(*connection_);
         }
         connection_.reset();
@@ -75,7 +82,6 @@ private:
     const Schema& schema_;
     std::filesystem::path file_;
     std::unique_ptr<Connection> connection_;
-    std::exception_ptr openError_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

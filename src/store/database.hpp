@@ -213,7 +213,7 @@ void Database::submit(std::function<T(Connection&)> job, std::function<void(spri
             });
         },
         [doneShared](std::exception_ptr error) {
-            // The file could not be opened: every job fails with that error.
+            // The file could not be opened: the job fails with that error.
             std::string message = "Cannot open the database";
             try {
                 std::rethrow_exception(error);

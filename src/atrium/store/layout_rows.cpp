@@ -6,6 +6,29 @@ namespace {
 const AtriumTables& t() { return atriumTables(); }
 }  // namespace
 
+LayoutsCompanion toRow(const keystone::Layout& l) {
+    return t().layouts.toInsert(
+        DLayout{l.id, l.name, l.projectId, l.lastEditedById, l.properties, l.createdAt, l.updatedAt});
+}
+
+keystone::Layout toObject(const DLayout& r, LayoutContent c) {
+    return keystone::Layout{.id = r.id,
+                            .name = r.name,
+                            .projectId = r.project,
+                            .lastEditedById = r.lastEditedBy,
+                            .properties = r.properties,
+                            .createdAt = r.createdAt,
+                            .updatedAt = r.updatedAt,
+                            .folders = std::move(c.folders),
+                            .pages = std::move(c.pages),
+                            .components = std::move(c.components),
+                            .elements = std::move(c.elements),
+                            .structures = std::move(c.structures),
+                            .apiGroups = std::move(c.apiGroups),
+                            .apis = std::move(c.apis),
+                            .assets = std::move(c.assets)};
+}
+
 FoldersCompanion toRow(const keystone::Folder& f) {
     return t().folders.toInsert(DFolder{f.id, f.name, f.folderId, f.layoutId, f.type});
 }

@@ -11,6 +11,23 @@
 
 namespace atrium {
 
+// The layout's own row: its content lists have no column.
+LayoutsCompanion toRow(const keystone::Layout& layout);
+
+// What a layout holds beyond its row, gathered from the content tables.
+struct LayoutContent {
+    std::vector<keystone::ApiGroup> apiGroups;
+    std::vector<keystone::Api> apis;  // of no group
+    std::vector<keystone::Asset> assets;
+    std::vector<keystone::Component> components;
+    std::vector<keystone::Element> elements;
+    std::vector<keystone::Folder> folders;
+    std::vector<keystone::Page> pages;
+    std::vector<keystone::Structure> structures;
+};
+// The layout with the lists as given: not filtered by layout, not reordered.
+keystone::Layout toObject(const DLayout& row, LayoutContent content);
+
 FoldersCompanion toRow(const keystone::Folder& folder);
 keystone::Folder toObject(const DFolder& row);
 

@@ -10,12 +10,12 @@
 #include "keystone/elements/element.hpp"
 #include "keystone/elements/page.hpp"
 #include "keystone/folders/folder.hpp"
+#include "keystone/layout/layout.hpp"
 #include "keystone/project/project.hpp"
 #include "keystone/project/warden_user.hpp"
 #include "keystone/structure/structure.hpp"
 #include "keystone/values/asset.hpp"
 #include "sprig/datetime.hpp"
-#include "sprig/json.hpp"
 
 #include <array>
 #include <cstdint>
@@ -93,8 +93,7 @@ struct DLayout {
     std::string name;
     std::string project;
     std::optional<std::string> lastEditedBy;
-    // The layout's settings, kept as their JSON object.
-    sprig::Json properties = sprig::Json::object();
+    keystone::LayoutProperties properties;
     sprig::DateTime createdAt;
     sprig::DateTime updatedAt;
     bool operator==(const DLayout&) const = default;

@@ -2,14 +2,6 @@
 
 namespace atrium {
 
-sprig::Json JsonObjectCodec::fromSql(const store::SqlValue& v) {
-    const auto* text = std::get_if<std::string>(&v);
-    if (!text) throw store::DecodeError("expected JSON text, found " + store::sqlValueText(v));
-    sprig::Json json = sprig::Json::parse(*text, nullptr, false);
-    if (!json.is_object()) throw store::DecodeError("expected a JSON object");
-    return json;
-}
-
 const AtriumTables& atriumTables() {
     static const AtriumTables tables;
     return tables;

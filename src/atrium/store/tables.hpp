@@ -36,15 +36,6 @@ struct NamedEnumCodec {
     }
 };
 
-// A JSON object kept as it is, in compact text.
-struct JsonObjectCodec {
-    static constexpr store::SqlType type = store::SqlType::Text;
-    static constexpr bool nullable = false;
-    static constexpr bool checked = false;
-    static store::SqlValue toSql(const sprig::Json& v) { return v.dump(); }
-    static sprig::Json fromSql(const store::SqlValue& v);
-};
-
 using ThemeModeCodec = NamedEnumCodec<keystone::kThemeModeNames>;
 using TabTypeCodec = store::EnumCodec<TabType, kTabTypeNames>;
 using UserRoleCodec = NamedEnumCodec<keystone::kUserRoleNames>;
@@ -127,7 +118,8 @@ struct LayoutsTable final : store::Table<DLayout> {
     Col<DLayout, Text> project{this, "project", &DLayout::project, references("projects", OnDelete::Cascade)};
     Col<DLayout, OptText> lastEditedBy{this, "lastEditedBy", &DLayout::lastEditedBy,
                                        references("members", OnDelete::SetNull)};
-    Col<DLayout, sprig::Json, JsonObjectCodec> properties{this, "properties", &DLayout::properties};
+    Col<DLayout, keystone::LayoutProperties, store::JsonCodec<keystone::LayoutProperties>> properties{
+        this, "properties", &DLayout::properties};
     Col<DLayout, DateTime> createdAt{this, "createdAt", &DLayout::createdAt};
     Col<DLayout, DateTime> updatedAt{this, "updatedAt", &DLayout::updatedAt};
 };

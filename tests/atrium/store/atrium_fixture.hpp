@@ -69,7 +69,7 @@ inline DLayout layout(std::string id, std::string projectId, std::optional<std::
                    .name = "App",
                    .project = std::move(projectId),
                    .lastEditedBy = std::move(lastEditedBy),
-                   .properties = {{"homePageId", "page_home"}, {"colors", sprig::Json::array()}},
+                   .properties = keystone::LayoutProperties::empty("page_home"),
                    .createdAt = utc("2024-01-01T00:00:00.000Z"),
                    .updatedAt = utc("2024-01-01T00:00:00.000Z")};
 }

@@ -3,6 +3,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QFile>
+
 using namespace atriumtest;
 
 namespace {
@@ -168,4 +170,24 @@ TEST_F(AtriumStoreTest, AFileOfAnotherSchemaVersionIsMadeAnewWithoutOrphans) {
         seedProject();
         db.reset();
     }
+}
+
+TEST_F(AtriumStoreTest, AStoreThatCannotOpenItsFileTriesAgainAtTheNextStatement) {
+    db.reset();
+    // A file stands where the data folder should be: nothing can be created in it.
+    const QString blocker = dir.path() + "/blocked";
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    qputenv("FRAMEWRIGHT_DATA_DIR", (blocker + "/data").toUtf8());
+    db.emplace(AtriumDatabase::open());
+    auto first = await(db->managers().projects().get());
+    ASSERT_FALSE(first);
+    ASSERT_TRUE(QFile::remove(blocker));
+    auto second = await(db->managers().projects().get());
+    ASSERT_TRUE(second) << second.error().message;
+    EXPECT_TRUE(second->empty());
+    EXPECT_TRUE(std::filesystem::exists(blocker.toStdString() + "/data/atrium.sqlite"));
 }
