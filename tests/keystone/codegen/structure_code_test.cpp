@@ -1,0 +1,121 @@
+#include "codegen_fixture.hpp"
+
+#include "keystone/codegen/structure_code.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace keystone;
+using namespace codegen_fixture;
+
+namespace {
+
+std::string errorOf(const Structure& s, const Fixture& f) {
+    try {
+        StructureCode::code(s, f.layout());
+    } catch (const CodegenError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(StructureCodeTest, PersonRecord) {
+    Fixture f;
+    f.structures = {record("struct_person", "Person",
+                           {field("name", normal(ValueType::string)),
+                            field("age", normal(ValueType::integer, false), IntegerValue{18}, true)})};
+    const auto code = StructureCode::code(f.structures[0], f.layout());
+    EXPECT_EQ(code.code, R"(part 'person.freezed.dart';
+part 'person.g.dart';
+@freezed
+@JsonSerializable()
+class Person with _$Person {
+const Person({required this.name,
+this.age = 18,
+});
+
+factory Person.fromJson(Map<String, dynamic> json) => _$PersonFromJson(json);
+
+Map<String, dynamic> toJson() => _$PersonToJson(this);
+
+@override
+final String name;
+
+@override
+final int? age;
+}
+)");
+    EXPECT_EQ(code.imports, std::set<std::string>{"import 'package:freezed_annotation/freezed_annotation.dart'"});
+    EXPECT_EQ(StructureCode::path(f.structures[0]), "structures/person.dart");
+}
+
+TEST(StructureCodeTest, EnumAndEmptyRecord) {
+    Fixture f;
+    f.structures = {enumeration("struct_status", "Status", {"Active", "Blocked"}),
+                    record("struct_empty", "UserProfile", {})};
+    EXPECT_EQ(StructureCode::code(f.structures[0], f.layout()),
+              (GeneratedCode{"enum Status {\n\tActive,\n\tBlocked,\n}\n", {}}));
+    const auto empty = StructureCode::code(f.structures[1], f.layout()).code;
+    EXPECT_NE(empty.find("const UserProfile();\n"), std::string::npos);
+    EXPECT_EQ(empty.find("@override"), std::string::npos);
+    EXPECT_EQ(StructureCode::path(f.structures[1]), "structures/user_profile.dart");
+}
+
+TEST(StructureCodeTest, DefaultsRequiredFlagsAndImports) {
+    Fixture f;
+    const TypeDetails address = normal(ValueType::type, true, "struct_address");
+    f.structures = {
+        record("struct_address", "Address", {field("street", normal(ValueType::string))}),
+        enumeration("struct_status", "Status", {"active", "blocked"}),
+        record("struct_user", "User",
+               {field("nick", normal(ValueType::string), toValue("anon"), true),
+                field("state", normal(ValueType::enums, true, "struct_status"), toValue("enum-val_blocked"), true),
+                // A default that is not constant (a date-time) is left out.
+                field("joined", normal(ValueType::dateTime), DateTimeValue{}, true),
+                // A value without the default flag is not a default.
+                field("score", normal(ValueType::integer), IntegerValue{3}, false),
+                field("homes", listOf(address, false)),
+                field("work", address)}),
+    };
+    const auto code = StructureCode::code(f.structures[2], f.layout());
+    EXPECT_NE(code.code.find("const User({this.nick = 'anon',\nthis.state = Status.blocked,\nrequired this.joined,\n"
+                             "required this.score,\nthis.homes,\nrequired this.work,\n});"),
+              std::string::npos)
+        << code.code;
+    EXPECT_NE(code.code.find("final List<Address>? homes;"), std::string::npos);
+    EXPECT_EQ(code.imports, (std::set<std::string>{"import 'package:freezed_annotation/freezed_annotation.dart'",
+                                                   "structures/address.dart", "structures/status.dart"}));
+}
+
+TEST(StructureCodeTest, NamesThatCannotReachSourceFailNamingTheRecord) {
+    Fixture f;
+    auto withField = [](std::string name) { return record("struct_a", "Account", {field(std::move(name), normal(ValueType::string))}); };
+    const struct {
+        Structure s;
+        std::string message;
+    } rows[] = {
+        {record("struct_a", "class", {}), "Data type \"class\": the name is a reserved word"},
+        {record("struct_a", "Bad Name", {}), "Data type \"Bad Name\": the name is not a valid name"},
+        {record("struct_a", "Evil(){}", {}), "Data type \"Evil(){}\": the name is not a valid name"},
+        {record("struct_a", "String", {}), "Data type \"String\": the name would hide a type"},
+        {withField("switch"), "Data type \"Account\": the field \"switch\" is a reserved word"},
+        {withField("_secret"), "Data type \"Account\": the field \"_secret\" must not start with an underscore"},
+        {withField("a'); print('x"), "Data type \"Account\": the field \"a'); print('x\" is not a valid name"},
+        {withField("toJson"), "Data type \"Account\": the field \"toJson\" clashes"},
+        {record("struct_a", "Account", {field("id", normal(ValueType::string)), field("id", normal(ValueType::integer))}),
+         "Data type \"Account\": the field \"id\" is used twice"},
+        {enumeration("struct_e", "Mode", {"on", "null"}), "Data type \"Mode\": the value \"null\" is a reserved word"},
+        {enumeration("struct_e", "Mode", {"values"}), "Data type \"Mode\": the value \"values\" clashes"},
+        {enumeration("struct_e", "Mode", {"on", "on"}), "Data type \"Mode\": the value \"on\" is used twice"},
+        {enumeration("struct_e", "Mode", {}), "Data type \"Mode\": an enum needs at least one value"},
+        {record("struct_a", "Account", {field("x", normal(ValueType::type, true, "struct_gone"))}),
+         "Data type \"Account\": the type of the field \"x\": a type names the data type \"struct_gone\""},
+    };
+    for (const auto& r : rows) EXPECT_EQ(errorOf(r.s, f).rfind(r.message, 0), 0u) << errorOf(r.s, f);
+
+    // A body that does not match the kind cannot be written.
+    Structure mixed = enumeration("struct_m", "Mixed", {"a"});
+    mixed.type = StructureType::type;
+    EXPECT_EQ(errorOf(mixed, f), "Data type \"Mixed\": a record type holds enum values instead of fields");
+}
