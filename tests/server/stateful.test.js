@@ -23,7 +23,8 @@ before(async () => {
     pending = lines.pop();
     logLines.push(...lines);
   });
-  const line = await waitFor(() => logLines.find((l) => l.startsWith('listening ')));
+  // A loaded machine can take long to start node; the steps after it keep the short wait.
+  const line = await waitFor(() => logLines.find((l) => l.startsWith('listening ')), 'the server to listen', 30000);
   base = `http://127.0.0.1:${line.split(' ')[1]}`;
 });
 
