@@ -6,6 +6,8 @@
 #include "keystone/values/methods.hpp"
 #include "keystone/values/var_data.hpp"
 
+#include <algorithm>
+
 namespace keystone {
 
 // ---------------------------------------------------------------- conversions
@@ -89,13 +91,26 @@ namespace {
 
 enum class Accessor { value, string, integer, double_, boolean, color, duration, dateTime, list, type };
 
-// The state variables being resolved, so a binding that leads back to one of
-// them gives none instead of recursing without end.
+// The scope entries being resolved, so a binding that leads back to one of
+// them (through a state variable's unit, an animation keyframe, or the units
+// of a unit list or map) gives none instead of recursing without end.
 struct Resolution {
     const Layout& layout;
     const Scope& scope;
     Brightness brightness = Brightness::light;
-    std::vector<const StateVariable*> visiting;
+    std::vector<const VarData*> visiting;
+};
+
+// Marks an entry as being resolved for the lifetime of the guard.
+class Visit {
+public:
+    Visit(Resolution& r, const VarData* entry) : r_(r) { r_.visiting.push_back(entry); }
+    ~Visit() { r_.visiting.pop_back(); }
+    Visit(const Visit&) = delete;
+    Visit& operator=(const Visit&) = delete;
+
+private:
+    Resolution& r_;
 };
 
 std::optional<Value> resolve(const Unit& unit, Accessor a, const TypeDetails* type, Resolution& r);
@@ -159,19 +174,14 @@ std::optional<Value> resolveVariable(const VariableUnit& unit, Accessor a, const
             break;
         }
     if (!entry) return std::nullopt;
+    if (std::find(r.visiting.begin(), r.visiting.end(), entry) != r.visiting.end()) return std::nullopt;
+    // The entry stays marked while its path runs: the units of a unit list or
+    // map may lead back to it too.
+    Visit visit(r, entry);
     const TypeDetails* pathType = isTyped(a) ? type : nullptr;
 
-    if (const auto* d = std::get_if<VariableData>(&entry->variant())) {
-        const StateVariable* sv = &d->variable;
-        for (const auto* seen : r.visiting)
-            if (seen == sv) return std::nullopt;
-        // The variable stays marked while its path runs: the units of a unit
-        // list or map may lead back to it too.
-        r.visiting.push_back(sv);
-        std::optional<Value> out = applyPath(baseValue(sv->value, r), unit, pathType, r);
-        r.visiting.pop_back();
-        return out;
-    }
+    if (const auto* d = std::get_if<VariableData>(&entry->variant()))
+        return applyPath(baseValue(d->variable.value, r), unit, pathType, r);
     if (const auto* d = std::get_if<ElementVariableData>(&entry->variant()))
         return applyPath(d->variable.value, unit, pathType, r);
     if (const auto* d = std::get_if<ParameterData>(&entry->variant())) {

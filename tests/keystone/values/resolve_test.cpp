@@ -145,6 +145,25 @@ TEST_F(Resolve, CyclesResolveToNone) {
     EXPECT_EQ(bind("list", {"step"}).getValue(layout, scope), std::optional<Value>(ListValue{{std::nullopt}}));
 }
 
+TEST_F(Resolve, CyclesThroughEveryKindOfEntryResolveToNone) {
+    // Element variables and parameters hold plain values, but a unit list among
+    // them can still lead back to the entry; so can an animation keyframe.
+    Value backToE = UnitListValue{{toUnit("kept"), bind("e", {"step"})}};
+    Value backToP = UnitListValue{{bind("p", {"step"})}};
+    Action selfBound{"act", "Loop", AnimationValueType::double_, {AnimationKey{bind("act"), true}}};
+    Action viaState{"act2", "Via", AnimationValueType::double_, {AnimationKey{bind("s"), true}}};
+    scope = {VarData::element(variable("e", TypeDetails::listOf(normal(ValueType::string)), backToE)),
+             VarData::parameter(variable("p", TypeDetails::listOf(normal(ValueType::string)), backToP)),
+             VarData::animation(selfBound, "el"), VarData::animation(viaState, "el"),
+             VarData::variable(state("s", bind("act2"), normal(ValueType::double_)))};
+    EXPECT_EQ(bind("e", {"step"}).getValue(layout, scope),
+              std::optional<Value>(ListValue{{toValue("kept"), std::nullopt}}));
+    EXPECT_THROW(bind("p", {"step"}).getList(layout, scope), TypeMismatchError);  // a plain list after the step
+    EXPECT_EQ(bind("act").getDouble(layout, scope), std::nullopt);
+    EXPECT_EQ(bind("act2").getDouble(layout, scope), std::nullopt);
+    EXPECT_EQ(bind("s").getValue(layout, scope), std::nullopt);
+}
+
 TEST_F(Resolve, ArgumentsReadByTheParameterType) {
     EXPECT_EQ(VariableValue("p", toUnit("abc")).getValue(layout, scope, normal(ValueType::string), Brightness::light),
               std::optional<Value>(toValue("abc")));
