@@ -22,13 +22,14 @@ void throwWrongType(std::string_view key, std::string_view expected, const Json&
                       typeName(got));
 }
 
-void throwUnionError(std::string_view value) {
-    throw FormatError("Invalid union type \"" + std::string(value) + "\"!");
+void throwUnionError(std::string_view value, std::string_view unionName) {
+    throw FormatError("Invalid union type \"" + std::string(value) + "\"!", "runtimeType", std::string(unionName));
 }
 
-void throwUnionErrorFor(const Json& discriminator) {
-    if (discriminator.is_string()) throwUnionError(std::string_view(discriminator.get_ref<const std::string&>()));
-    throwUnionError(std::string_view(discriminator.is_null() ? std::string("null") : discriminator.dump()));
+void throwUnionErrorFor(const Json& discriminator, std::string_view unionName) {
+    if (discriminator.is_string())
+        throwUnionError(std::string_view(discriminator.get_ref<const std::string&>()), unionName);
+    throwUnionError(std::string_view(discriminator.is_null() ? std::string("null") : discriminator.dump()), unionName);
 }
 
 void throwTooDeep() {
@@ -66,8 +67,10 @@ std::int64_t asInt(const Json& v, std::string_view key) {
     }
     if (v.is_number_float()) {
         // An integer too large for 64 bits parses as a float; refuse it rather than wrap.
+        // -2^63 itself always parses as an integer, so as a float it stands for
+        // a text beyond the range that rounded onto it.
         double d = v.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        if (std::isfinite(d) && d == std::trunc(d) && d > -9223372036854775808.0 && d < 9223372036854775808.0)
             return static_cast<std::int64_t>(d);
         throw FormatError("Key \"" + std::string(key) + "\": expected integer, got " +
                           (std::isfinite(d) && d == std::trunc(d) ? std::string("integer out of range")
@@ -124,11 +127,11 @@ const Json& readArray(const Json& j, std::string_view key) {
     return v;
 }
 
-std::string readDiscriminator(const Json& j, std::string_view key) {
+std::string readDiscriminator(const Json& j, std::string_view key, std::string_view unionName) {
     if (!j.is_object()) throwWrongType("value", "object", j);
     auto it = j.find(key);
-    if (it == j.end()) throwUnionError(std::string_view("null"));
-    if (!it->is_string()) throwUnionErrorFor(*it);
+    if (it == j.end()) throwUnionError(std::string_view("null"), unionName);
+    if (!it->is_string()) throwUnionErrorFor(*it, unionName);
     return it->get<std::string>();
 }
 

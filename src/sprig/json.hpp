@@ -21,6 +21,12 @@ using Json = nlohmann::ordered_json;
 class FormatError : public std::runtime_error {
 public:
     explicit FormatError(const std::string& message) : std::runtime_error(message) {}
+    // A failure at one key of one record type, such as an unknown union member.
+    FormatError(const std::string& message, std::string key, std::string className)
+        : std::runtime_error(message), key(std::move(key)), className(std::move(className)) {}
+
+    std::string key;        // empty when the failure names no key
+    std::string className;  // empty when it names no record type
 };
 
 // Nesting limit of recursive readers, so a hostile document cannot exhaust the stack.
@@ -28,8 +34,9 @@ inline constexpr int kMaxJsonDepth = 200;
 
 [[noreturn]] void throwMissingKey(std::string_view key);
 [[noreturn]] void throwWrongType(std::string_view key, std::string_view expected, const Json& got);
-[[noreturn]] void throwUnionError(std::string_view value);
-[[noreturn]] void throwUnionErrorFor(const Json& discriminator);  // a non-string or null discriminator
+// 'Invalid union type "<value>"!', naming the key "runtimeType" and the union when given.
+[[noreturn]] void throwUnionError(std::string_view value, std::string_view unionName = {});
+[[noreturn]] void throwUnionErrorFor(const Json& discriminator, std::string_view unionName = {});  // non-string or null
 [[noreturn]] void throwTooDeep();
 
 // Guards one level of a recursive reader: construct with the parent's depth.
@@ -103,7 +110,7 @@ Json writeList(const std::vector<T>& items, F&& write) {
 
 // The discriminator of a union ("runtimeType" unless given), failing with the
 // union error when it is missing or not a string.
-std::string readDiscriminator(const Json& j, std::string_view key = "runtimeType");
+std::string readDiscriminator(const Json& j, std::string_view key = "runtimeType", std::string_view unionName = {});
 
 // Parses text, turning a syntax error into a FormatError.
 Json parse(std::string_view text);

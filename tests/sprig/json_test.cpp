@@ -49,6 +49,9 @@ TEST(Json, IntegersBeyondSixtyFourBitsFailInsteadOfWrapping) {
     EXPECT_EQ(sprig::readInt(sprig::parse(R"({"i":-9223372036854775808})"), "i"), INT64_MIN);
     EXPECT_THROW(sprig::readInt(sprig::parse(R"({"i":9223372036854775808})"), "i"), FormatError);
     EXPECT_THROW(sprig::readInt(sprig::parse(R"({"i":1e30})"), "i"), FormatError);
+    // Parsed as a float that rounds onto -2^63: still beyond the range.
+    EXPECT_THROW(sprig::readInt(sprig::parse(R"({"i":-9223372036854775809})"), "i"), FormatError);
+    EXPECT_THROW(sprig::readInt(sprig::parse(R"({"i":18446744073709551616})"), "i"), FormatError);
 }
 
 TEST(Json, UnionDiscriminatorErrors) {

@@ -170,7 +170,7 @@ NodePropertiesVariant readKind(NodeType member, const Json& j, int depth) {
                               readUnit<ColorUnitConverter>(j, "barrierColor", depth),
                               readUnit<BooleanUnitConverter>(j, "barrierDismissible", depth)};
         case NodeType::kvStorage: {
-            std::string rt = sprig::readDiscriminator(j);
+            std::string rt = sprig::readDiscriminator(j, "runtimeType", "KVStorageNode");
             if (rt == "get")
                 return KVStorageNode{GetFromKVStorageNode{sprig::readString(j, "varName"),
                                                           kKVStorageTypeNames.read(j, "type"),
@@ -179,16 +179,16 @@ NodePropertiesVariant readKind(NodeType member, const Json& j, int depth) {
                 return KVStorageNode{SetToKVStorageNode{kKVStorageTypeNames.read(j, "type"), readAnyUnit(j, "key", depth),
                                                         readAnyUnit(j, "value", depth)}};
             if (rt == "remove") return KVStorageNode{RemoveFromKVStorageNode{readAnyUnit(j, "key", depth)}};
-            sprig::throwUnionError(rt);
+            sprig::throwUnionError(rt, "KVStorageNode");
         }
         case NodeType::launchUrl: return LaunchUrlNode{readUnit<StringUnitConverter>(j, "url", depth)};
         case NodeType::navigation: {
-            std::string rt = sprig::readDiscriminator(j);
+            std::string rt = sprig::readDiscriminator(j, "runtimeType", "NavigationNode");
             if (rt == "push")
                 return NavigationNode{PushNavigationNode{sprig::readOptString(j, "pageId"), readBindings(j, depth),
                                                          sprig::readBool(j, "replace")}};
             if (rt == "pop") return NavigationNode{PopNavigationNode{}};
-            sprig::throwUnionError(rt);
+            sprig::throwUnionError(rt, "NavigationNode");
         }
         case NodeType::returnValue:
             return ReturnNode{readAnyUnit(j, "value", depth), TypeDetails::fromJson(sprig::readObject(j, "type"), depth)};
@@ -209,7 +209,7 @@ NodePropertiesVariant readKind(NodeType member, const Json& j, int depth) {
             return c;
         }
         case NodeType::loop: {
-            std::string rt = sprig::readDiscriminator(j);
+            std::string rt = sprig::readDiscriminator(j, "runtimeType", "LoopNode");
             if (rt == "whileLoop") {
                 Conditional condition = Conditional::fromJson(sprig::readObject(j, "condition"), depth);
                 return LoopNode{WhileLoopNode{std::move(condition), readOptNode(j, "node", depth)}};
@@ -228,7 +228,7 @@ NodePropertiesVariant readKind(NodeType member, const Json& j, int depth) {
                 l.node = readOptNode(j, "node", depth);
                 return LoopNode{std::move(l)};
             }
-            sprig::throwUnionError(rt);
+            sprig::throwUnionError(rt, "LoopNode");
         }
         case NodeType::parallel: {
             ParallelNode p;
@@ -236,7 +236,7 @@ NodePropertiesVariant readKind(NodeType member, const Json& j, int depth) {
             return p;
         }
     }
-    sprig::throwUnionError(kNodeTypeNames.name(member));
+    sprig::throwUnionError(kNodeTypeNames.name(member), "NodeProperties");
 }
 
 // ---------------------------------------------------------------- usages of each kind
@@ -330,9 +330,9 @@ Json NodeProperties::toJson() const {
 
 NodeProperties NodeProperties::fromJson(const Json& json, int depth) {
     // The enclosing node already counted this level.
-    std::string rt = sprig::readDiscriminator(json);
+    std::string rt = sprig::readDiscriminator(json, "runtimeType", "NodeProperties");
     auto member = kNodeTypeNames.parse(rt);
-    if (!member) sprig::throwUnionError(rt);
+    if (!member) sprig::throwUnionError(rt, "NodeProperties");
     return NodeProperties{readKind(*member, sprig::readObject(json, "properties"), depth)};
 }
 

@@ -203,11 +203,11 @@ FunctionTypeDetails functionTypeDetailsFromJson(const Json& json, int depth) {
 
 TypeDetails TypeDetails::fromJson(const Json& json, int depth) {
     sprig::DepthGuard guard(depth);
-    std::string rt = sprig::readDiscriminator(json);
+    std::string rt = sprig::readDiscriminator(json, "runtimeType", "TypeDetails");
     if (rt == "normal") return readNormal(json);
     if (rt == "list") return readList(json, guard.depth);
     if (rt == "function") return readFunction(json, guard.depth);
-    sprig::throwUnionError(rt);
+    sprig::throwUnionError(rt, "TypeDetails");
 }
 
 // ---------------------------------------------------------------- display

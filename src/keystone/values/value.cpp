@@ -89,8 +89,10 @@ namespace {
 std::int64_t truncatedInt(const Json& v, std::string_view key) {
     if (v.is_number_integer()) return sprig::asInt(v, key);
     if (v.is_number_float()) {
+        // -2^63 as a float is a text beyond the range rounded onto it (the
+        // integer itself parses as an integer).
         double d = std::trunc(v.get<double>());
-        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
             throw sprig::FormatError("Key \"" + std::string(key) + "\": integer out of range");
         return static_cast<std::int64_t>(d);
     }
@@ -228,9 +230,9 @@ Json toJson(const Value& value) {
 Json toJson(const std::optional<Value>& value) { return value ? toJson(*value) : Json(nullptr); }
 
 Value valueFromJson(const Json& json, int depth) {
-    std::string rt = sprig::readDiscriminator(json);
+    std::string rt = sprig::readDiscriminator(json, "runtimeType", "Value");
     auto kind = kValueKindNames.parse(rt);
-    if (!kind) sprig::throwUnionError(rt);
+    if (!kind) sprig::throwUnionError(rt, "Value");
     switch (*kind) {
         case ValueKind::string: return readKind<StringValue>(json, depth, false);
         case ValueKind::integer: return readKind<IntegerValue>(json, depth, false);
@@ -245,7 +247,7 @@ Value valueFromJson(const Json& json, int depth) {
         case ValueKind::unitJson: return readKind<UnitJsonValue>(json, depth, false);
         case ValueKind::json: return readKind<JsonValue>(json, depth, false);
     }
-    sprig::throwUnionError(rt);
+    sprig::throwUnionError(rt, "Value");
 }
 
 std::optional<Value> optValueFromJson(const Json& json, int depth) {
