@@ -12,6 +12,8 @@ namespace sprig {
 namespace {
 
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
+// The range of date-times: 100,000,000 days either side of 1970-01-01.
+constexpr std::int64_t kMaxDays = 100'000'000;
 
 // Proleptic Gregorian conversions (days since 1970-01-01).
 struct Ymd {
@@ -191,8 +193,14 @@ DateTime DateTime::parseIso8601(std::string_view text) {
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
         second > 59)
         badDate(text);
+    // Six-digit years reach past what 64 bits of microseconds hold; refuse
+    // dates beyond 100,000,000 days either side of 1970 rather than wrap.
+    if (std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+        days > kMaxDays || days < -kMaxDays)
+        badDate(text);
     DateTime dt = fromCivil(CivilTime{year, month, day, hour, minute, second, micro}, utc);
     dt.micros -= offsetMinutes * 60'000'000LL;
+    if (dt.micros > kMaxDays * kMicrosPerDay || dt.micros < -kMaxDays * kMicrosPerDay) badDate(text);
     return dt;
 }
 

@@ -74,8 +74,14 @@ TEST(DateTime, ReadsZonesAsUtcAndKeepsLocalWallClock) {
 
 TEST(DateTime, RefusesTextThatIsNoDate) {
     for (const char* bad : {"", "yesterday", "2024-13-01", "2023-02-29", "2024-03-01T25:00", "2024-03-01T09:05Zx",
-                            "2024-3-1", "2024-03-01T09:05:00.", "2024-03-01T"})
+                            "2024-3-1", "2024-03-01T09:05:00.", "2024-03-01T",
+                            // beyond 100,000,000 days of 1970: would not fit 64 bits of microseconds
+                            "+999999-12-31T23:59:59.999Z", "-999999-01-01", "+275760-09-13T00:00:00.001Z",
+                            "+275760-09-13T00:00:00-00:01"})
         EXPECT_THROW(sprig::DateTime::parseIso8601(bad), sprig::FormatError) << bad;
+    // The edges of the range read and write back.
+    for (const char* edge : {"+275760-09-13T00:00:00.000Z", "-271821-04-20T00:00:00.000Z"})
+        EXPECT_EQ(sprig::DateTime::parseIso8601(edge).toIso8601(), edge);
 }
 
 }  // namespace

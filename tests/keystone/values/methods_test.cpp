@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 
@@ -79,6 +80,9 @@ TEST(Methods, DoubleMethods) {
         EXPECT_THROW(run(d, id, DoubleValue{inf}), UnsupportedOperationError) << id;
         EXPECT_THROW(run(d, id, DoubleValue{std::nan("")}), UnsupportedOperationError) << id;
         EXPECT_THROW(run(d, id, DoubleValue{1e19}), UnsupportedOperationError) << id;  // beyond 64 bits
+        EXPECT_THROW(run(d, id, DoubleValue{-1e19}), UnsupportedOperationError) << id;
+        EXPECT_THROW(run(d, id, DoubleValue{9223372036854775808.0}), UnsupportedOperationError) << id;  // 2^63
+        EXPECT_EQ(run(d, id, DoubleValue{-9223372036854775808.0}), Value(IntegerValue{INT64_MIN})) << id;
     }
     EXPECT_EQ(run(Methods::boolMethods(), "method_bool-to-string", BooleanValue{false}), toValue("false"));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -54,6 +55,13 @@ TEST(Value, UnionErrorsNameTheDiscriminator) {
     EXPECT_EQ(message(R"({"value":"a","runtimeType":"text"})"), "Invalid union type \"text\"!");
     EXPECT_EQ(message(R"({"value":"a"})"), "Invalid union type \"null\"!");
     EXPECT_EQ(message(R"({"value":"a","runtimeType":"String"})"), "Invalid union type \"String\"!");
+    try {
+        keystone::valueFromJson(Json::parse(R"({"value":"a","runtimeType":"text"})"));
+        ADD_FAILURE();
+    } catch (const sprig::FormatError& e) {
+        EXPECT_EQ(e.key, "runtimeType");
+        EXPECT_EQ(e.className, "Value");
+    }
 }
 
 TEST(Value, ReadFailures) {
@@ -73,6 +81,8 @@ TEST(Value, ReadFailures) {
         R"({"value":[],"runtimeType":"json"})",
         R"({"value":9223372036854775808,"runtimeType":"integer"})",  // beyond 64 bits
         R"({"value":1e19,"runtimeType":"integer"})",
+        R"({"value":-9223372036854775809,"runtimeType":"integer"})",
+        R"({"value":{"duration":9223372036854775808,"unit":"days"},"runtimeType":"duration"})",
         R"({"value":{"duration":1e300,"unit":"days"},"runtimeType":"duration"})",
     };
     for (const char* text : bad) EXPECT_THROW(keystone::valueFromJson(j(text)), sprig::FormatError) << text;
@@ -84,6 +94,11 @@ TEST(Value, IntegersTruncateFractionsTowardZero) {
               Value(keystone::IntegerValue{-3}));
     auto d = keystone::valueFromJson(j(R"({"value":{"duration":-1500.7,"unit":"milliseconds"},"runtimeType":"duration"})"));
     EXPECT_EQ(d.as<keystone::DurationValue>().value.duration, -1500);
+    // The edges of the 64-bit range read exactly.
+    EXPECT_EQ(keystone::valueFromJson(j(R"({"value":-9223372036854775808,"runtimeType":"integer"})")),
+              Value(keystone::IntegerValue{INT64_MIN}));
+    EXPECT_EQ(keystone::valueFromJson(j(R"({"value":9223372036854775807,"runtimeType":"integer"})")),
+              Value(keystone::IntegerValue{INT64_MAX}));
 }
 
 TEST(Value, EqualityFollowsContents) {
@@ -125,12 +140,18 @@ TEST(Value, ContentAccessorsRefuseOtherKinds) {
     ASSERT_EQ(list.listValue().size(), 1u);
 }
 
-TEST(Value, NestingDeeperThanTheLimitFails) {
-    std::string text;
-    for (int i = 0; i < 300; ++i) text += R"({"values":[)";
-    text += R"({"value":"x","runtimeType":"string"})";
-    for (int i = 0; i < 300; ++i) text += R"(],"runtimeType":"list"})";
-    EXPECT_THROW(keystone::valueFromJson(Json::parse(text)), sprig::FormatError);
+TEST(Value, NestingStopsAtDepth200) {
+    // A text inside `lists` list values is lists + 1 levels deep.
+    auto nested = [](int lists) {
+        std::string text;
+        for (int i = 0; i < lists; ++i) text += R"({"values":[)";
+        text += R"({"value":"x","runtimeType":"string"})";
+        for (int i = 0; i < lists; ++i) text += R"(],"runtimeType":"list"})";
+        return Json::parse(text);
+    };
+    EXPECT_EQ(keystone::toJson(keystone::valueFromJson(nested(199))), nested(199));
+    EXPECT_THROW(keystone::valueFromJson(nested(200)), sprig::FormatError);
+    EXPECT_THROW(keystone::valueFromJson(nested(5000)), sprig::FormatError);
 }
 
 TEST(Color, HexTextForms) {
