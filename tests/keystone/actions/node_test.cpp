@@ -97,20 +97,23 @@ TEST(Node, ReadFailures) {
     auto node = [](const char* properties, const char* type = "loop") {
         return Json{{"id", "n"}, {"name", "n"}, {"type", type}, {"properties", Json::parse(properties)}};
     };
+    // The message, then the record type the failure names.
     auto message = [](const Json& j) {
         try {
             Node::fromJson(j);
         } catch (const sprig::FormatError& e) {
-            return std::string(e.what());
+            return std::string(e.what()) + " " + e.className;
         }
         return std::string("no error");
     };
-    EXPECT_EQ(message(node(R"({"properties":{},"runtimeType":"Loop"})")), "Invalid union type \"Loop\"!");
-    EXPECT_EQ(message(node(R"({"properties":{}})")), "Invalid union type \"null\"!");
+    EXPECT_EQ(message(node(R"({"properties":{},"runtimeType":"Loop"})")), "Invalid union type \"Loop\"! NodeProperties");
+    EXPECT_EQ(message(node(R"({"properties":{}})")), "Invalid union type \"null\"! NodeProperties");
     EXPECT_EQ(message(node(R"({"properties":{"runtimeType":"doWhile"},"runtimeType":"loop"})")),
-              "Invalid union type \"doWhile\"!");
+              "Invalid union type \"doWhile\"! LoopNode");
     EXPECT_EQ(message(node(R"({"properties":{"key":{"runtimeType":"value","value":null}},"runtimeType":"kvStorage"})")),
-              "Invalid union type \"null\"!");
+              "Invalid union type \"null\"! KVStorageNode");
+    EXPECT_EQ(message(node(R"({"properties":{"runtimeType":"back"},"runtimeType":"navigation"})")),
+              "Invalid union type \"back\"! NavigationNode");
     const char* bad[] = {
         R"({"properties":{"pageId":null,"values":[],"runtimeType":"push"},"runtimeType":"navigation"})",
         R"({"properties":{"theme":"Dark"},"runtimeType":"setTheme"})",
@@ -125,15 +128,48 @@ TEST(Node, ReadFailures) {
                  sprig::FormatError);
 }
 
-TEST(Node, DeepChainsStopAtTheDepthLimit) {
-    Json j = Json::parse(R"({"id":"n","name":"n","type":"setTheme","child":null,"properties":{"properties":{"theme":"dark"},"runtimeType":"setTheme"}})");
-    Json deep = j;
-    for (int i = 0; i < 250; ++i) {
-        Json next = j;
-        next["child"] = deep;
-        deep = next;
+// A chain `levels` steps deep: each step nests the rest as its next step, as
+// a chain of a parallel step, or as the else chain of a condition step.
+Json nestedChain(int levels, const char* how) {
+    Json deep = Json::parse(
+        R"({"id":"n","name":"n","type":"setTheme","child":null,"properties":{"properties":{"theme":"dark"},"runtimeType":"setTheme"}})");
+    for (int i = 1; i < levels; ++i) {
+        Json next{{"id", "n" + std::to_string(i)}, {"name", "n"}};
+        if (std::string_view(how) == "child") {
+            Json properties = deep["properties"];
+            next["type"] = "setTheme";
+            next["child"] = std::move(deep);
+            next["properties"] = std::move(properties);
+        } else if (std::string_view(how) == "parallel") {
+            next["type"] = "parallel";
+            next["child"] = nullptr;
+            next["properties"] = {{"properties", {{"nodes", Json::array({std::move(deep)})}}}, {"runtimeType", "parallel"}};
+        } else {
+            next["type"] = "condition";
+            next["child"] = nullptr;
+            next["properties"] = {{"properties", {{"conditions", Json::array()}, {"elseNode", std::move(deep)}}},
+                                  {"runtimeType", "condition"}};
+        }
+        deep = std::move(next);
     }
-    EXPECT_THROW(Node::fromJson(deep), sprig::FormatError);
+    return deep;
+}
+
+TEST(Node, ChainsStopAtDepth200) {
+    for (const char* how : {"child", "parallel", "else"}) {
+        Json deepest = nestedChain(200, how);
+        Node read = Node::fromJson(deepest);
+        EXPECT_EQ(read.toJson(), deepest) << how;
+        EXPECT_EQ(Node::fromJson(read.toJson()), read) << how;
+        try {
+            Node::fromJson(nestedChain(201, how));
+            ADD_FAILURE() << how << ": a chain 201 deep read";
+        } catch (const sprig::FormatError& e) {
+            EXPECT_STREQ(e.what(), "Document nested deeper than 200 levels") << how;
+        }
+    }
+    // A hostile document far deeper than the stack could follow fails the same way.
+    EXPECT_THROW(Node::fromJson(nestedChain(10'000, "child")), sprig::FormatError);
 }
 
 struct Usages : ::testing::Test {

@@ -1,5 +1,6 @@
 #include "keystone/structure/structure.hpp"
 #include "keystone/values/asset.hpp"
+#include "keystone/values/page_or_component.hpp"
 #include "keystone/values/type_details.hpp"
 #include "keystone/values/var_data.hpp"
 
@@ -59,10 +60,22 @@ TEST(TypeDetails, ReadFailures) {
     EXPECT_EQ(normalTypeDetailsFromJson(Json::parse(R"({"type":"string","isRequired":true})")).type, ValueType::string);
 }
 
-TEST(TypeDetails, NestedListsBeyondTheDepthLimitFail) {
-    Json t = TypeDetails::empty(ValueType::string).toJson();
-    for (int i = 0; i < 250; ++i) t = Json{{"type", t}, {"isRequired", true}, {"runtimeType", "list"}};
-    EXPECT_THROW(TypeDetails::fromJson(t), sprig::FormatError);
+TEST(TypeDetails, NestedListsStopAtDepth200) {
+    // A normal type inside `lists` list types is lists + 1 levels deep.
+    auto nested = [](int lists) {
+        Json t = TypeDetails::empty(ValueType::string).toJson();
+        for (int i = 0; i < lists; ++i) t = Json{{"type", t}, {"isRequired", true}, {"runtimeType", "list"}};
+        return t;
+    };
+    Json deepest = nested(199);
+    EXPECT_EQ(TypeDetails::fromJson(deepest).toJson(), deepest);
+    EXPECT_EQ(TypeDetails::fromJson(deepest).valueType(), ValueType::string);
+    try {
+        TypeDetails::fromJson(nested(200));
+        ADD_FAILURE() << "201 levels read";
+    } catch (const sprig::FormatError& e) {
+        EXPECT_STREQ(e.what(), "Document nested deeper than 200 levels");
+    }
 }
 
 TEST(TypeDetails, NamesKeysAndTypesOfNestedLists) {
@@ -176,6 +189,25 @@ TEST(VarData, AnswersIdNameAndType) {
     VarData color = VarData::color(ColorStyle{"color_1", "Brand", std::nullopt, Color{}, Color{}});
     EXPECT_EQ(color.typeDetails(), TypeDetails::empty(ValueType::color));
     EXPECT_EQ(color.name(), "Brand");
+}
+
+TEST(PageOrComponent, AnswersFromTheRecordItHolds) {
+    Variable param{"var_p", "p", std::nullopt, normal(ValueType::string), std::nullopt};
+    StateVariable st{"var_s", "s", std::nullopt, normal(ValueType::integer), Unit::ofValue(IntegerValue{1})};
+    Page page;
+    page.id = "page_1";
+    page.properties.parameters = {param};
+    Component component;
+    component.id = "comp_1";
+    component.properties.variables = {st};
+    PageOrComponent a = page, b = component;
+    EXPECT_EQ(a.id(), "page_1");
+    EXPECT_EQ(a.parameters(), std::vector<Variable>{param});
+    EXPECT_TRUE(a.variables().empty());
+    EXPECT_EQ(b.id(), "comp_1");
+    EXPECT_EQ(b.variables(), std::vector<StateVariable>{st});
+    EXPECT_TRUE(b.parameters().empty());
+    EXPECT_TRUE(a.page() && !a.component());
 }
 
 TEST(ColorStyleAndAsset, Json) {

@@ -110,11 +110,25 @@ TEST(Unit, UsagesOfBindingsDropMethodIds) {
     EXPECT_EQ(functionUnit(std::nullopt, step).usages(layout), IdSet{"var_3"});
 }
 
-TEST(Unit, UnitsInsideValuesStopAtTheDepthLimit) {
-    Json u = Json::parse(R"({"runtimeType":"value","value":null})");
-    for (int i = 0; i < 150; ++i)
-        u = Json{{"runtimeType", "value"}, {"value", Json{{"values", Json::array({u})}, {"runtimeType", "unitList"}}}};
-    EXPECT_THROW(UnitConverter::fromJson(u), sprig::FormatError);
+TEST(Unit, UnitsInsideValuesStopAtDepth200) {
+    // Each wrapping adds a unit and its unit-list value: 2 * wraps + 1 levels.
+    auto nested = [](int wraps) {
+        Json u = Json::parse(R"({"runtimeType":"value","value":null})");
+        for (int i = 0; i < wraps; ++i)
+            u = Json{{"runtimeType", "value"}, {"value", Json{{"values", Json::array({u})}, {"runtimeType", "unitList"}}}};
+        return u;
+    };
+    Json deepest = nested(99);  // 199 levels
+    EXPECT_EQ(UnitConverter::toJson(UnitConverter::fromJson(deepest)), deepest);
+    EXPECT_THROW(UnitConverter::fromJson(nested(100)), sprig::FormatError);  // 201 levels
+    // The same limit holds when the nesting runs through function units and their chains.
+    Json chain = nested(0);
+    for (int i = 0; i < 100; ++i)
+        chain = Json{{"runtimeType", "function"}, {"name", "f"}, {"description", nullptr},
+                     {"node", {{"id", "n"}, {"name", "n"}, {"type", "clipboard"}, {"child", nullptr},
+                               {"properties", {{"properties", {{"value", chain}}}, {"runtimeType", "clipboard"}}}}},
+                     {"uiValue", nullptr}};
+    EXPECT_THROW(UnitConverter::fromJson(chain), sprig::FormatError);
 }
 
 }  // namespace
