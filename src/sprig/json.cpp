@@ -135,7 +135,35 @@ std::string readDiscriminator(const Json& j, std::string_view key, std::string_v
     return it->get<std::string>();
 }
 
+namespace {
+
+// Refuses text whose arrays and objects nest deeper than the limit; brackets
+// inside strings do not count. Malformed text is left to the parser.
+void checkTextDepth(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonTextDepth)
+                throw FormatError("JSON text nested deeper than " + std::to_string(kMaxJsonTextDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
 Json parse(std::string_view text) {
+    checkTextDepth(text);
     try {
         return Json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {

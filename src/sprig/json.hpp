@@ -112,7 +112,13 @@ Json writeList(const std::vector<T>& items, F&& write) {
 // union error when it is missing or not a string.
 std::string readDiscriminator(const Json& j, std::string_view key = "runtimeType", std::string_view unionName = {});
 
-// Parses text, turning a syntax error into a FormatError.
+// Nesting limit of JSON text, above the records' own limit (a record is a few
+// JSON levels deep). Copying a Json recurses through it, and an ordered object
+// copies its members whenever it grows, so deeper text is refused unparsed.
+inline constexpr int kMaxJsonTextDepth = 1000;
+
+// Parses text, turning a syntax error, or arrays and objects nested deeper
+// than kMaxJsonTextDepth, into a FormatError. Use it for every text from outside.
 Json parse(std::string_view text);
 
 }  // namespace sprig

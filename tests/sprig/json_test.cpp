@@ -78,3 +78,21 @@ TEST(Json, ParseReportsSyntaxErrorsAsFormatErrors) {
     EXPECT_THROW(sprig::parse("{\"a\":"), FormatError);
     EXPECT_EQ(sprig::parse(R"({"b":1,"a":2})").dump(), R"({"b":1,"a":2})");  // order kept
 }
+
+TEST(Json, ParseRefusesTextNestedDeeperThanItsLimit) {
+    // A member after a deep one makes the ordered object grow and copy the
+    // deep member: the shape that overflows the stack when far too deep.
+    auto nested = [](int levels, const char* innermost = "1") {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += i % 2 ? R"({"a":1,"child":)" : "[0,";
+        text += innermost;
+        for (int i = levels - 1; i >= 0; --i) text += i % 2 ? R"(,"z":"}"})" : "]";
+        return text;
+    };
+    const Json deepest = sprig::parse(nested(sprig::kMaxJsonTextDepth));
+    EXPECT_EQ(Json(deepest).dump(), nested(sprig::kMaxJsonTextDepth));
+    EXPECT_THROW(sprig::parse(nested(sprig::kMaxJsonTextDepth + 1)), FormatError);
+    EXPECT_THROW(sprig::parse(nested(200'000)), FormatError);
+    // Brackets inside strings, escaped quotes included, do not count.
+    EXPECT_NO_THROW(sprig::parse(nested(sprig::kMaxJsonTextDepth, R"("[[{\"[{")")));
+}

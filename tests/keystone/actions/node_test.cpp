@@ -168,8 +168,23 @@ TEST(Node, ChainsStopAtDepth200) {
             EXPECT_STREQ(e.what(), "Document nested deeper than 200 levels") << how;
         }
     }
-    // A hostile document far deeper than the stack could follow fails the same way.
-    EXPECT_THROW(Node::fromJson(nestedChain(10'000, "child")), sprig::FormatError);
+    // A hostile document far deeper than the stack could follow fails the same
+    // way; "child" comes last here, so building it copies no deep member.
+    const Json step = Json::parse(
+        R"({"id":"n","name":"n","type":"setTheme","properties":{"properties":{"theme":"dark"},"runtimeType":"setTheme"}})");
+    Json hostile = step;
+    for (int i = 0; i < 20'000; ++i) {
+        Json next = step;
+        next["child"] = std::move(hostile);
+        hostile = std::move(next);
+    }
+    EXPECT_THROW(Node::fromJson(hostile), sprig::FormatError);
+    // As text it is refused before it is parsed.
+    std::string text;
+    for (int i = 0; i < 20'000; ++i) text += R"({"id":"n","name":"n","type":"setTheme","child":)";
+    text += "null";
+    for (int i = 0; i < 20'000; ++i) text += R"(,"properties":{"properties":{"theme":"dark"},"runtimeType":"setTheme"}})";
+    EXPECT_THROW(sprig::parse(text), sprig::FormatError);
 }
 
 struct Usages : ::testing::Test {
