@@ -11,8 +11,9 @@ namespace {
 
 using namespace keystone;
 
-// A page whose elements form a tree where every container holds ten
-// children, stored in a shuffled but deterministic order.
+// A page whose elements form a tree where every element holds ten children,
+// stored in a shuffled but deterministic order. Some parents are list views
+// and animations, so the scope entries of items and actions are built too.
 Layout makeLayout(int count) {
     Layout layout;
     Page page;
@@ -26,7 +27,10 @@ Layout makeLayout(int count) {
     std::vector<Element> elements;
     elements.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const ElementType type = i % 3 == 0 ? ElementType::container : ElementType::text;
+        const ElementType type = i % 30 == 10   ? ElementType::listView
+                                 : i % 30 == 20 ? ElementType::animation
+                                 : i % 3 == 0   ? ElementType::container
+                                                : ElementType::text;
         Element e;
         e.id = "ele_" + std::to_string(i);
         e.name = "Element " + std::to_string(i);
@@ -36,6 +40,11 @@ Layout makeLayout(int count) {
         e.usageId = page.id;
         e.properties =
             ElementProperties::empty(std::nullopt, ElementSize::fromSides(defaultWidth(type), defaultHeight(type)), type);
+        if (type == ElementType::listView) {
+            ListViewProperties list = ListViewProperties::empty();
+            list.list = toUnit(std::vector<Unit>{toUnit("a"), toUnit("b"), toUnit("c")});
+            e.properties.core = ListViewElementProperties{list};
+        }
         elements.push_back(std::move(e));
     }
     for (int i = 0; i < count; ++i) {

@@ -29,6 +29,8 @@ Unit colorValue(std::optional<std::uint32_t> argb) {
     return toUnit(argb ? std::optional<Color>(Color::fromArgb32(*argb)) : std::nullopt);
 }
 
+Unit colorValueWithoutColor() { return Unit::ofValue(Value{ColorValue{}}, ValueKind::color); }
+
 Value doubleLiteral(double v) { return DoubleValue{v, std::nullopt}; }
 
 Json writeValue(const Value& value) { return toJson(value); }

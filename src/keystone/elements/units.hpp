@@ -36,6 +36,9 @@ Unit integerValue(std::optional<std::int64_t> v);
 Unit stringValue(std::optional<std::string> v);
 Unit boolValue(std::optional<bool> v);
 Unit colorValue(std::optional<std::uint32_t> argb);
+// A value unit holding a colour value whose colour is empty; unlike a unit
+// without a value, it is written with the colour kind.
+Unit colorValueWithoutColor();
 
 // Plain double values (a gradient stop is one).
 Value doubleLiteral(double v);

@@ -1,4 +1,5 @@
 #include "keystone/elements/component.hpp"
+#include "keystone/elements/kinds/repeater.hpp"
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/layout/layout.hpp"
 
@@ -153,4 +154,144 @@ TEST(ElementTree, ReplaceVariablesSwapsEntriesByIdEverywhere) {
     }
     EXPECT_EQ(replaced.findById("g")->parent->element.id, "c");
     EXPECT_EQ(ids(replaced.elements()), ids(tree->elements()));
+}
+
+namespace {
+
+Element listViewEl(std::string id, std::optional<std::string> parent, Unit list, std::string name = "Items") {
+    Element e = el(std::move(id), std::move(parent), ElementType::listView);
+    e.name = std::move(name);
+    ListViewProperties props = ListViewProperties::empty();
+    props.list = std::move(list);
+    e.properties.core = ListViewElementProperties{props};
+    return e;
+}
+
+const ElementVariableData& entry(const Scope& scope, const std::string& id) {
+    for (const auto& e : scope)
+        if (e.id() == id) return std::get<ElementVariableData>(e.variant());
+    throw std::out_of_range("no scope entry " + id);
+}
+
+Unit letters() { return toUnit(std::vector<Unit>{toUnit("a"), toUnit("b"), toUnit("c")}); }
+
+}  // namespace
+
+TEST(ElementTree, RepeaterChildrenSeeTheItemEntriesAfterTheirParentsScope) {
+    Layout layout;
+    layout.properties.colors = {ColorStyle{"col_a", "A", std::nullopt, Color::fromArgb32(0xFF000000), Color::fromArgb32(0xFFFFFFFF)}};
+    const auto tree = ElementTree::build({el("r", std::nullopt), listViewEl("lv", "r", letters()), el("item", "lv"),
+                                          el("deep", "item")},
+                                         layout, nullptr, nullptr);
+    ASSERT_TRUE(tree);
+    const ElementTree* list = tree->findById("lv");
+    ASSERT_TRUE(list);
+    // The list view's own entries are for its children, not for itself.
+    EXPECT_EQ(scopeIds(list->variables()), (std::vector<std::string>{"col_a"}));
+    for (const char* id : {"item", "deep"}) {
+        SCOPED_TRACE(id);
+        const Scope& scope = tree->findById(id)->variables();
+        EXPECT_EQ(scopeIds(scope), (std::vector<std::string>{"col_a", "index_lv", "value_lv"}));
+        const Variable& index = entry(scope, "index_lv").variable;
+        EXPECT_EQ(index.name, "Value Index");
+        EXPECT_EQ(index.description, "The index of the item in the list of Items");
+        EXPECT_EQ(index.type, TypeDetails::empty(ValueType::integer));
+        EXPECT_EQ(index.value, std::optional<Value>(IntegerValue{0}));
+        const Variable& value = entry(scope, "value_lv").variable;
+        EXPECT_EQ(value.name, "Value");
+        EXPECT_EQ(value.description, "The value of the item in the list of Items");
+        EXPECT_EQ(value.type, TypeDetails::empty(ValueType::string));
+        EXPECT_EQ(value.value, std::optional<Value>(StringValue{"a"}));
+    }
+
+    // Rendering item 2 puts its entries in every node below the repeater.
+    const Scope item2 = itemVariables(list->element, "Value", TypeDetails::empty(ValueType::string), 2,
+                                      letters().getList(layout, {})->at(2).getValue(layout, {}));
+    const ElementTree replaced = list->replaceVariables(item2);
+    const Scope& deep = replaced.findById("deep")->variables();
+    EXPECT_EQ(scopeIds(deep), (std::vector<std::string>{"col_a", "index_lv", "value_lv"}));
+    EXPECT_EQ(entry(deep, "index_lv").variable.value, std::optional<Value>(IntegerValue{2}));
+    EXPECT_EQ(entry(deep, "value_lv").variable.value, std::optional<Value>(StringValue{"c"}));
+    EXPECT_EQ(deep[0], tree->variables()[0]);
+}
+
+TEST(ElementTree, RepeatersGiveEntriesOnlyForAList) {
+    const Layout layout;
+    Page page;
+    page.id = "page_1";
+    page.route = "/";
+    page.properties.variables = {StateVariable{"var_list", "list", std::nullopt, TypeDetails::listOf(TypeDetails::empty(ValueType::string)),
+                                               toUnit(std::vector<Unit>{toUnit("x")})},
+                                 StateVariable{"var_text", "text", std::nullopt, TypeDetails::empty(ValueType::string), toUnit("t")}};
+    PageTree pageTree;
+    pageTree.page = page;
+    const auto childScope = [&](Element parent) {
+        const auto tree = ElementTree::build({parent, el("c", parent.id)}, layout, &pageTree, nullptr);
+        EXPECT_TRUE(tree && tree->children.size() == 1u);
+        std::vector<std::string> ids = scopeIds(tree->children.at(0).variables());
+        ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(tree->variables().size()));
+        return ids;
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> both{"index_p", "value_p"};
+
+    // A list view always has an item type: a list bound through the scope,
+    // also an empty one, gives both entries; no list gives none.
+    EXPECT_EQ(childScope(listViewEl("p", std::nullopt, Unit::ofVariable("var_list", {}, ValueKind::unitList))), both);
+    const Element empty = listViewEl("p", std::nullopt, toUnit(std::vector<Unit>{}));
+    EXPECT_EQ(childScope(empty), both);
+    EXPECT_EQ(ElementTree::build({empty, el("c", "p")}, layout, nullptr, nullptr)->children[0].variables().back(),
+              VarData::element(Variable{"value_p", "Value", "The value of the item in the list of Items",
+                                        TypeDetails::empty(ValueType::string), std::nullopt}));
+    EXPECT_EQ(childScope(listViewEl("p", std::nullopt, Unit::ofVariable("var_missing", {}, ValueKind::unitList))), none);
+    // A binding that gives text is no list: the tree still builds.
+    EXPECT_EQ(childScope(listViewEl("p", std::nullopt, Unit::ofVariable("var_text", {}, ValueKind::unitList))), none);
+
+    // Grid and page view also need an item type.
+    const auto repeater = [&](ElementType type, bool typed) {
+        Element e = el("p", std::nullopt, type);
+        std::optional<TypeDetails> itemType;
+        if (typed) itemType = TypeDetails::empty(ValueType::string);
+        if (type == ElementType::grid) {
+            GridProperties g = GridProperties::empty();
+            g.type = itemType;
+            g.list = letters();
+            e.properties.core = GridElementProperties{g};
+        } else {
+            PageViewProperties p = PageViewProperties::empty();
+            p.type = itemType;
+            p.list = letters();
+            e.properties.core = PageViewElementProperties{p};
+        }
+        return e;
+    };
+    for (const ElementType type : {ElementType::grid, ElementType::pageView}) {
+        SCOPED_TRACE(std::string(toName(type)));
+        EXPECT_EQ(childScope(repeater(type, true)), both);
+        EXPECT_EQ(childScope(repeater(type, false)), none);
+        EXPECT_EQ(childScope(el("p", std::nullopt, type)), none);  // new: no type, no list
+    }
+    for (const ElementType type : {ElementType::container, ElementType::condition, ElementType::breakpoint, ElementType::form})
+        EXPECT_EQ(childScope(el("p", std::nullopt, type)), none) << toName(type);
+}
+
+TEST(ElementTree, AnimationChildrenSeeOneEntryPerAction) {
+    const Layout layout;
+    Element animation = el("anim", "r", ElementType::animation);
+    AnimationProperties props = AnimationProperties::empty();
+    props.actions.push_back(Action::empty(AnimationValueType::color));
+    props.actions[0].name = "fade";
+    animation.properties.core = AnimationElementProperties{props};
+    const auto tree = ElementTree::build({el("r", std::nullopt), animation, el("c", "anim"), el("g", "c")}, layout,
+                                         nullptr, nullptr);
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->findById("anim")->variables().empty());
+    for (const char* id : {"c", "g"}) {
+        const Scope& scope = tree->findById(id)->variables();
+        ASSERT_EQ(scope.size(), 2u) << id;
+        EXPECT_EQ(scope[0], VarData::animation(props.actions[0], "anim"));
+        EXPECT_EQ(scope[1], VarData::animation(props.actions[1], "anim"));
+        EXPECT_EQ(scope[0].name(), "fade");
+        EXPECT_EQ(scope[1].typeDetails(), TypeDetails::empty(ValueType::color));
+    }
 }

@@ -124,13 +124,18 @@ TEST_F(Resolve, ColourStylesFollowTheBrightness) {
 }
 
 TEST_F(Resolve, AnimationActionsGiveTheirDefaultKeyframe) {
-    Action track{"act", "Move", AnimationValueType::double_,
-                 {AnimationKey{toUnit(1.0), false}, AnimationKey{toUnit(2.5), true}}};
+    const auto key = [](Unit value, bool isDefault) {
+        AnimationKey k;
+        k.value = std::move(value);
+        k.defaultValue = isDefault;
+        return k;
+    };
+    Action track{"act", "Move", AnimationValueType::double_, {key(toUnit(1.0), false), key(toUnit(2.5), true)}};
     scope = {VarData::animation(track, "el"), VarData::element(variable("x", normal(ValueType::double_), DoubleValue{7}))};
     EXPECT_EQ(bind("act").getDouble(layout, scope), 2.5);
     EXPECT_EQ(bind("act").getInteger(layout, scope), std::nullopt);
     EXPECT_EQ(bind("act", {"method_double-round"}).getDouble(layout, scope), 2.5);  // the path is not applied
-    Action bound{"act2", "Bound", AnimationValueType::double_, {AnimationKey{bind("x"), true}}};
+    Action bound{"act2", "Bound", AnimationValueType::double_, {key(bind("x"), true)}};
     scope.insert(scope.begin(), VarData::animation(bound, "el"));
     EXPECT_EQ(bind("act2").getDouble(layout, scope), 7.0);
 }

@@ -6,14 +6,6 @@ namespace keystone {
 
 using sprig::Json;
 
-namespace {
-
-// A literal that holds a colour value without a colour; it is written with
-// "value": null inside the colour value, unlike a literal holding nothing.
-Unit colorValueWithoutColor() { return Unit::ofValue(Value{ColorValue{}}, ValueKind::color); }
-
-}  // namespace
-
 CheckboxProperties CheckboxProperties::empty() {
     return {
         .value = units::boolValue(true),
@@ -22,7 +14,7 @@ CheckboxProperties CheckboxProperties::empty() {
         .labelStyle = TextElementStyle::empty(),
         .disabledLabelStyle = std::nullopt,
         .labelColor = units::colorValue(0xFF9E9E9E),
-        .disabledLabelColor = colorValueWithoutColor(),
+        .disabledLabelColor = units::colorValueWithoutColor(),
         .helper = units::stringValue(std::nullopt),
         .helperStyle = TextElementStyle::empty(),
         .helperColor = units::colorValue(0xFF9E9E9E),
@@ -31,7 +23,7 @@ CheckboxProperties CheckboxProperties::empty() {
         .border = std::nullopt,
         .radius = ElementRadius::same(units::doubleValue(4.0)),
         .activeColor = units::colorValue(0xFF000000),
-        .disabledActiveColor = colorValueWithoutColor(),
+        .disabledActiveColor = units::colorValueWithoutColor(),
         .iconColor = units::colorValue(0xFFFFFFFF),
         .checkboxSize = units::doubleValue(24.0),
         .iconSize = units::doubleValue(16.0),

@@ -1,19 +1,43 @@
 #include "keystone/elements/kinds/component.hpp"
 
+#include "keystone/elements/element_usages.hpp"
+
 namespace keystone {
 
-ComponentElementProperties ComponentElementProperties::empty() { return {}; }
+using sprig::Json;
 
-ComponentElementProperties ComponentElementProperties::fromJson(const sprig::Json& j) { return {sprig::requireObject(j, "ComponentElementProperties")}; }
+ComponentElementProperties ComponentElementProperties::fromJson(const Json& j) {
+    sprig::requireObject(j, "ComponentElementProperties");
+    return {sprig::readList<VariableValue>(
+        j, "values", [](const Json& v) { return VariableValue::fromJson(sprig::requireObject(v, "values")); })};
+}
 
-sprig::Json ComponentElementProperties::toJson() const { return raw; }
+Json ComponentElementProperties::toJson() const {
+    Json j = Json::object();
+    j["values"] = sprig::writeList(values, [](const VariableValue& v) { return v.toJson(); });
+    return j;
+}
 
-std::vector<Usage> ComponentElementProperties::usages(const Layout&, const Element&) const { return {}; }
+const VariableValue* ComponentElementProperties::argument(std::string_view parameterId) const {
+    for (const auto& v : values)
+        if (v.id == parameterId) return &v;
+    return nullptr;
+}
+
+std::vector<Usage> ComponentElementProperties::usages(const Layout& layout, const Element& element) const {
+    std::vector<TitledIds> titled;
+    titled.reserve(values.size());
+    for (const auto& v : values) titled.emplace_back("Value", v.usages(layout));
+    return toUsages(titled, element);
+}
 
 std::vector<VarData> ComponentElementProperties::variables(const Layout&, const ElementTree&) const { return {}; }
 
 ComponentElementProperties ComponentElementProperties::replaceElementId(std::string_view) const { return *this; }
 
-ComponentElementProperties ComponentElementProperties::addChild(const std::string&, const std::string&, const UiState&) const { return *this; }
+ComponentElementProperties ComponentElementProperties::addChild(const std::string&, const std::string&,
+                                                                const UiState&) const {
+    return *this;
+}
 
 }  // namespace keystone

@@ -1,17 +1,19 @@
 #pragma once
-// The divider kind. Its record keeps the stored JSON as it came until the
-// kind's own fields are built; it is written back unchanged.
+// The divider kind: a thin horizontal or vertical rule.
 
 #include "keystone/elements/kinds/kind_support.hpp"
 
 namespace keystone {
 
 struct DividerProperties {
-    sprig::Json raw = sprig::Json::object();
+    bool vertical = false;
+    Unit color;
+    Unit thickness;  // double
 
     static DividerProperties empty();
     static DividerProperties fromJson(const sprig::Json& j);
     sprig::Json toJson() const;
+    // "Color" and "Thickness", always.
     std::vector<Usage> usages(const Layout& layout, const Element& element) const;
     std::vector<VarData> variables(const Layout& layout, const ElementTree& node) const;
     DividerProperties replaceElementId(std::string_view id) const;

@@ -1,19 +1,42 @@
 #include "keystone/elements/kinds/image.hpp"
 
+#include "keystone/elements/element_usages.hpp"
+
 namespace keystone {
 
-ImageProperties ImageProperties::empty() { return {}; }
+using sprig::Json;
 
-ImageProperties ImageProperties::fromJson(const sprig::Json& j) { return {sprig::requireObject(j, "ImageProperties")}; }
+ImageProperties ImageProperties::empty() {
+    return {ImageDataProperties::empty(), ElementImageFit::cover, ElementAlignment::center(),
+            ElementImageRepeat::noRepeat};
+}
 
-sprig::Json ImageProperties::toJson() const { return raw; }
+ImageProperties ImageProperties::fromJson(const Json& j) {
+    sprig::requireObject(j, "ImageProperties");
+    return {ImageDataProperties::fromJson(sprig::readObject(j, "imageData")), kElementImageFitNames.read(j, "fit"),
+            ElementAlignment::fromJson(sprig::readObject(j, "alignment")),
+            kElementImageRepeatNames.read(j, "repeat")};
+}
 
-std::vector<Usage> ImageProperties::usages(const Layout&, const Element&) const { return {}; }
+Json ImageProperties::toJson() const {
+    Json j = Json::object();
+    j["imageData"] = imageData.toJson();
+    j["fit"] = kElementImageFitNames.toJson(fit);
+    j["alignment"] = alignment.toJson();
+    j["repeat"] = kElementImageRepeatNames.toJson(repeat);
+    return j;
+}
+
+std::vector<Usage> ImageProperties::usages(const Layout& layout, const Element& element) const {
+    return toUsages({{"Image", imageData.usages(layout)}, {"Alignment", alignment.usages(layout)}}, element);
+}
 
 std::vector<VarData> ImageProperties::variables(const Layout&, const ElementTree&) const { return {}; }
 
 ImageProperties ImageProperties::replaceElementId(std::string_view) const { return *this; }
 
-ImageProperties ImageProperties::addChild(const std::string&, const std::string&, const UiState&) const { return *this; }
+ImageProperties ImageProperties::addChild(const std::string&, const std::string&, const UiState&) const {
+    return *this;
+}
 
 }  // namespace keystone
