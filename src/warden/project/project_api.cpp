@@ -169,6 +169,18 @@ QCoro::Task<sprig::Result<keystone::Project>> ProjectApi::acceptProjectInvitatio
                                    readProject);
 }
 
+QCoro::Task<sprig::Result<keystone::ProjectData>> ProjectApi::getProjectData(std::string projectId) {
+    return call<keystone::ProjectData>("GET", net::joinPath({"projects", projectId, "data"}), std::nullopt,
+                                       [](const net::HttpResponse& r) { return keystone::ProjectData::fromJson(readJson(r)); });
+}
+
+QCoro::Task<sprig::Result<std::vector<keystone::ProjectDataAction>>> ProjectApi::projectDataTransaction(
+    std::string projectId, std::vector<keystone::ProjectDataAction> actions) {
+    return call<std::vector<keystone::ProjectDataAction>>(
+        "POST", net::joinPath({"projects", projectId, "data"}), keystone::toJson(actions),
+        [](const net::HttpResponse& r) { return keystone::projectDataActionsFromJson(readJson(r)); });
+}
+
 QCoro::Task<sprig::Result<CreateAssetResponse>> ProjectApi::createAsset(std::string projectId, CreateAsset request) {
     return call<CreateAssetResponse>(
         "POST", net::joinPath({"projects", projectId, "data", "asset"}), request.toJson(),

@@ -1,6 +1,7 @@
 #pragma once
 // The project server's HTTP API: projects, members and invitations, the
-// project image and asset registration. One request and one reply per
+// project image, a project's data and the transactions that change it, and
+// asset registration. One request and one reply per
 // operation, on the shared HTTP client and its account header. Identifiers
 // go into paths as one percent-encoded segment each; an id that could move
 // the request elsewhere is refused before anything is sent.
@@ -13,6 +14,7 @@
 #include "warden/net/http_client.hpp"
 
 #include "keystone/project/project.hpp"
+#include "keystone/project_data/project_data.hpp"
 #include "keystone/values/asset.hpp"
 #include "sprig/json.hpp"
 #include "sprig/result.hpp"
@@ -110,6 +112,11 @@ public:
                                                                    UpdateMemberRole request);
     QCoro::Task<sprig::Result<keystone::Project>> removeMember(std::string projectId, std::string memberId);
     QCoro::Task<sprig::Result<keystone::Project>> acceptProjectInvitation(std::string projectId);
+    // Every layout of the project with all its content.
+    QCoro::Task<sprig::Result<keystone::ProjectData>> getProjectData(std::string projectId);
+    // Sends the steps as one transaction; the reply is the list the server applied.
+    QCoro::Task<sprig::Result<std::vector<keystone::ProjectDataAction>>> projectDataTransaction(
+        std::string projectId, std::vector<keystone::ProjectDataAction> actions);
     QCoro::Task<sprig::Result<CreateAssetResponse>> createAsset(std::string projectId, CreateAsset request);
 
 private:

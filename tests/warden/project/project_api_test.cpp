@@ -1,6 +1,7 @@
 #include "warden/project/project_api.hpp"
 #include "warden/auth/warden_api.hpp"
 
+#include "keystone/layout/layout_fixture.hpp"
 #include "support/test_server.hpp"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,105 @@ TEST(ProjectApiRecords, WriteTheirKeysInOrder) {
               "InviteNewMembers(emails: [a@x], role: MemberRole.owner)");
     EXPECT_EQ(CreateAssetResponse::fromJson(Json{{"id", "a"}, {"path", "p"}}).toJson(),
               (Json{{"id", "a"}, {"path", "p"}}));
+}
+
+TEST(ProjectApiTest, DownloadsProjectDataAndSendsTransactions) {
+    TestServer server;
+    auto client = net::HttpClient::create(server.baseUrl()).value();
+    client->setBearerToken("tok");
+    auto api = ProjectApi::create(client, "").value();
+    const auto last = [&] { return server.requests().back(); };
+    const keystone::Layout layout = keystone::Layout::fromJson(fixtures::fullLayout());
+
+    const Json download = Json{{"layouts", Json::array({layout.toJson()})}};
+    server.script("GET", "/projects/p1/data", 200, download);
+    auto data = run(api->getProjectData("p1"));
+    ASSERT_EQ(code(data), "<ok>");
+    EXPECT_EQ(data->layouts, std::vector<keystone::Layout>{layout});
+    EXPECT_EQ(last()["method"], "GET");
+    EXPECT_EQ(last()["bodyLength"], 0);
+    EXPECT_EQ(last()["headers"]["content-type"], "application/json");
+    EXPECT_EQ(last()["headers"]["authorization"], "Bearer tok");
+
+    // The steps go as one JSON array in order; the reply is read back as steps.
+    const std::vector<keystone::ProjectDataAction> steps{layout.pages[1].delete_(), layout.elements[20].save()};
+    server.script("POST", "/projects/p%3F1/data", 200, keystone::toJson(steps));
+    auto applied = run(api->projectDataTransaction("p?1", steps));
+    ASSERT_EQ(code(applied), "<ok>");
+    EXPECT_EQ(*applied, steps);
+    EXPECT_EQ(last()["method"], "POST");
+    EXPECT_EQ(last()["url"], "/projects/p%3F1/data");
+    EXPECT_EQ(last()["body"], keystone::toJson(steps).dump());
+    EXPECT_EQ(last()["headers"]["content-type"], "application/json");
+
+    server.script("POST", "/projects/p1/data", 200, Json::array());
+    EXPECT_EQ(run(api->projectDataTransaction("p1", {})).value(), std::vector<keystone::ProjectDataAction>{});
+    EXPECT_EQ(last()["body"], "[]");
+
+    // Refusals carry the server's code; replies of the wrong shape fail.
+    server.script("POST", "/projects/p1/data", 403, "editor_access_required");
+    EXPECT_EQ(code(run(api->projectDataTransaction("p1", steps))), "editor_access_required");
+    server.script("GET", "/projects/p1/data", 404, "project_not_found");
+    EXPECT_EQ(code(run(api->getProjectData("p1"))), "project_not_found");
+    Json badStep = keystone::toJson(steps);
+    badStep[1]["action"] = "update";
+    const std::vector<std::pair<QString, Json>> wrong{
+        {"POST", Json{{"steps", 1}}}, {"POST", badStep}, {"POST", nullptr}, {"GET", Json::array()},
+        {"GET", Json::object()},      {"GET", nullptr}};
+    for (const auto& [method, reply] : wrong) {
+        server.script(method, "/projects/p1/data", 200, reply);
+        const std::string failed = method == "GET" ? code(run(api->getProjectData("p1")))
+                                                   : code(run(api->projectDataTransaction("p1", steps)));
+        EXPECT_EQ(failed, "server_error") << reply.dump();
+    }
+
+    const auto sent = server.requests().size();
+    EXPECT_EQ(code(run(api->getProjectData(".."))), "invalid_data");
+    EXPECT_EQ(code(run(api->projectDataTransaction("a/b", steps))), "invalid_data");
+    EXPECT_EQ(server.requests().size(), sent);
+}
+
+TEST(ProjectApiTest, AStoredLayoutDownloadsAsItWasSent) {
+    TestServer server(TestServer::Mode::Stateful);
+    auto owner = ProjectApi::create(signedInClient(server, "ada@example.com"), "").value();
+    const std::string projectId = run(owner->createProject({"Shop"})).value().id;
+
+    keystone::Layout layout = keystone::Layout::fromJson(fixtures::fullLayout());
+    layout.projectId = projectId;
+    layout.assets.clear();  // assets arrive by upload, not by steps
+    // Each piece of content is a step of its own; a group's APIs too.
+    std::vector<keystone::ProjectDataAction> steps{layout.save()};
+    for (const auto& f : layout.folders) steps.push_back(f.save());
+    for (const auto& p : layout.pages) steps.push_back(p.save());
+    for (const auto& c : layout.components) steps.push_back(c.save());
+    for (const auto& e : layout.elements) steps.push_back(e.save());
+    for (const auto& s : layout.structures) steps.push_back(s.save());
+    for (const auto& g : layout.apiGroups) {
+        steps.push_back(g.save());
+        for (const auto& a : g.apis) steps.push_back(a.save());
+    }
+    for (const auto& a : layout.apis) steps.push_back(a.save());
+
+    auto applied = run(owner->projectDataTransaction(projectId, steps));
+    ASSERT_EQ(code(applied), "<ok>");
+    EXPECT_EQ(applied->size(), steps.size());
+    auto data = run(owner->getProjectData(projectId));
+    ASSERT_EQ(code(data), "<ok>");
+    ASSERT_EQ(data->layouts.size(), 1u);
+    EXPECT_EQ(data->layouts[0].toJson().dump(), layout.toJson().dump());
+
+    // Deleting a page takes its sub-page and their elements along.
+    const auto removal = keystone::deletePage(layout, "page_settings");
+    ASSERT_EQ(code(run(owner->projectDataTransaction(projectId, removal.actions))), "<ok>");
+    const keystone::Layout after = run(owner->getProjectData(projectId)).value().layouts.at(0);
+    EXPECT_EQ(after.pages.size(), 1u);
+    EXPECT_EQ(after.elements.size(), layout.elements.size() - 3);
+    ASSERT_EQ(code(run(owner->projectDataTransaction(projectId, removal.undo))), "<ok>");
+    EXPECT_EQ(run(owner->getProjectData(projectId)).value().layouts.at(0).pages.size(), 3u);
+
+    // A step into a layout of no project of ours is refused whole.
+    keystone::Element stray = layout.elements[0];
+    stray.layoutId = "layout_elsewhere";
+    EXPECT_EQ(code(run(owner->projectDataTransaction(projectId, {layout.elements[1].save(), stray.save()}))),
+              "invalid_data");
 }

@@ -1,0 +1,88 @@
+// Reading and writing a layout of 10,000 elements of every kind through the
+// records, next to a plain ordered_json parse and dump of the same text. Both
+// run alternately inside one loop, so they share the machine's load; the
+// counter "ratio" is the records' time over the plain time.
+
+#include "keystone/layout/layout.hpp"
+#include "sprig/json.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace keystone;
+using sprig::Json;
+using Clock = std::chrono::steady_clock;
+
+Json load(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return sprig::parse(text.str());
+}
+
+// The test fixture's layout with its 25 elements copied 400 times under
+// fresh ids (parents and children renamed alike).
+const std::string& layoutText() {
+    static const std::string text = [] {
+        const std::filesystem::path tests = std::filesystem::path(FW_SOURCE_DIR) / "tests" / "keystone";
+        Json layout = load(tests / "layout" / "fixtures" / "layout.json");
+        const Json content = load(tests / "elements" / "fixtures" / "content.json");
+        layout["pages"] = content.at("pages");
+        layout["components"] = content.at("components");
+        Json elements = Json::array();
+        for (int copy = 0; elements.size() < 10'000; ++copy) {
+            const std::string suffix = "_" + std::to_string(copy);
+            for (Json e : content.at("elements")) {
+                e["id"] = e["id"].get<std::string>() + suffix;
+                if (e["elementId"].is_string()) e["elementId"] = e["elementId"].get<std::string>() + suffix;
+                for (Json& child : e["children"]) child = child.get<std::string>() + suffix;
+                elements.push_back(std::move(e));
+            }
+        }
+        layout["elements"] = std::move(elements);
+        return layout.dump();
+    }();
+    return text;
+}
+
+void LayoutReadAndWrite(benchmark::State& state) {
+    const std::string& text = layoutText();
+    double plainSeconds = 0;
+    double recordSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        {
+            const Json doc = Json::parse(text);
+            std::string out = doc.dump();
+            benchmark::DoNotOptimize(out);
+        }
+        const auto t1 = Clock::now();
+        {
+            const Layout layout = Layout::fromJson(Json::parse(text));
+            std::string out = layout.toJson().dump();
+            if (out.size() != text.size()) state.SkipWithError("round trip changed the text");
+            benchmark::DoNotOptimize(out);
+        }
+        const auto t2 = Clock::now();
+        plainSeconds += std::chrono::duration<double>(t1 - t0).count();
+        recordSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    if (Layout::fromJson(Json::parse(text)).toJson().dump() != text) state.SkipWithError("round trip changed the text");
+    state.counters["elements"] = 10'000;
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["plain_ms"] = plainSeconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = plainSeconds > 0 ? recordSeconds / plainSeconds : 0;
+}
+BENCHMARK(LayoutReadAndWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
