@@ -155,8 +155,8 @@ TEST_F(Resolve, CyclesThroughEveryKindOfEntryResolveToNone) {
     // them can still lead back to the entry; so can an animation keyframe.
     Value backToE = UnitListValue{{toUnit("kept"), bind("e", {"step"})}};
     Value backToP = UnitListValue{{bind("p", {"step"})}};
-    Action selfBound{"act", "Loop", AnimationValueType::double_, {AnimationKey{bind("act"), true}}};
-    Action viaState{"act2", "Via", AnimationValueType::double_, {AnimationKey{bind("s"), true}}};
+    Action selfBound{"act", "Loop", AnimationValueType::double_, {AnimationKey{"key", toUnit(std::int64_t{0}), bind("act"), PresetAnimationCurve{AnimationCurvePresets::linear}, true}}};
+    Action viaState{"act2", "Via", AnimationValueType::double_, {AnimationKey{"key", toUnit(std::int64_t{0}), bind("s"), PresetAnimationCurve{AnimationCurvePresets::linear}, true}}};
     scope = {VarData::element(variable("e", TypeDetails::listOf(normal(ValueType::string)), backToE)),
              VarData::parameter(variable("p", TypeDetails::listOf(normal(ValueType::string)), backToP)),
              VarData::animation(selfBound, "el"), VarData::animation(viaState, "el"),
