@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,22 @@ bool looksLikeSvg(const QByteArray& data) {
            !head.startsWith("\xFF\xD8");
 }
 
+// QtSvg draws an <image> that names a file by reading that file from disk;
+// a picture from the network may only carry its images inline.
+bool namesOnlyInlineImages(const QByteArray& data) {
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("image")) continue;
+        for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+            if (attribute.name() != QLatin1String("href")) continue;
+            if (!attribute.value().trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return false;
+        }
+    }
+    return !xml.hasError();
+}
+
 std::optional<QImage> decodeSvg(const QByteArray& data) {
+    if (!namesOnlyInlineImages(data)) return std::nullopt;
     QSvgRenderer renderer(data);
     if (!renderer.isValid()) return std::nullopt;
     QSizeF natural = renderer.defaultSize();

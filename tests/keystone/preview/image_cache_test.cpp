@@ -2,6 +2,8 @@
 
 #include "fake_image_loader.hpp"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +81,24 @@ TEST(ImageCache, WhatCannotBeShownGivesThePlaceholder) {
         EXPECT_EQ(cache.state(url), ImageState::failed);
     }
     EXPECT_EQ(settled.urls, (std::vector<QString>{missing, garbage, broken}));
+}
+
+TEST(ImageCache, AnSvgPictureMayNotReadFilesFromDisk) {
+    // A picture from the network that names a file on this machine.
+    const QString local = QDir::temp().filePath("fw-image-cache-local.png");
+    ASSERT_TRUE(QImage::fromData(pngBytes(8, 8, 0xFFFF0000)).save(local));
+    const auto svg = [](const QString& href) {
+        return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                              R"(width="8" height="8"><image width="8" height="8" xlink:href="%1"/></svg>)")
+            .arg(href)
+            .toUtf8();
+    };
+    EXPECT_FALSE(ImageCache::decode(svg(local)));
+    EXPECT_FALSE(ImageCache::decode(svg(QUrl::fromLocalFile(local).toString())));
+    const auto inlined = ImageCache::decode(svg("data:image/png;base64," + pngBytes(8, 8, 0xFFFF0000).toBase64()));
+    ASSERT_TRUE(inlined);
+    EXPECT_EQ(inlined->pixel(inlined->width() / 2, inlined->height() / 2), 0xFFFF0000);
+    QFile::remove(local);
 }
 
 TEST(ImageCache, DropsTheLeastRecentlyUsedPicturesPastItsCapacity) {
