@@ -21,10 +21,6 @@ namespace fs = std::filesystem;
 
 std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::unexpected<ExportFailure> failure(ExportStep step, std::string message, std::string output = {}) {
-    return std::unexpected(ExportFailure{step, std::move(message), std::move(output)});
-}
-
 // True when `path` is `root` or lies below it, both taken as they are on disk.
 bool isWithin(const fs::path& path, const fs::path& root) {
     const auto rel = fs::weakly_canonical(path).lexically_relative(fs::canonical(root));
@@ -135,7 +131,7 @@ std::optional<std::string> exportSettingsProblem(const Layout& layout) {
     return std::nullopt;
 }
 
-CodeWriter::CodeWriter(ProcessRunner& runner, DownloadsFolder downloads)
+CodeWriter::CodeWriter(sprig::ProcessRunner& runner, DownloadsFolder downloads)
     : runner_(runner), downloads_(std::move(downloads)) {}
 
 void CodeWriter::dartFile(const fs::path& projectDirectory, const Layout& layout, std::string_view relativePath,
@@ -143,85 +139,140 @@ void CodeWriter::dartFile(const fs::path& projectDirectory, const Layout& layout
     writeFile(projectDirectory, relativePath, CodeFiles::dartSource(layout.name, generated));
 }
 
-ExportResult CodeWriter::writeLayoutCode(const Layout& layout, const Progress& progress) {
-    bool idle = false;
-    if (!running_.compare_exchange_strong(idle, true))
-        return failure(ExportStep::start, "An export is already running; wait for it to finish");
-    struct Release {
-        std::atomic<bool>& flag;
-        ~Release() { flag = false; }
-    } release{running_};
-    return run(layout, progress);
-}
+namespace {
 
-ExportResult CodeWriter::run(const Layout& layout, const Progress& progress) {
-    ExportStep step = ExportStep::downloads;
-    auto enter = [&](ExportStep next) {
-        step = next;
-        if (progress) progress(next);
-    };
-    auto command = [&](ExportStep next, ProcessCommand cmd) -> std::optional<ExportFailure> {
-        enter(next);
-        auto result = runner_.run(cmd);
-        if (result) return std::nullopt;
-        return ExportFailure{next, cmd.program + " " + cmd.arguments.front() + ": " + result.error().message,
-                             std::move(result.error().output)};
-    };
+// One export from its checks to its last command. Each command's completion
+// runs the next step; the job keeps itself alive through those callbacks.
+class ExportJob : public std::enable_shared_from_this<ExportJob> {
+public:
+    ExportJob(sprig::ProcessRunner& runner, std::shared_ptr<std::atomic<bool>> running, CodeWriter::Progress progress,
+              CodeWriter::Done done)
+        : runner_(runner), running_(std::move(running)), progress_(std::move(progress)), done_(std::move(done)) {}
 
-    try {
-        enter(ExportStep::downloads);
-        const auto downloads = downloads_ ? downloads_() : std::nullopt;
-        if (!downloads || !fs::is_directory(*downloads)) return failure(step, "No Downloads folder was found");
+    // Everything before the first command: nothing on disk changes here.
+    void begin(const Layout& layout, const CodeWriter::DownloadsFolder& downloadsFolder) {
+        guarded([&] {
+            enter(ExportStep::downloads);
+            const auto downloads = downloadsFolder ? downloadsFolder() : std::nullopt;
+            if (!downloads || !fs::is_directory(*downloads)) return fail("No Downloads folder was found");
+            downloads_ = *downloads;
 
-        enter(ExportStep::validate);
-        if (auto problem = exportSettingsProblem(layout)) return failure(step, *problem);
-        const std::string name = sprig::StringRecase::snakeCase(layout.name);
+            enter(ExportStep::validate);
+            if (auto problem = exportSettingsProblem(layout)) return fail(*problem);
+            const std::string name = sprig::StringRecase::snakeCase(layout.name);
+            pubspec_ = CodeFiles::pubspec(layout);
 
-        enter(ExportStep::generate);
-        const auto sources = planSources(layout);
+            enter(ExportStep::generate);
+            sources_ = planSources(layout);
 
-        // A folder of that name is the user's: the project goes to the first free name.
-        std::string folder = name;
-        for (int n = 2; fs::exists(fs::symlink_status(*downloads / folder)); ++n) {
-            if (n > 999) return failure(ExportStep::create, "No free folder name for " + inQuotes(name) + " in Downloads");
-            folder = name + "_" + std::to_string(n);
-        }
-        std::vector<std::string> create{"create", folder, "--org", layout.properties.bundleId};
-        if (folder != name) create.insert(create.end(), {"--project-name", name});
-        if (auto f = command(ExportStep::create, {"flutter", create, *downloads})) return std::unexpected(*f);
+            // A folder of that name is the user's: the project goes to the first free name.
+            folder_ = name;
+            for (int n = 2; fs::exists(fs::symlink_status(downloads_ / folder_)); ++n) {
+                if (n > 999) return fail("No free folder name for " + inQuotes(name) + " in Downloads");
+                folder_ = name + "_" + std::to_string(n);
+            }
+            std::vector<std::string> create{"create", folder_, "--org", layout.properties.bundleId};
+            if (folder_ != name) create.insert(create.end(), {"--project-name", name});
+            command(ExportStep::create, {"flutter", std::move(create), downloads_}, &ExportJob::created);
+        });
+    }
 
-        const fs::path project = *downloads / folder;
-        if (!fs::is_directory(fs::symlink_status(project)) ||
-            fs::canonical(project).parent_path() != fs::canonical(*downloads))
-            return failure(step, "The project folder " + project.string() + " was not created");
+private:
+    using Next = void (ExportJob::*)();
+
+    void created() {
+        project_ = downloads_ / folder_;
+        if (!fs::is_directory(fs::symlink_status(project_)) ||
+            fs::canonical(project_).parent_path() != fs::canonical(downloads_))
+            return fail("The project folder " + project_.string() + " was not created");
 
         enter(ExportStep::removeTests);
-        const fs::path tests = project / "test";
+        const fs::path tests = project_ / "test";
         const auto testStatus = fs::symlink_status(tests);
         if (fs::is_symlink(testStatus)) {
             fs::remove(tests);  // the link only, never what it points to
         } else if (fs::is_directory(testStatus)) {
-            if (fs::canonical(tests).parent_path() != fs::canonical(project))
-                return failure(step, "The test folder is not inside the project");
+            if (fs::canonical(tests).parent_path() != fs::canonical(project_))
+                return fail("The test folder is not inside the project");
             fs::remove_all(tests);
         }
 
         enter(ExportStep::writeConfiguration);
-        writeFile(project, "pubspec.yaml", CodeFiles::pubspec(layout));
-        writeFile(project, "analysis_options.yaml", CodeFiles::analysisOptions());
+        writeFile(project_, "pubspec.yaml", pubspec_);
+        writeFile(project_, "analysis_options.yaml", CodeFiles::analysisOptions());
 
-        if (auto f = command(ExportStep::fetchPackages, {"flutter", {"pub", "get"}, project})) return std::unexpected(*f);
-
-        enter(ExportStep::writeSources);
-        for (const auto& file : sources) writeFile(project, file.path, file.text);
-
-        if (auto f = command(ExportStep::buildRunner, {"dart", {"run", "build_runner", "build", "-d"}, project}))
-            return std::unexpected(*f);
-        if (auto f = command(ExportStep::format, {"dart", {"format", "."}, project})) return std::unexpected(*f);
-        return project;
-    } catch (const std::exception& e) {
-        return failure(step, e.what());
+        command(ExportStep::fetchPackages, {"flutter", {"pub", "get"}, project_}, &ExportJob::fetched);
     }
+
+    void fetched() {
+        enter(ExportStep::writeSources);
+        for (const auto& file : sources_) writeFile(project_, file.path, file.text);
+        command(ExportStep::buildRunner, {"dart", {"run", "build_runner", "build", "-d"}, project_}, &ExportJob::built);
+    }
+
+    void built() { command(ExportStep::format, {"dart", {"format", "."}, project_}, &ExportJob::formatted); }
+
+    void formatted() { finish(project_); }
+
+    void enter(ExportStep next) {
+        step_ = next;
+        if (progress_) progress_(next);
+    }
+
+    void command(ExportStep next, sprig::ProcessCommand cmd, Next then) {
+        enter(next);
+        const std::string what = cmd.program + " " + cmd.arguments.front();
+        runner_.start(cmd, [self = shared_from_this(), what, then](sprig::ProcessResult result) {
+            if (!result) {
+                self->finish(std::unexpected(
+                    ExportFailure{self->step_, what + ": " + result.error().message, std::move(result.error().output)}));
+                return;
+            }
+            self->guarded([&] { (self.get()->*then)(); });
+        });
+    }
+
+    template <class F>
+    void guarded(F&& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
+    }
+
+    void fail(std::string message) { finish(std::unexpected(ExportFailure{step_, std::move(message), {}})); }
+
+    void finish(ExportResult result) {
+        if (finished_) return;
+        finished_ = true;
+        *running_ = false;  // before `done`, which may start the next export
+        if (done_) done_(std::move(result));
+    }
+
+    sprig::ProcessRunner& runner_;
+    std::shared_ptr<std::atomic<bool>> running_;
+    CodeWriter::Progress progress_;
+    CodeWriter::Done done_;
+    ExportStep step_ = ExportStep::start;
+    bool finished_ = false;
+    fs::path downloads_;
+    fs::path project_;
+    std::string folder_;
+    std::string pubspec_;
+    std::vector<PlannedFile> sources_;
+};
+
+}  // namespace
+
+void CodeWriter::writeLayoutCode(const Layout& layout, Done done, Progress progress) {
+    bool idle = false;
+    if (!running_->compare_exchange_strong(idle, true)) {
+        if (done) done(std::unexpected(ExportFailure{ExportStep::start, "An export is already running; wait for it to finish", {}}));
+        return;
+    }
+    auto job = std::make_shared<ExportJob>(runner_, running_, std::move(progress), std::move(done));
+    job->begin(layout, downloads_);
 }
 
 }  // namespace keystone

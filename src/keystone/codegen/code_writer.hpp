@@ -4,9 +4,10 @@
 // filled with the layout's generated sources.
 
 #include "keystone/codegen/generated_code.hpp"
-#include "keystone/codegen/process_runner.hpp"
+#include "sprig/process.hpp"
 
 #include <atomic>
+#include <memory>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -53,13 +54,19 @@ class CodeWriter {
 public:
     using DownloadsFolder = std::function<std::optional<std::filesystem::path>()>;
     using Progress = std::function<void(ExportStep)>;
+    using Done = std::function<void(ExportResult)>;
 
-    CodeWriter(ProcessRunner& runner, DownloadsFolder downloads);
+    // The runner must outlive every export started here.
+    CodeWriter(sprig::ProcessRunner& runner, DownloadsFolder downloads);
 
-    // The whole export, one awaited command after the other. Everything that
-    // can be checked is checked before the first command runs; a failure later
-    // leaves what was written. A call while an export runs is refused.
-    ExportResult writeLayoutCode(const Layout& layout, const Progress& progress = {});
+    // Starts the whole export: one command after the other, each awaited
+    // before the next step. Everything that can be checked is checked before
+    // the first command runs; a failure later leaves what was written. A call
+    // while an export runs is refused. `done` gets the result once, possibly
+    // before this returns; the layout is copied, so the caller need not wait.
+    void writeLayoutCode(const Layout& layout, Done done, Progress progress = {});
+
+    bool isRunning() const { return *running_; }
 
     // Writes one formatted source file at `relativePath` ("lib/…", segments
     // separated by "/") inside the project. Throws CodegenError for a path that
@@ -69,11 +76,10 @@ public:
                          std::string_view relativePath, const GeneratedCode& generated);
 
 private:
-    ExportResult run(const Layout& layout, const Progress& progress);
-
-    ProcessRunner& runner_;
+    sprig::ProcessRunner& runner_;
     DownloadsFolder downloads_;
-    std::atomic<bool> running_{false};
+    // Shared with the running export, which may outlive this writer.
+    std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace keystone

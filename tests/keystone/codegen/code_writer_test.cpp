@@ -119,24 +119,43 @@ private:
     std::string oldPath_;
 };
 
-// Records the commands; creates the project folder for "create"; fails one step.
-class FakeRunner : public ProcessRunner {
+// Records the commands; creates the project folder for "create"; fails one
+// step. With `defer` set it holds each command until `resume()` ends it.
+class FakeRunner : public sprig::ProcessRunner {
 public:
-    std::vector<ProcessCommand> commands;
+    std::vector<sprig::ProcessCommand> commands;
     std::string failOn;  // first argument of the command that fails
     std::function<void()> during;
+    bool defer = false;
+    std::vector<Done> pending;
 
-    std::expected<void, ProcessFailure> run(const ProcessCommand& c) override {
+    void start(const sprig::ProcessCommand& c, Done done) override {
         commands.push_back(c);
         if (during) during();
-        if (!c.arguments.empty() && c.arguments[0] == failOn) return std::unexpected(ProcessFailure{"exited with status 1", "boom"});
-        if (c.arguments.size() > 1 && c.arguments[0] == "create") {
+        sprig::ProcessResult result = "ok";
+        if (!c.arguments.empty() && c.arguments[0] == failOn) {
+            result = std::unexpected(sprig::ProcessFailure{"exited with status 1", "boom"});
+        } else if (c.arguments.size() > 1 && c.arguments[0] == "create") {
             fs::create_directories(c.workingDirectory / c.arguments[1] / "test");
             writeText(c.workingDirectory / c.arguments[1] / "lib/main.dart", "void main() {}\n");
         }
-        return {};
+        if (!defer) return done(std::move(result));
+        pending.push_back([done = std::move(done), result](sprig::ProcessResult) { done(result); });
+    }
+    void resume() {
+        auto next = std::move(pending.front());
+        pending.erase(pending.begin());
+        next("");
     }
 };
+
+// Runs an export whose runner answers at once.
+ExportResult exportNow(CodeWriter& writer, const Layout& layout, CodeWriter::Progress progress = {}) {
+    std::optional<ExportResult> out;
+    writer.writeLayoutCode(layout, [&](ExportResult r) { out = std::move(r); }, std::move(progress));
+    if (!out) return std::unexpected(ExportFailure{ExportStep::start, "the export did not end", {}});
+    return *out;
+}
 
 std::vector<std::string> tokens(std::string_view source) {
     std::vector<std::string> out;
@@ -179,7 +198,7 @@ TEST(CodeWriterTest, ExportWithTheStandInTools) {
     CodeWriter writer(runner, [&] { return tmp.downloads(); });
     const Layout layout = shopLayout();
     std::vector<ExportStep> steps;
-    const auto result = writer.writeLayoutCode(layout, [&](ExportStep s) { steps.push_back(s); });
+    const auto result = exportNow(writer, layout, [&](ExportStep s) { steps.push_back(s); });
     ASSERT_TRUE(result.has_value()) << result.error().message << "\n" << result.error().output;
     const fs::path project = tmp.downloads() / "shop_app";
     EXPECT_EQ(*result, project);
@@ -229,7 +248,7 @@ TEST(CodeWriterTest, AnExistingFolderIsKeptAndTheNextFreeNameUsed) {
 
     Layout layout;
     layout.name = "Shop App";
-    const auto result = writer.writeLayoutCode(layout);
+    const auto result = exportNow(writer, layout);
     ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_EQ(*result, tmp.downloads() / "shop_app_3");
     EXPECT_EQ(readText(tmp.downloads() / "shop_app/test/mine.txt"), "my notes");
@@ -251,7 +270,7 @@ TEST(CodeWriterTest, AFailingToolEndsTheExportAtItsStep) {
         StandIns standIns(tmp.path() / "log", "run");
         codegen_test::PosixRunner runner;
         CodeWriter writer(runner, [&] { return tmp.downloads(); });
-        const auto result = writer.writeLayoutCode(shopLayout());
+        const auto result = exportNow(writer, shopLayout());
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().step, ExportStep::buildRunner);
         EXPECT_EQ(result.error().message, "dart run: exited with status 3");
@@ -264,7 +283,7 @@ TEST(CodeWriterTest, AFailingToolEndsTheExportAtItsStep) {
     FakeRunner fake;
     fake.failOn = "pub";
     CodeWriter writer(fake, [&] { return tmp.downloads(); });
-    const auto result = writer.writeLayoutCode(shopLayout());
+    const auto result = exportNow(writer, shopLayout());
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), (ExportFailure{ExportStep::fetchPackages, "flutter pub: exited with status 1", "boom"}));
     EXPECT_TRUE(fs::exists(tmp.downloads() / "shop_app_2/pubspec.yaml"));
@@ -312,7 +331,7 @@ TEST(CodeWriterTest, NothingRunsForALayoutThatCannotBeExported) {
     for (const auto& r : rows) {
         FakeRunner fake;
         CodeWriter writer(fake, [&] { return tmp.downloads(); });
-        const auto result = writer.writeLayoutCode(r.layout);
+        const auto result = exportNow(writer, r.layout);
         ASSERT_FALSE(result.has_value()) << r.message;
         EXPECT_EQ(result.error().step, r.step) << r.message;
         EXPECT_EQ(result.error().message.rfind(r.message, 0), 0u) << result.error().message;
@@ -324,28 +343,57 @@ TEST(CodeWriterTest, NothingRunsForALayoutThatCannotBeExported) {
     // Without a Downloads folder nothing is done.
     FakeRunner fake;
     CodeWriter writer(fake, [] { return std::nullopt; });
-    const auto result = writer.writeLayoutCode(shopLayout());
+    const auto result = exportNow(writer, shopLayout());
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().step, ExportStep::downloads);
     EXPECT_TRUE(fake.commands.empty());
 }
 
-TEST(CodeWriterTest, ASecondExportWhileOneRunsIsRefused) {
+TEST(CodeWriterTest, CommandsAreAwaitedOneByOneAndASecondExportIsRefused) {
     TempDir tmp;
     FakeRunner fake;
-    CodeWriter writer(fake, [&] { return tmp.downloads(); });
-    std::optional<ExportResult> nested;
-    fake.during = [&] {
-        if (!nested) nested = writer.writeLayoutCode(shopLayout());
-    };
-    ASSERT_TRUE(writer.writeLayoutCode(shopLayout()).has_value());
-    ASSERT_TRUE(nested.has_value());
-    ASSERT_FALSE(nested->has_value());
-    EXPECT_EQ(nested->error().step, ExportStep::start);
-    EXPECT_EQ(fake.commands.size(), 4u);
+    fake.defer = true;
+    std::optional<ExportResult> result;
+    {
+        CodeWriter writer(fake, [&] { return tmp.downloads(); });
+        // The layout is a temporary: the export keeps what it needs.
+        writer.writeLayoutCode(shopLayout(), [&](ExportResult r) { result = std::move(r); });
+        ASSERT_EQ(fake.commands.size(), 1u);
+        EXPECT_TRUE(writer.isRunning());
+
+        std::optional<ExportResult> second;
+        writer.writeLayoutCode(shopLayout(), [&](ExportResult r) { second = std::move(r); });
+        ASSERT_TRUE(second.has_value());
+        ASSERT_FALSE(second->has_value());
+        EXPECT_EQ(second->error().step, ExportStep::start);
+        EXPECT_EQ(fake.commands.size(), 1u);
+        EXPECT_FALSE(fs::exists(tmp.downloads() / "shop_app_2"));
+        // The writer may go while its export runs.
+    }
+    // Each command starts only once the one before it has ended.
+    for (std::size_t n = 1; n <= 4; ++n) {
+        ASSERT_EQ(fake.commands.size(), n);
+        ASSERT_EQ(fake.pending.size(), 1u);
+        EXPECT_FALSE(result.has_value());
+        if (n == 2) {
+            EXPECT_TRUE(fs::exists(tmp.downloads() / "shop_app/pubspec.yaml"));
+            EXPECT_FALSE(fs::exists(tmp.downloads() / "shop_app/lib/providers.dart"));
+        }
+        fake.resume();
+    }
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->has_value()) << result->error().message;
+    EXPECT_EQ(**result, tmp.downloads() / "shop_app");
+    EXPECT_TRUE(fs::exists(tmp.downloads() / "shop_app/lib/structures/person.dart"));
+
     // Once it ended, the next export runs.
-    fake.during = nullptr;
-    EXPECT_TRUE(writer.writeLayoutCode(shopLayout()).has_value());
+    fake.defer = false;
+    CodeWriter writer(fake, [&] { return tmp.downloads(); });
+    const auto next = exportNow(writer, shopLayout());
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(*next, tmp.downloads() / "shop_app_2");
+    EXPECT_FALSE(writer.isRunning());
+    EXPECT_EQ(exportNow(writer, shopLayout()).value_or(fs::path()), tmp.downloads() / "shop_app_3");
 }
 
 TEST(CodeWriterTest, FilesStayInsideTheProject) {
@@ -362,7 +410,7 @@ TEST(CodeWriterTest, FilesStayInsideTheProject) {
         }
     };
     CodeWriter writer(fake, [&] { return tmp.downloads(); });
-    ASSERT_TRUE(writer.writeLayoutCode(shopLayout()).has_value());
+    ASSERT_TRUE(exportNow(writer, shopLayout()).has_value());
     EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.downloads() / "shop_app/test")));
     EXPECT_EQ(readText(outside / "keep.txt"), "keep");
     EXPECT_FALSE(fs::is_symlink(tmp.downloads() / "shop_app/pubspec.yaml"));

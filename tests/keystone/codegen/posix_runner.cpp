@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace codegen_test {
 
-std::expected<void, keystone::ProcessFailure> PosixRunner::run(const keystone::ProcessCommand& command) {
+sprig::ProcessResult PosixRunner::run(const sprig::ProcessCommand& command) {
     std::vector<std::string> args{command.program};
     args.insert(args.end(), command.arguments.begin(), command.arguments.end());
     std::vector<char*> argv;
@@ -19,7 +19,7 @@ std::expected<void, keystone::ProcessFailure> PosixRunner::run(const keystone::P
     argv.push_back(nullptr);
 
     int pipefd[2];
-    if (pipe(pipefd) != 0) return std::unexpected(keystone::ProcessFailure{"could not be started", std::strerror(errno)});
+    if (pipe(pipefd) != 0) return std::unexpected(sprig::ProcessFailure{"could not be started", std::strerror(errno)});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, command.workingDirectory.c_str());
@@ -37,13 +37,13 @@ std::expected<void, keystone::ProcessFailure> PosixRunner::run(const keystone::P
         while ((n = read(pipefd[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<std::size_t>(n));
     }
     close(pipefd[0]);
-    if (rc != 0) return std::unexpected(keystone::ProcessFailure{"could not be started", std::strerror(rc)});
+    if (rc != 0) return std::unexpected(sprig::ProcessFailure{"could not be started", std::strerror(rc)});
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return output;
     const std::string why = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
                                               : "was stopped by a signal";
-    return std::unexpected(keystone::ProcessFailure{why, output});
+    return std::unexpected(sprig::ProcessFailure{why, output});
 }
 
 }  // namespace codegen_test

@@ -1,14 +1,16 @@
 #pragma once
 // A process runner for tests: starts the program found on PATH with an argument
-// list (no shell) in the working directory, collects its output and waits.
+// list (no shell) in the working directory, collects its output and waits
+// before calling back.
 
-#include "keystone/codegen/process_runner.hpp"
+#include "sprig/process.hpp"
 
 namespace codegen_test {
 
-class PosixRunner : public keystone::ProcessRunner {
+class PosixRunner : public sprig::ProcessRunner {
 public:
-    std::expected<void, keystone::ProcessFailure> run(const keystone::ProcessCommand& command) override;
+    static sprig::ProcessResult run(const sprig::ProcessCommand& command);
+    void start(const sprig::ProcessCommand& command, Done done) override { done(run(command)); }
 };
 
 }  // namespace codegen_test
