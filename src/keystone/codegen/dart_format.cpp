@@ -139,6 +139,166 @@ private:
     std::size_t i_ = 0;
 };
 
+
+// Lines too wide for the page are split at their bracketed lists: the list's
+// items go one per line, each ending in a comma, and the closing bracket goes
+// on a line of its own. Only lists that take a trailing comma are split:
+// arguments, parameters and collection literals, never a parenthesised
+// expression, a condition or a block.
+class LineSplitter {
+public:
+    LineSplitter(std::string_view source, const std::vector<Token>& tokens, std::size_t width)
+        : s_(source), t_(tokens), width_(width) {}
+
+    // Appends tokens [first, last] at `indent`, split as needed.
+    void emit(std::size_t first, std::size_t last, int indent, bool extraComma, std::string* out) const {
+        std::string text(s_.substr(t_[first].begin, t_[last].end - t_[first].begin));
+        if (extraComma) text.push_back(',');
+        const std::size_t opener = static_cast<std::size_t>(indent) * 2 + text.size() > width_
+                                       ? splitPoint(first, last) : npos;
+        if (opener == npos) {
+            out->append(static_cast<std::size_t>(std::max(indent, 0)) * 2, ' ');
+            out->append(text);
+            out->push_back('\n');
+            return;
+        }
+        const std::size_t closer = match(opener, last);
+        emit(first, opener, indent, false, out);
+        std::size_t item = opener + 1;
+        int depth = 0;
+        for (std::size_t k = opener + 1; k < closer; ++k) {
+            if (isOpen(k)) ++depth;
+            else if (isClose(k)) --depth;
+            else if (depth == 0 && isPunct(k, ",")) {
+                emit(item, k, indent + 1, false, out);
+                item = k + 1;
+            }
+        }
+        if (item < closer) {
+            // Optional or named parameters end a parameter list: no comma may follow them.
+            const bool group = t_[opener].text == "(" && (isPunct(item, "{") || isPunct(item, "[")) &&
+                               match(item, closer) == closer - 1;
+            emit(item, closer - 1, indent + 1, !group, out);
+        }
+        emit(closer, last, indent, extraComma, out);
+    }
+
+    // Whether the tokens [first, last] can be laid out again: nothing but
+    // blanks between them (no comment) and no token across a line break.
+    bool movable(std::size_t first, std::size_t last) const {
+        for (std::size_t k = first; k <= last; ++k) {
+            if (s_.substr(t_[k].begin, t_[k].end - t_[k].begin).find('\n') != std::string_view::npos) return false;
+            if (k > first && s_.substr(t_[k - 1].end, t_[k].begin - t_[k - 1].end).find_first_not_of(" \t\r") !=
+                                 std::string_view::npos)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    bool isPunct(std::size_t k, std::string_view p) const {
+        return t_[k].kind == TokenKind::punctuation && t_[k].text == p;
+    }
+    bool isOpen(std::size_t k) const { return t_[k].kind == TokenKind::punctuation && isOpener(t_[k].text[0]); }
+    bool isClose(std::size_t k) const { return t_[k].kind == TokenKind::punctuation && isCloser(t_[k].text[0]); }
+
+    // The closer of the opener at `k`, if it lies at or before `last`.
+    std::size_t match(std::size_t k, std::size_t last) const {
+        int depth = 0;
+        for (std::size_t j = k; j <= last; ++j) {
+            if (isOpen(j)) ++depth;
+            else if (isClose(j) && --depth == 0) return j;
+        }
+        return npos;
+    }
+
+    bool isIdent(std::size_t k, std::initializer_list<std::string_view> words) const {
+        return t_[k].kind == TokenKind::identifier && std::find(words.begin(), words.end(), t_[k].text) != words.end();
+    }
+
+    // Whether the `>` at `k` closes type arguments (`fetch<String>(`), not a comparison or an arrow.
+    bool closesTypeArguments(std::size_t k, std::size_t first) const {
+        int depth = 0;
+        for (std::size_t j = k + 1; j-- > first;) {
+            const Token& t = t_[j];
+            if (t.kind == TokenKind::identifier) continue;
+            if (t.kind != TokenKind::punctuation) return false;
+            if (t.text == ">") ++depth;
+            else if (t.text == "<" && --depth == 0) return j < k;
+            else if (t.text != "," && t.text != "." && t.text != "?") return false;
+        }
+        return false;
+    }
+
+    // Whether the bracket at `k`, closed at `closer`, holds a list that takes a trailing comma.
+    bool isList(std::size_t k, std::size_t closer, std::size_t first) const {
+        if (closer == k + 1 || k == first) return false;  // empty, or nothing before it to tell
+        const char c = t_[k].text[0];
+        const std::size_t b = k - 1;
+        const bool punct = t_[b].kind == TokenKind::punctuation;
+        const bool typeArgs = punct && t_[b].text == ">" && closesTypeArguments(b, first);
+        const bool afterValue = t_[b].kind == TokenKind::string || t_[b].kind == TokenKind::number ||
+                                (punct && (t_[b].text == ")" || t_[b].text == "]" || t_[b].text == "}"));
+        if (c == '[') {
+            // A list literal, not an index.
+            if (t_[b].kind == TokenKind::identifier) return isIdent(b, {"return", "const", "in", "await", "yield"});
+            return typeArgs || (punct && !afterValue && t_[b].text != ">" && t_[b].text != "?" && t_[b].text != "!");
+        }
+        if (c == '{') {
+            // A map or set literal, or named parameters; never a block.
+            for (std::size_t j = k + 1; j < closer; ++j)
+                if (isPunct(j, ";")) return false;
+            if (t_[b].kind == TokenKind::identifier) return isIdent(b, {"return", "const"});
+            return punct && (t_[b].text == "(" || t_[b].text == "," || t_[b].text == "[" || t_[b].text == ":" ||
+                             t_[b].text == "=" ||
+                             typeArgs);
+        }
+        // A parameter list of a function literal.
+        if (closer + 2 < t_.size() && isPunct(closer + 1, "=") && isPunct(closer + 2, ">") &&
+            t_[closer + 2].begin == t_[closer + 1].end)
+            return true;
+        if (t_[b].kind == TokenKind::identifier)
+            return !isIdent(b, {"if", "for", "while", "switch", "catch", "return", "await", "yield", "throw", "is",
+                                "as", "in", "case", "else", "assert"});
+        return typeArgs || (punct && (t_[b].text == ")" || t_[b].text == "]"));
+    }
+
+    // A bracketed group that makes the whole content of the `(` at `k`, as in
+    // `({required this.a})`: the group is split in its place, and no comma may follow it.
+    std::size_t soleGroup(std::size_t k, std::size_t closer) const {
+        if (closer > k + 2 && (isPunct(k + 1, "{") || isPunct(k + 1, "[")) && match(k + 1, closer) == closer - 1)
+            return k + 1;
+        return npos;
+    }
+
+    // The list to split: the outermost on the line, the last of several.
+    std::size_t splitPoint(std::size_t first, std::size_t last) const {
+        std::size_t best = npos;
+        int bestDepth = 0;
+        int depth = 0;
+        for (std::size_t k = first; k <= last; ++k) {
+            if (isOpen(k)) {
+                const std::size_t closer = match(k, last);
+                if (closer != npos && isList(k, closer, first) && (best == npos || depth <= bestDepth)) {
+                    const std::size_t inner = t_[k].text == "(" ? soleGroup(k, closer) : npos;
+                    best = inner != npos && isList(inner, closer - 1, first) ? inner : k;
+                    bestDepth = depth;
+                }
+                ++depth;
+            } else if (isClose(k)) {
+                --depth;
+            }
+        }
+        return best;
+    }
+
+    std::string_view s_;
+    const std::vector<Token>& t_;
+    std::size_t width_;
+};
+
 }  // namespace
 
 std::vector<Token> tokenize(std::string_view source) {
@@ -147,18 +307,20 @@ std::vector<Token> tokenize(std::string_view source) {
     return out;
 }
 
-std::string formatSource(std::string_view source) {
+std::string formatSource(std::string_view source, std::size_t pageWidth) {
     const auto tokens = tokenize(source);
-    // Nesting depth before each token.
-    std::vector<int> depth(tokens.size());
-    int d = 0;
-    for (std::size_t t = 0; t < tokens.size(); ++t) {
-        depth[t] = d;
-        if (tokens[t].kind == TokenKind::punctuation) {
-            if (isOpener(tokens[t].text[0])) ++d;
-            else if (isCloser(tokens[t].text[0])) --d;
+    const LineSplitter splitter(source, tokens, pageWidth);
+    // For each bracket still open, the indentation of the line that opened it:
+    // brackets opened on one line indent the next lines by one step only.
+    std::vector<int> open;
+    std::size_t taken = 0;  // tokens before this one are counted in `open`
+    auto take = [&](std::size_t offset, int lineIndent) {
+        for (; taken < tokens.size() && tokens[taken].begin < offset; ++taken) {
+            if (tokens[taken].kind != TokenKind::punctuation) continue;
+            if (isOpener(tokens[taken].text[0])) open.push_back(lineIndent);
+            else if (isCloser(tokens[taken].text[0]) && !open.empty()) open.pop_back();
         }
-    }
+    };
     // The first token that begins at or after the offset.
     auto tokenAt = [&](std::size_t offset) {
         return static_cast<std::size_t>(
@@ -183,6 +345,7 @@ std::string formatSource(std::string_view source) {
             // The content of a multi-line string is kept as it is.
             out.append(line);
             out.push_back('\n');
+            take(lineEnd, open.empty() ? 0 : open.back() + 1);
         } else {
             if (!(lineEnd < source.size() && insideString(lineEnd))) {
                 const auto last = line.find_last_not_of(" \t\r");
@@ -193,18 +356,32 @@ std::string formatSource(std::string_view source) {
                 pendingBlank = !out.empty();
             } else {
                 const std::size_t k = tokenAt(lineStart + first);
-                int indent = k < tokens.size() ? depth[k] : 0;
-                // Brackets that close at the start of a line close its indentation.
-                if (k < tokens.size() && tokens[k].begin == lineStart + first)
+                int indent = open.empty() ? 0 : open.back() + 1;
+                // Brackets that close at the start of a line take it back to
+                // the indentation of the line that opened them.
+                if (k < tokens.size() && tokens[k].begin == lineStart + first) {
+                    std::size_t closers = 0;
                     for (std::size_t c = k; c < tokens.size() && tokens[c].begin < lineEnd &&
                                             tokens[c].kind == TokenKind::punctuation && isCloser(tokens[c].text[0]);
                          ++c)
-                        --indent;
+                        ++closers;
+                    if (closers > 0) indent = closers <= open.size() ? open[open.size() - closers] : 0;
+                }
+                take(lineEnd, indent);
                 if (pendingBlank) out.push_back('\n');
                 pendingBlank = false;
-                out.append(static_cast<std::size_t>(std::max(indent, 0)) * 2, ' ');
-                out.append(line.substr(first));
-                out.push_back('\n');
+                // The tokens that start on this line, when they make the whole line.
+                std::size_t end = k;
+                while (end < tokens.size() && tokens[end].begin < lineEnd) ++end;
+                const bool whole = end > k && tokens[k].begin == lineStart + first &&
+                                   tokens[end - 1].end == lineStart + line.size() && splitter.movable(k, end - 1);
+                if (whole) {
+                    splitter.emit(k, end - 1, std::max(indent, 0), false, &out);
+                } else {
+                    out.append(static_cast<std::size_t>(std::max(indent, 0)) * 2, ' ');
+                    out.append(line.substr(first));
+                    out.push_back('\n');
+                }
             }
         }
         lineStart = lineEnd + 1;

@@ -37,9 +37,14 @@ struct Token {
 // Comments and blanks are dropped; SyntaxError on text that cannot be read.
 std::vector<Token> tokenize(std::string_view source);
 
+// The formatter's default page width.
+inline constexpr std::size_t kPageWidth = 80;
+
 // Each line indented by two blanks per open bracket, trailing blanks and
 // repeated empty lines dropped, multi-line string content kept as it is, one
-// line break at the end. SyntaxError on text that cannot be read.
-std::string formatSource(std::string_view source);
+// line break at the end. A line wider than the page is split at its outermost
+// argument, parameter or collection list: one item per line, each with a
+// trailing comma. SyntaxError on text that cannot be read.
+std::string formatSource(std::string_view source, std::size_t pageWidth = kPageWidth);
 
 }  // namespace keystone::dart

@@ -56,3 +56,78 @@ TEST(DartFormat, TextThatCannotBeReadIsRefused) {
     };
     for (const auto& r : rows) EXPECT_EQ(errorLine(r.source), r.line) << r.source;
 }
+
+namespace {
+
+// Tokens with the commas before closing brackets left out: the formatter adds
+// them where it splits a list, and they change nothing.
+std::vector<std::string> withoutTrailingCommas(std::string_view source) {
+    auto all = texts(source);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!(all[i] == "," && i + 1 < all.size() && (all[i + 1] == ")" || all[i + 1] == "]" || all[i + 1] == "}")))
+            out.push_back(all[i]);
+    return out;
+}
+
+std::size_t widest(const std::string& text) {
+    std::size_t w = 0, start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) w = std::max(w, end - start);
+    return w;
+}
+
+}  // namespace
+
+TEST(DartFormat, WideLinesSplitTheirListsWithTrailingCommas) {
+    const std::string call =
+        "    return AuthenticationGroup(dio, tenant: tenant, region: region).login(userName: userName, "
+        "password: password, remember: true);\n";
+    EXPECT_EQ(formatSource("f() {\n" + call + "}\n"),
+              "f() {\n"
+              "  return AuthenticationGroup(dio, tenant: tenant, region: region).login(\n"
+              "    userName: userName,\n"
+              "    password: password,\n"
+              "    remember: true,\n"
+              "  );\n"
+              "}\n");
+    // An item still too wide is split in turn; a trailing comma already there is kept once.
+    const std::string nested =
+        "final items = <String, dynamic>{'first': computeAll(alphaValue, betaValue, gammaValue, deltaValue, epsilonValue), "
+        "'second': [1, 2, 3],};";
+    EXPECT_EQ(formatSource(nested),
+              "final items = <String, dynamic>{\n"
+              "  'first': computeAll(\n"
+              "    alphaValue,\n"
+              "    betaValue,\n"
+              "    gammaValue,\n"
+              "    deltaValue,\n"
+              "    epsilonValue,\n"
+              "  ),\n"
+              "  'second': [1, 2, 3],\n"
+              "};\n");
+
+    const struct {
+        const char* source;
+        bool split;
+    } rows[] = {
+        // Lists that take a trailing comma.
+        {"void longFunctionName(String firstParameter, int secondParameter, double thirdParameter) {}", true},
+        {"final list = [firstElementOfTheList, secondElementOfTheList, thirdElementOfTheList, four];", true},
+        {"final f = (firstParameterName, secondParameterName, thirdParameterName, fourth) => first;", true},
+        {"const Person({required this.firstName, required this.lastName, this.age = 18, this.nick});", true},
+        // Parenthesised expressions and conditions do not: a comma there would change the code.
+        {"final decoded = (someVeryLongExpressionName! as List<dynamic>) + anotherVeryLongNameForIt;", false},
+        {"if (someVeryLongConditionName && anotherVeryLongConditionName || yetAnotherConditionName) {}", false},
+        {"final text = 'a string literal that is longer than the page is wide, and has no list in it';", false},
+        {"final x = f(a, b); // a comment after the code keeps the line as it is, however wide it is", false},
+    };
+    for (const auto& r : rows) {
+        const std::string out = formatSource(r.source);
+        EXPECT_EQ(out.find('\n') + 1 < out.size(), r.split) << r.source << "\n" << out;
+        EXPECT_EQ(withoutTrailingCommas(out), withoutTrailingCommas(r.source)) << r.source;
+        if (r.split) {
+            EXPECT_LE(widest(out), kPageWidth) << out;
+        }
+        EXPECT_EQ(formatSource(out), out) << "formatting again changes nothing";
+    }
+}
