@@ -118,6 +118,8 @@ TEST(DartFormat, WideLinesSplitTheirListsWithTrailingCommas) {
         // Parenthesised expressions and conditions do not: a comma there would change the code.
         {"final decoded = (someVeryLongExpressionName! as List<dynamic>) + anotherVeryLongNameForIt;", false},
         {"if (someVeryLongConditionName && anotherVeryLongConditionName || yetAnotherConditionName) {}", false},
+        {"final value = someVeryLongMapNameForTheTest['aVeryLongKeyNameHere'] + otherMap?['anotherKey'];", false},
+        {"int get total => (someVeryLongExpressionName + anotherVeryLongExpressionName + thirdName);", false},
         {"final text = 'a string literal that is longer than the page is wide, and has no list in it';", false},
         {"final x = f(a, b); // a comment after the code keeps the line as it is, however wide it is", false},
     };
