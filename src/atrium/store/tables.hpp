@@ -47,6 +47,17 @@ using StructureTypeCodec = NamedEnumCodec<keystone::kStructureTypeNames>;
 using ApiMethodCodec = NamedEnumCodec<keystone::kApiMethodNames>;
 using AssetTypeCodec = NamedEnumCodec<keystone::kAssetTypeNames>;
 
+// The JSON column converters: compact JSON text on writing; on reading, text
+// that is not JSON of the record's shape fails the read of its row.
+using StringListConverter = store::Codec<std::vector<std::string>>;
+using LayoutPropertiesConverter = store::JsonCodec<keystone::LayoutProperties>;
+using PagePropertiesConverter = store::JsonCodec<keystone::PageProperties>;
+using ComponentPropertiesConverter = store::JsonCodec<keystone::ComponentProperties>;
+using ElementPropertiesConverter = store::JsonCodec<keystone::ElementProperties>;
+using StructurePropertiesConverter = store::JsonCodec<keystone::StructureProperties>;
+using ApiGroupPropertiesConverter = store::JsonCodec<keystone::ApiGroupProperties>;
+using ApiPropertiesConverter = store::JsonCodec<keystone::ApiProperties>;
+
 using Text = std::string;
 using OptText = std::optional<std::string>;
 using Ids = std::vector<std::string>;
@@ -60,7 +71,7 @@ struct TPreferencesTable final : store::Table<DPreferences> {
     Col<DPreferences, std::int64_t> id{this, "id", &DPreferences::id, store::autoIncrementKey()};
     Col<DPreferences, keystone::ThemeMode, ThemeModeCodec> theme{this, "theme", &DPreferences::theme};
     Col<DPreferences, OptText> projectId{this, "projectId", &DPreferences::projectId};
-    Col<DPreferences, Ids> tabs{this, "tabs", &DPreferences::tabs};
+    Col<DPreferences, Ids, StringListConverter> tabs{this, "tabs", &DPreferences::tabs};
 };
 
 struct TTabTable final : store::Table<DTab> {
@@ -118,7 +129,7 @@ struct LayoutsTable final : store::Table<DLayout> {
     Col<DLayout, Text> project{this, "project", &DLayout::project, references("projects", OnDelete::Cascade)};
     Col<DLayout, OptText> lastEditedBy{this, "lastEditedBy", &DLayout::lastEditedBy,
                                        references("members", OnDelete::SetNull)};
-    Col<DLayout, keystone::LayoutProperties, store::JsonCodec<keystone::LayoutProperties>> properties{
+    Col<DLayout, keystone::LayoutProperties, LayoutPropertiesConverter> properties{
         this, "properties", &DLayout::properties};
     Col<DLayout, DateTime> createdAt{this, "createdAt", &DLayout::createdAt};
     Col<DLayout, DateTime> updatedAt{this, "updatedAt", &DLayout::updatedAt};
@@ -143,7 +154,7 @@ struct PagesTable final : store::Table<DPage> {
     Col<DPage, keystone::PageType, PageTypeCodec> type{this, "type", &DPage::type};
     Col<DPage, Text> layout{this, "layout", &DPage::layout, references("layouts", OnDelete::Cascade)};
     Col<DPage, OptText> page{this, "page", &DPage::page, references("pages", OnDelete::Cascade)};
-    Col<DPage, keystone::PageProperties, store::JsonCodec<keystone::PageProperties>> properties{
+    Col<DPage, keystone::PageProperties, PagePropertiesConverter> properties{
         this, "properties", &DPage::properties};
 };
 
@@ -154,7 +165,7 @@ struct ComponentsTable final : store::Table<DComponent> {
     Col<DComponent, OptText> description{this, "description", &DComponent::description};
     Col<DComponent, OptText> folder{this, "folder", &DComponent::folder, references("folders")};
     Col<DComponent, Text> layout{this, "layout", &DComponent::layout, references("layouts", OnDelete::Cascade)};
-    Col<DComponent, keystone::ComponentProperties, store::JsonCodec<keystone::ComponentProperties>> properties{
+    Col<DComponent, keystone::ComponentProperties, ComponentPropertiesConverter> properties{
         this, "properties", &DComponent::properties};
 };
 
@@ -168,8 +179,8 @@ struct ElementsTable final : store::Table<DElement> {
     Col<DElement, Text> usageId{this, "usageId", &DElement::usageId};
     Col<DElement, OptText> component{this, "component", &DElement::component,
                                      references("components", OnDelete::Cascade)};
-    Col<DElement, Ids> children{this, "children", &DElement::children};
-    Col<DElement, keystone::ElementProperties, store::JsonCodec<keystone::ElementProperties>> properties{
+    Col<DElement, Ids, StringListConverter> children{this, "children", &DElement::children};
+    Col<DElement, keystone::ElementProperties, ElementPropertiesConverter> properties{
         this, "properties", &DElement::properties};
 };
 
@@ -181,7 +192,7 @@ struct StructuresTable final : store::Table<DStructure> {
     Col<DStructure, keystone::StructureType, StructureTypeCodec> type{this, "type", &DStructure::type};
     Col<DStructure, OptText> folder{this, "folder", &DStructure::folder, references("folders")};
     Col<DStructure, Text> layout{this, "layout", &DStructure::layout, references("layouts", OnDelete::Cascade)};
-    Col<DStructure, keystone::StructureProperties, store::JsonCodec<keystone::StructureProperties>> properties{
+    Col<DStructure, keystone::StructureProperties, StructurePropertiesConverter> properties{
         this, "properties", &DStructure::properties};
 };
 
@@ -191,7 +202,7 @@ struct ApiGroupsTable final : store::Table<DApiGroup> {
     Col<DApiGroup, Text> name{this, "name", &DApiGroup::name};
     Col<DApiGroup, OptText> description{this, "description", &DApiGroup::description};
     Col<DApiGroup, Text> layout{this, "layout", &DApiGroup::layout, references("layouts", OnDelete::Cascade)};
-    Col<DApiGroup, keystone::ApiGroupProperties, store::JsonCodec<keystone::ApiGroupProperties>> properties{
+    Col<DApiGroup, keystone::ApiGroupProperties, ApiGroupPropertiesConverter> properties{
         this, "properties", &DApiGroup::properties};
 };
 
@@ -204,7 +215,7 @@ struct ApisTable final : store::Table<DApi> {
     Col<DApi, keystone::ApiMethod, ApiMethodCodec> method{this, "method", &DApi::method};
     Col<DApi, OptText> apiGroup{this, "apiGroup", &DApi::apiGroup, references("api_groups", OnDelete::Cascade)};
     Col<DApi, Text> layout{this, "layout", &DApi::layout, references("layouts", OnDelete::Cascade)};
-    Col<DApi, keystone::ApiProperties, store::JsonCodec<keystone::ApiProperties>> properties{this, "properties",
+    Col<DApi, keystone::ApiProperties, ApiPropertiesConverter> properties{this, "properties",
                                                                                            &DApi::properties};
 };
 

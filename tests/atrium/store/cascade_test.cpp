@@ -59,6 +59,47 @@ TEST_F(AtriumStoreTest, DeletingAProjectEmptiesItsContentAndWakesTheWatchesOfEve
     EXPECT_TRUE(elements.errors.empty());
 }
 
+TEST_F(AtriumStoreTest, AWatchDeliversEveryRunAfterAWriteToItsTablesAlsoAnEqualOne) {
+    seedProject();
+    const AtriumTables& t = atriumTables();
+    Seen<std::vector<DLayout>> ofP1;
+    ofP1.follow(db->managers().layouts().filter([](const auto& l) { return l.project().id().equals("p1"); }).watch());
+    Seen<std::optional<DPreferences>> prefs;
+    prefs.follow(db->managers().tPreferences().watchSingleOrNull());
+    ASSERT_TRUE(fwtest::waitUntil([&] { return ofP1.values.size() == 1 && prefs.values.size() == 1; }));
+    EXPECT_EQ(idsOf(ofP1.values[0]), std::vector<std::string>{"l1"});
+    EXPECT_EQ(prefs.values[0], std::nullopt);
+
+    // A layout of another project changes no row of this watch: it still runs and delivers the same list.
+    store::Batch other;
+    other.upsert(t.projects, t.projects.toInsert(project("p2")));
+    other.upsert(t.layouts, t.layouts.toInsert(layout("l2", "p2")));
+    write(std::move(other));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return ofP1.values.size() == 2; }));
+    EXPECT_EQ(ofP1.values[1], ofP1.values[0]);
+    // Writing the same preferences row twice delivers it twice.
+    const DPreferences row{1, keystone::ThemeMode::dark, std::nullopt, {}};
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(await(db->managers().tPreferences().upsert(t.tPreferences.toInsert(row))));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return prefs.values.size() == 3; }));
+    EXPECT_EQ(prefs.values[1], row);
+    EXPECT_EQ(prefs.values[2], row);
+    // Writes elsewhere do not wake it.
+    ASSERT_TRUE(await(db->managers().tTab().upsert(t.tTab.toInsert(DTab{"tab_1", TabType::code, "Code", "/c", false}))));
+    EXPECT_FALSE(fwtest::waitUntil([&] { return ofP1.values.size() > 2 || prefs.values.size() > 3; }, 200));
+
+    // A run that cannot read a row is an error on the stream; the next write runs it again.
+    ASSERT_TRUE(await(db->database().run([](store::Connection& c) {
+        c.execute("INSERT INTO layouts VALUES ('bad', 'B', 'p1', NULL, '', '2024-01-01T00:00:00.000Z', "
+                  "'2024-01-01T00:00:00.000Z');");
+        c.touched("layouts", store::Change::Insert);
+    })));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return ofP1.errors.size() == 1; }));
+    EXPECT_EQ(ofP1.errors[0], "Cannot read layouts.properties: expected a JSON object");
+    ASSERT_TRUE(await(db->database().remove(t.layouts, t.layouts.id.equals("bad"))));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return ofP1.values.size() == 3; }));
+    EXPECT_EQ(idsOf(ofP1.values[2]), std::vector<std::string>{"l1"});
+}
+
 TEST_F(AtriumStoreTest, DeletingAMemberClearsTheLastEditorOfItsLayoutsAndWakesTheirWatch) {
     seedProject();
     Seen<std::vector<DLayout>> layouts;
@@ -201,6 +242,7 @@ TEST_F(AtriumStoreTest, ABatchTakesRecordsInAnyOrderAndFailsWholeOnOneBadRow) {
         b.upsert(t.pages, toRow(c.pages[0]));
         b.upsert(t.pages, toRow(c.pages[1]));
         b.upsert(t.components, toRow(c.components[0]));  // before its folder
+        b.upsert(t.folders, t.folders.toInsert(folder("folder_2", "layout_1", "folder_1")));  // before its parent
         b.upsert(t.folders, t.folders.toInsert(folder("folder_1", "layout_1")));
         b.upsert(t.layouts, t.layouts.toInsert(layout("layout_1", "p1", "m1")));
         b.upsert(t.members, t.members.toInsert(member("m1", "p1")));
@@ -215,13 +257,14 @@ TEST_F(AtriumStoreTest, ABatchTakesRecordsInAnyOrderAndFailsWholeOnOneBadRow) {
     auto failed = await(db->batch(std::move(broken)));
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find("FOREIGN KEY constraint failed"), std::string::npos);
-    for (const char* table : {"projects", "members", "layouts", "pages", "components", "elements"})
+    for (const char* table : {"projects", "members", "layouts", "folders", "pages", "components", "elements"})
         EXPECT_EQ(sql(std::string("SELECT COUNT(*) FROM ") + table + ";").at(0).at(0), store::SqlValue{std::int64_t{0}})
             << table;
 
     write(childrenFirst());
     EXPECT_EQ(ids(db->managers().elements()).size(), c.elements.size());
     EXPECT_EQ(ids(db->managers().pages()).size(), c.pages.size());
+    EXPECT_EQ(ids(db->managers().folders()).size(), 2u);
     // Outside a batch references are checked at once.
     auto single = await(db->managers().elements().upsert(toRow(orphan)));
     EXPECT_FALSE(single);

@@ -75,12 +75,14 @@ TEST_F(AtriumStoreTest, ALayoutWithEveryKindOfContentReadsBackAsTheSameRecord) {
     content.structures = objects(rowsOf(m.structures().filter(inLayout).get()));
     EXPECT_EQ(toObject(layouts[0], std::move(content)), original);
 
-    // Saving the same rows again changes nothing a watch could see.
+    // Saving the same rows again updates them in place: a watch reads the same list once more.
     std::vector<std::vector<DElement>> seen;
     auto sub = m.elements().watch().subscribe([&](const std::vector<DElement>& rows) { seen.push_back(rows); });
     ASSERT_TRUE(fwtest::waitUntil([&] { return seen.size() == 1; }));
     write(saveLayout(original));
-    EXPECT_FALSE(fwtest::waitUntil([&] { return seen.size() > 1; }, 200));
+    ASSERT_TRUE(fwtest::waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_FALSE(fwtest::waitUntil([&] { return seen.size() > 2; }, 200));
 }
 
 TEST_F(AtriumStoreTest, AnUpsertOfAModelWithoutAnOptionalFieldClearsThatColumn) {
