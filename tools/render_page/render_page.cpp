@@ -17,6 +17,8 @@
 #include "keystone/preview/snapshot.hpp"
 #include "keystone/preview/stack_node.hpp"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <fstream>
 #include <iostream>
@@ -65,6 +67,9 @@ Layout readLayout(const std::string& path) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const QDir fonts(QStringLiteral(FW_ICON_FONT_DIR));
+    for (const QString& file : fonts.entryList({"*.ttf", "*.otf", "*.woff2"}, QDir::Files))
+        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) < 0) std::cerr << "cannot load font " << file.toStdString() << "\n";
 
     std::string input, output, pageId, componentId;
     QSizeF pageSize(390, 844);

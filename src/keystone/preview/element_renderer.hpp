@@ -19,6 +19,7 @@
 
 namespace keystone::preview {
 
+class AnimationStates;
 class PreviewResources;
 
 // Called for every element that renders something, outside a component
@@ -36,6 +37,8 @@ struct PreviewOptions {
     PreviewResources* resources = nullptr;
     // None: the standard kinds.
     const PreviewKinds* kinds = nullptr;
+    // Where moving kinds keep their motion across renders; none: they stand still.
+    AnimationStates* animations = nullptr;
 };
 
 // An element that drew a placeholder, and why.
@@ -84,6 +87,9 @@ public:
     // the instance then shows an empty box.
     NodePtr renderInstance(const std::string& componentId, ElementTree tree);
     bool isOnPath(const std::string& componentId) const;
+    // Keeps a tree made during the render (a repeater's item) until the
+    // outermost render returns, for views and remembered answers about it.
+    const ElementTree& keep(ElementTree tree) { return instanceTrees_.emplace_back(std::move(tree)); }
     // The placeholder of a child that failed in its parent's hands (its
     // position in a stack could not be read); the failure is recorded.
     NodePtr placeholderFor(const ElementTree& node, std::string message) noexcept {
@@ -102,8 +108,8 @@ private:
     Expansion expansion_;
     int depth_ = 0;
     int instanceDepth_ = 0;
-    // Instance trees rendered during the outermost call; their nodes stay put
-    // while answers about them are remembered.
+    // Instance and item trees rendered during the outermost call; their nodes
+    // stay put while answers about them are remembered.
     std::deque<ElementTree> instanceTrees_;
     std::vector<ElementFailure> failures_;
 };

@@ -3,8 +3,10 @@
 #include "keystone/elements/element.hpp"
 #include "keystone/preview/kinds/component_preview.hpp"
 #include "keystone/preview/kinds/container_preview.hpp"
+#include "keystone/preview/kinds/content_previews.hpp"
+#include "keystone/preview/kinds/form_previews.hpp"
+#include "keystone/preview/kinds/layout_previews.hpp"
 #include "keystone/preview/kinds/text_preview.hpp"
-#include "keystone/preview/record_access.hpp"
 
 namespace keystone::preview {
 namespace {
@@ -18,7 +20,7 @@ FillRule always(FillAnswer answer) {
 // A list view scrolls along one axis: its children may not fill that one.
 FillAnswer listViewFill(const Element& element, Axis axis, const Layout&, const Scope&) {
     const auto* core = std::get_if<ListViewElementProperties>(&element.properties.core);
-    const bool vertical = !core || records::scrollsVertically(core->properties);
+    const bool vertical = !core || core->properties.vertical;
     const Axis scroll = vertical ? Axis::vertical : Axis::horizontal;
     return axis == scroll ? FillAnswer::no : FillAnswer::whenBounded;
 }
@@ -27,7 +29,7 @@ FillAnswer listViewFill(const Element& element, Axis axis, const Layout&, const 
 // scroll axis, and across it when the grid is bounded.
 FillAnswer gridFill(const Element& element, Axis axis, const Layout&, const Scope&) {
     const auto* core = std::get_if<GridElementProperties>(&element.properties.core);
-    const bool vertical = !core || records::scrollsVertically(core->properties);
+    const bool vertical = !core || core->properties.vertical;
     const Axis scroll = vertical ? Axis::vertical : Axis::horizontal;
     return axis == scroll ? FillAnswer::yes : FillAnswer::whenBounded;
 }
@@ -57,6 +59,9 @@ PreviewKinds makeStandard() {
     addContainerPreview(kinds[ElementType::container]);
     addTextPreview(kinds[ElementType::text]);
     addComponentPreview(kinds[ElementType::component]);
+    addContentPreviews(kinds);
+    addLayoutPreviews(kinds);
+    addFormPreviews(kinds);
     return kinds;
 }
 

@@ -160,6 +160,9 @@ std::optional<Value> applyPath(std::optional<Value> v, const VariableUnit& unit,
 bool isTyped(Accessor a) { return a != Accessor::value && a != Accessor::color; }
 
 std::optional<Value> keyframe(const Action& action, Accessor a, Resolution& r) {
+    // Stored data may hold a track without keyframes: it gives no value, so
+    // the bound property falls back instead of failing its element.
+    if (action.keys.empty()) return std::nullopt;
     const Unit& key = action.defaultKey().value;
     if (const auto* f = key.functionUnit()) return f->uiValue;
     if (const auto* v = key.valueUnit()) return v->value;

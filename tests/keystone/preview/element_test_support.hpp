@@ -83,13 +83,16 @@ struct Design {
         auto built = ElementTree::build(mine, layout, nullptr, nullptr);
         EXPECT_TRUE(built);
         ElementTree result = built ? *built : ElementTree{};
-        setScope(result, std::make_shared<const Scope>(scope));
+        if (!scope.empty()) addScope(result, scope);
         return result;
     }
 
-    static void setScope(ElementTree& node, const std::shared_ptr<const Scope>& scope) {
-        node.scope = scope;
-        for (ElementTree& child : node.children) setScope(child, scope);
+    // Puts `scope` ahead of the entries each node has from its ancestors.
+    static void addScope(ElementTree& node, const Scope& scope) {
+        Scope combined = scope;
+        if (node.scope) combined.insert(combined.end(), node.scope->begin(), node.scope->end());
+        node.scope = std::make_shared<const Scope>(std::move(combined));
+        for (ElementTree& child : node.children) addScope(child, scope);
     }
 };
 

@@ -3,7 +3,6 @@
 #include "keystone/elements/component.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/element_renderer.hpp"
-#include "keystone/preview/record_access.hpp"
 
 namespace keystone::preview {
 namespace {
@@ -12,7 +11,7 @@ namespace {
 // (resolved in the instance's scope); parameters without one keep their value.
 Scope boundParameters(const Component& component, const ElementTree& instance, const ElementRenderer& renderer) {
     const auto& properties = std::get<ComponentElementElementProperties>(instance.element.properties.core).properties;
-    const std::vector<VariableValue> arguments = records::arguments(properties);
+    const std::vector<VariableValue>& arguments = properties.values;
     Scope bound;
     for (const Variable& parameter : component.properties.parameters) {
         const auto argument =
