@@ -139,7 +139,7 @@ namespace {
 
 // Refuses text whose arrays and objects nest deeper than the limit; brackets
 // inside strings do not count. Malformed text is left to the parser.
-void checkTextDepth(std::string_view text) {
+bool nestsTooDeep(std::string_view text) {
     int depth = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -152,23 +152,31 @@ void checkTextDepth(std::string_view text) {
         if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonTextDepth)
-                throw FormatError("JSON text nested deeper than " + std::to_string(kMaxJsonTextDepth) + " levels");
+            if (++depth > kMaxJsonTextDepth) return true;
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
+    return false;
 }
 
 }  // namespace
 
 Json parse(std::string_view text) {
-    checkTextDepth(text);
+    if (nestsTooDeep(text))
+        throw FormatError("JSON text nested deeper than " + std::to_string(kMaxJsonTextDepth) + " levels");
     try {
         return Json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         throw FormatError(std::string("Invalid JSON: ") + e.what());
     }
+}
+
+std::optional<Json> tryParse(std::string_view text) {
+    if (nestsTooDeep(text)) return std::nullopt;
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
 }
 
 }  // namespace sprig

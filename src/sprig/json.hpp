@@ -120,5 +120,7 @@ inline constexpr int kMaxJsonTextDepth = 1000;
 // Parses text, turning a syntax error, or arrays and objects nested deeper
 // than kMaxJsonTextDepth, into a FormatError. Use it for every text from outside.
 Json parse(std::string_view text);
+// The same without exceptions: none for malformed or too deeply nested text.
+std::optional<Json> tryParse(std::string_view text);
 
 }  // namespace sprig

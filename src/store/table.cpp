@@ -36,8 +36,9 @@ std::string quoteIdentifier(std::string_view name) {
 std::vector<std::string> Codec<std::vector<std::string>>::fromSql(const SqlValue& v) {
     const auto* text = std::get_if<std::string>(&v);
     if (!text) throw DecodeError("expected a JSON array of texts, found " + sqlValueText(v));
-    const sprig::Json json = sprig::Json::parse(*text, nullptr, false);
-    if (!json.is_array()) throw DecodeError("expected a JSON array of texts");
+    const std::optional<sprig::Json> parsed = sprig::tryParse(*text);
+    if (!parsed || !parsed->is_array()) throw DecodeError("expected a JSON array of texts");
+    const sprig::Json& json = *parsed;
     std::vector<std::string> out;
     out.reserve(json.size());
     for (const auto& item : json) {

@@ -153,10 +153,10 @@ struct JsonCodec {
     static T fromSql(const SqlValue& v) {
         const auto* text = std::get_if<std::string>(&v);
         if (!text) throw DecodeError("expected JSON text, found " + sqlValueText(v));
-        const sprig::Json json = sprig::Json::parse(*text, nullptr, false);
-        if (!json.is_object()) throw DecodeError("expected a JSON object");
+        const std::optional<sprig::Json> json = sprig::tryParse(*text);
+        if (!json || !json->is_object()) throw DecodeError("expected a JSON object");
         try {
-            return T::fromJson(json);
+            return T::fromJson(*json);
         } catch (const sprig::FormatError& e) {
             throw DecodeError(e.what());
         }

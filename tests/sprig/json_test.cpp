@@ -95,4 +95,8 @@ TEST(Json, ParseRefusesTextNestedDeeperThanItsLimit) {
     EXPECT_THROW(sprig::parse(nested(200'000)), FormatError);
     // Brackets inside strings, escaped quotes included, do not count.
     EXPECT_NO_THROW(sprig::parse(nested(sprig::kMaxJsonTextDepth, R"("[[{\"[{")")));
+    // The form without exceptions, for peers' text, refuses the same.
+    EXPECT_EQ(sprig::tryParse(nested(sprig::kMaxJsonTextDepth)), deepest);
+    EXPECT_EQ(sprig::tryParse(nested(200'000)), std::nullopt);
+    EXPECT_EQ(sprig::tryParse("{\"a\":"), std::nullopt);
 }

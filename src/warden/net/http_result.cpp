@@ -14,15 +14,16 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
 
 sprig::Result<sprig::Json> HttpResponse::json() const {
     if (body.isEmpty()) return sprig::fail("server_error");
-    sprig::Json parsed = sprig::Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (parsed.is_discarded()) return sprig::fail("server_error");
-    return parsed;
+    std::optional<sprig::Json> parsed = sprig::tryParse(std::string_view(body.constData(), body.size()));
+    if (!parsed) return sprig::fail("server_error");
+    return std::move(*parsed);
 }
 
 std::string HttpFailure::code() const {
     if (body && !body->isEmpty()) {
-        const sprig::Json parsed = sprig::Json::parse(body->constBegin(), body->constEnd(), nullptr, false);
-        if (parsed.is_discarded()) return body->toStdString();
+        const std::optional<sprig::Json> maybe = sprig::tryParse(std::string_view(body->constData(), body->size()));
+        if (!maybe) return body->toStdString();
+        const sprig::Json& parsed = *maybe;
         if (parsed.is_string()) {
             if (!parsed.get_ref<const std::string&>().empty()) return parsed.get<std::string>();
         } else if (!parsed.is_object() && !parsed.is_array()) {

@@ -29,8 +29,9 @@ sprig::Result<EnginePacket> decodeEnginePacket(std::string_view frame) {
 }
 
 sprig::Result<EngineHandshake> decodeHandshake(std::string_view data) {
-    const sprig::Json j = sprig::Json::parse(data.begin(), data.end(), nullptr, false);
-    if (!j.is_object()) return sprig::fail("parse error");
+    const std::optional<sprig::Json> parsed = sprig::tryParse(data);
+    if (!parsed || !parsed->is_object()) return sprig::fail("parse error");
+    const sprig::Json& j = *parsed;
     EngineHandshake h;
     try {
         h.sid = sprig::readString(j, "sid");
@@ -79,8 +80,9 @@ sprig::Result<SocketPacket> decodeSocketPacket(std::string_view s) {
         if (!p.id) return sprig::fail("parse error");
     }
     if (!s.empty()) {
-        p.data = sprig::Json::parse(s.begin(), s.end(), nullptr, false);
-        if (p.data.is_discarded()) return sprig::fail("parse error");
+        std::optional<sprig::Json> data = sprig::tryParse(s);
+        if (!data) return sprig::fail("parse error");
+        p.data = std::move(*data);
     }
     const auto& d = p.data;
     bool ok = false;

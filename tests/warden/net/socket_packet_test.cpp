@@ -45,6 +45,11 @@ TEST(SocketPacket, RefusesPayloadsThatDoNotFitTheirType) {
     for (const char* bad : {"", "9", "2", "2{}", "2[]", "2[{}]", "3[1]", "2[\"a\"", "1[1]", "0[1]", "4[1]",
                             "5[\"a\"]", "5x-[\"a\"]", "2/ns,abc", "21234567890123456[\"e\"]"})
         EXPECT_FALSE(decodeSocketPacket(bad).has_value()) << bad;
+    // A peer's event nested far too deep is refused, not parsed into a stack overflow.
+    std::string deep = "2[\"e\",";
+    for (int i = 0; i < 200'000; ++i) deep += R"({"a":1,"b":)";
+    deep += "0" + std::string(200'000, '}') + "]";
+    EXPECT_FALSE(decodeSocketPacket(deep).has_value());
 }
 
 TEST(EnginePacket, ReadsTheOpenPacket) {
