@@ -55,9 +55,14 @@ QTemporaryDir& dataDir() {
     return dir;
 }
 
+// Google Benchmark calls each function more than once: the parents may already be there.
+// Untimed clean-up between runs. Without an index on "parent" every cascade
+// check scans the table, which would take minutes for 10,000 rows.
+const char* kClear = "PRAGMA foreign_keys = OFF; DELETE FROM elements; PRAGMA foreign_keys = ON;";
+
 const char* kParents =
-    R"(INSERT INTO projects VALUES ('project_1', 'P', '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', NULL, NULL);)"
-    R"(INSERT INTO layouts VALUES ('layout_1', 'L', 'project_1', NULL, '{}', '2024-01-01T00:00:00.000Z', )"
+    R"(INSERT OR IGNORE INTO projects VALUES ('project_1', 'P', '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', NULL, NULL);)"
+    R"(INSERT OR IGNORE INTO layouts VALUES ('layout_1', 'L', 'project_1', NULL, '{}', '2024-01-01T00:00:00.000Z', )"
     R"('2024-01-01T00:00:00.000Z');)";
 
 void BM_PlainPreparedStatements(benchmark::State& state) {
@@ -92,7 +97,7 @@ void BM_PlainPreparedStatements(benchmark::State& state) {
         }
         transaction.commit();
         state.PauseTiming();
-        db.exec("DELETE FROM elements;");
+        db.exec(kClear);
         state.ResumeTiming();
     }
 }
@@ -110,7 +115,7 @@ void BM_AtriumDatabaseBatch(benchmark::State& state) {
         auto result = QCoro::waitFor(db.batch(std::move(batch)));
         if (!result) state.SkipWithError(result.error().message.c_str());
         state.PauseTiming();
-        QCoro::waitFor(db.managers().elements().remove());
+        QCoro::waitFor(db.database().run([](store::Connection& c) { c.sqlite().exec(kClear); }));
         state.ResumeTiming();
     }
 }
