@@ -1,0 +1,137 @@
+#pragma once
+// Hands out view models and shared state by key. A provider (or a family of
+// them, keyed by project, layout or item id) is a recipe; the container makes
+// one instance per key and gives every reader the same one while any reader
+// still holds it. When the last holder lets go the instance is destroyed, and
+// the next read makes a fresh one. Providers marked `keepForRun` stay from
+// their first read until the container goes.
+//
+// The container outlives everything it handed out (the composition root owns
+// it for the run). Runs on the UI thread only.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace atrium {
+
+class ProviderContainer;
+
+// The key of a provider that is not a family.
+struct NoKey {
+    bool operator<(const NoKey&) const { return false; }
+    bool operator==(const NoKey&) const { return true; }
+};
+
+enum class Lifetime { releaseWhenUnused, keepForRun };
+
+template <typename T, typename Key = NoKey>
+struct Provider {
+    using Value = T;
+    using KeyType = Key;
+    using Create = std::function<std::shared_ptr<T>(ProviderContainer&, const Key&)>;
+
+    std::string name;  // for diagnostics
+    Lifetime lifetime = Lifetime::releaseWhenUnused;
+    Create create;
+};
+
+// A family is a provider with a key other than NoKey.
+template <typename T, typename Key>
+using Family = Provider<T, Key>;
+
+class ProviderContainer {
+public:
+    ProviderContainer() = default;
+    ~ProviderContainer();
+    ProviderContainer(const ProviderContainer&) = delete;
+    ProviderContainer& operator=(const ProviderContainer&) = delete;
+
+    // The instance of `provider` for `key`: the one held somewhere, else a new one.
+    template <typename T, typename Key>
+    std::shared_ptr<T> read(const Provider<T, Key>& provider, const Key& key = Key{}) {
+        Slots<T, Key>& slots = slotsOf(provider);
+        auto it = slots.entries.find(key);
+        if (it != slots.entries.end()) {
+            if (auto alive = it->second.instance.lock()) return alive;
+            slots.entries.erase(it);
+        }
+        if (slots.creating.contains(key))
+            throw std::logic_error("Provider " + provider.name + " reads itself while it is being created");
+        slots.creating[key] = true;
+        std::shared_ptr<T> made;
+        try {
+            made = slots.override ? slots.override(*this, key) : provider.create(*this, key);
+        } catch (...) {
+            slots.creating.erase(key);
+            throw;
+        }
+        slots.creating.erase(key);
+        if (!made) throw std::logic_error("Provider " + provider.name + " made nothing");
+        Entry<T>& entry = slots.entries[key];
+        entry.instance = made;
+        if (provider.lifetime == Lifetime::keepForRun) entry.kept = made;
+        return made;
+    }
+
+    // The instance for `key` when one is alive, without making one.
+    template <typename T, typename Key>
+    std::shared_ptr<T> peek(const Provider<T, Key>& provider, const Key& key = Key{}) {
+        Slots<T, Key>& slots = slotsOf(provider);
+        auto it = slots.entries.find(key);
+        return it == slots.entries.end() ? nullptr : it->second.instance.lock();
+    }
+
+    // Makes `provider` build its instances with `create` from now on (tests, and
+    // the composition root handing in what it built itself).
+    template <typename T, typename Key>
+    void override(const Provider<T, Key>& provider, typename Provider<T, Key>::Create create) {
+        slotsOf(provider).override = std::move(create);
+    }
+    // Every read of `provider` gives `instance`, kept for the run.
+    template <typename T>
+    void provide(const Provider<T, NoKey>& provider, std::shared_ptr<T> instance) {
+        Slots<T, NoKey>& slots = slotsOf(provider);
+        slots.override = [instance](ProviderContainer&, const NoKey&) { return instance; };
+        Entry<T>& entry = slots.entries[NoKey{}];
+        entry.instance = instance;
+        entry.kept = instance;
+    }
+
+private:
+    template <typename T>
+    struct Entry {
+        std::weak_ptr<T> instance;
+        std::shared_ptr<T> kept;  // set for providers kept for the run
+    };
+    struct SlotsBase {
+        virtual ~SlotsBase() = default;
+        virtual void clear() = 0;
+    };
+    template <typename T, typename Key>
+    struct Slots final : SlotsBase {
+        std::map<Key, Entry<T>> entries;
+        std::map<Key, bool> creating;
+        typename Provider<T, Key>::Create override;
+        void clear() override {
+            // Instances may read other providers while they go: move them out first.
+            auto gone = std::move(entries);
+            entries.clear();
+            gone.clear();
+        }
+    };
+
+    template <typename T, typename Key>
+    Slots<T, Key>& slotsOf(const Provider<T, Key>& provider) {
+        auto& slot = slots_[&provider];
+        if (!slot) slot = std::make_unique<Slots<T, Key>>();
+        return static_cast<Slots<T, Key>&>(*slot);
+    }
+
+    std::map<const void*, std::unique_ptr<SlotsBase>> slots_;
+};
+
+}  // namespace atrium

@@ -1,0 +1,36 @@
+#pragma once
+// What the project state needs of the application shell: navigation and the
+// workspace tabs. The shell implements these; tests use fakes.
+
+#include <QCoro/QCoroTask>
+
+#include <string>
+#include <string_view>
+
+namespace atrium {
+
+class Router {
+public:
+    virtual ~Router() = default;
+    // Navigates to `location`, replacing the current one.
+    virtual void go(const std::string& location) = 0;
+    // Closes the topmost page when the router can go back; otherwise nothing.
+    virtual void maybePop() = 0;
+};
+
+// The strip of open workspace tabs.
+class WorkspaceTabs {
+public:
+    virtual ~WorkspaceTabs() = default;
+    // Removes every open tab; completes once they are gone.
+    virtual QCoro::Task<void> clearTabs() = 0;
+};
+
+// The list of a project's layouts: "/projects/<id>/layouts", the id encoded as
+// one URI component.
+struct LayoutsRoute {
+    std::string projectId;
+    std::string location() const;
+};
+
+}  // namespace atrium
