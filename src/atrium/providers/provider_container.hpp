@@ -53,25 +53,25 @@ public:
     // The instance of `provider` for `key`: the one held somewhere, else a new one.
     template <typename T, typename Key>
     std::shared_ptr<T> read(const Provider<T, Key>& provider, const Key& key = Key{}) {
-        Slots<T, Key>& slots = slotsOf(provider);
-        auto it = slots.entries.find(key);
-        if (it != slots.entries.end()) {
+        Slots<T, Key>& family = slotsOf(provider);
+        auto it = family.entries.find(key);
+        if (it != family.entries.end()) {
             if (auto alive = it->second.instance.lock()) return alive;
-            slots.entries.erase(it);
+            family.entries.erase(it);
         }
-        if (slots.creating.contains(key))
+        if (family.creating.contains(key))
             throw std::logic_error("Provider " + provider.name + " reads itself while it is being created");
-        slots.creating[key] = true;
+        family.creating[key] = true;
         std::shared_ptr<T> made;
         try {
-            made = slots.override ? slots.override(*this, key) : provider.create(*this, key);
+            made = family.override ? family.override(*this, key) : provider.create(*this, key);
         } catch (...) {
-            slots.creating.erase(key);
+            family.creating.erase(key);
             throw;
         }
-        slots.creating.erase(key);
+        family.creating.erase(key);
         if (!made) throw std::logic_error("Provider " + provider.name + " made nothing");
-        Entry<T>& entry = slots.entries[key];
+        Entry<T>& entry = family.entries[key];
         entry.instance = made;
         if (provider.lifetime == Lifetime::keepForRun) entry.kept = made;
         return made;
@@ -80,9 +80,9 @@ public:
     // The instance for `key` when one is alive, without making one.
     template <typename T, typename Key>
     std::shared_ptr<T> peek(const Provider<T, Key>& provider, const Key& key = Key{}) {
-        Slots<T, Key>& slots = slotsOf(provider);
-        auto it = slots.entries.find(key);
-        return it == slots.entries.end() ? nullptr : it->second.instance.lock();
+        Slots<T, Key>& family = slotsOf(provider);
+        auto it = family.entries.find(key);
+        return it == family.entries.end() ? nullptr : it->second.instance.lock();
     }
 
     // Makes `provider` build its instances with `create` from now on (tests, and
@@ -94,9 +94,9 @@ public:
     // Every read of `provider` gives `instance`, kept for the run.
     template <typename T>
     void provide(const Provider<T, NoKey>& provider, std::shared_ptr<T> instance) {
-        Slots<T, NoKey>& slots = slotsOf(provider);
-        slots.override = [instance](ProviderContainer&, const NoKey&) { return instance; };
-        Entry<T>& entry = slots.entries[NoKey{}];
+        Slots<T, NoKey>& family = slotsOf(provider);
+        family.override = [instance](ProviderContainer&, const NoKey&) { return instance; };
+        Entry<T>& entry = family.entries[NoKey{}];
         entry.instance = instance;
         entry.kept = instance;
     }
@@ -126,12 +126,12 @@ private:
 
     template <typename T, typename Key>
     Slots<T, Key>& slotsOf(const Provider<T, Key>& provider) {
-        auto& slot = slots_[&provider];
-        if (!slot) slot = std::make_unique<Slots<T, Key>>();
-        return static_cast<Slots<T, Key>&>(*slot);
+        auto& entry = families_[&provider];
+        if (!entry) entry = std::make_unique<Slots<T, Key>>();
+        return static_cast<Slots<T, Key>&>(*entry);
     }
 
-    std::map<const void*, std::unique_ptr<SlotsBase>> slots_;
+    std::map<const void*, std::unique_ptr<SlotsBase>> families_;
 };
 
 }  // namespace atrium

@@ -2,6 +2,10 @@
 
 #include "warden/net/url.hpp"
 
+#include "keystone/fonts/font.hpp"
+
+#include <QDebug>
+
 #include <exception>
 
 namespace warden {
@@ -19,6 +23,12 @@ sprig::Json readJson(const net::HttpResponse& r) {
 }
 
 keystone::Project readProject(const net::HttpResponse& r) { return keystone::Project::fromJson(readJson(r)); }
+
+// Layout content from the server: a font name this build does not know takes
+// the default font instead of failing the whole download.
+void logUnknownFont(std::string_view message) {
+    qWarning().noquote() << "Project data:" << QString::fromUtf8(message.data(), qsizetype(message.size()));
+}
 
 }  // namespace
 
@@ -171,14 +181,20 @@ QCoro::Task<sprig::Result<keystone::Project>> ProjectApi::acceptProjectInvitatio
 
 QCoro::Task<sprig::Result<keystone::ProjectData>> ProjectApi::getProjectData(std::string projectId) {
     return call<keystone::ProjectData>("GET", net::joinPath({"projects", projectId, "data"}), std::nullopt,
-                                       [](const net::HttpResponse& r) { return keystone::ProjectData::fromJson(readJson(r)); });
+                                       [](const net::HttpResponse& r) {
+                                           keystone::LenientFontReads lenient(logUnknownFont);
+                                           return keystone::ProjectData::fromJson(readJson(r));
+                                       });
 }
 
 QCoro::Task<sprig::Result<std::vector<keystone::ProjectDataAction>>> ProjectApi::projectDataTransaction(
     std::string projectId, std::vector<keystone::ProjectDataAction> actions) {
     return call<std::vector<keystone::ProjectDataAction>>(
         "POST", net::joinPath({"projects", projectId, "data"}), keystone::toJson(actions),
-        [](const net::HttpResponse& r) { return keystone::projectDataActionsFromJson(readJson(r)); });
+        [](const net::HttpResponse& r) {
+            keystone::LenientFontReads lenient(logUnknownFont);
+            return keystone::projectDataActionsFromJson(readJson(r));
+        });
 }
 
 QCoro::Task<sprig::Result<CreateAssetResponse>> ProjectApi::createAsset(std::string projectId, CreateAsset request) {

@@ -64,7 +64,7 @@ TEST(ProviderContainerTest, KeptInstancesLiveForTheRunAndKeepWhatTheyHold) {
         container.read(kept, std::optional<std::string>("p1")).reset();
         container.read(kept, std::optional<std::string>()).reset();
         // Nobody holds them, yet both stay, and so does the released instance p1 holds.
-        EXPECT_EQ(gLog, (std::vector<std::string>{"make p1", "make kept:p1", "make kept:none"}));
+        EXPECT_EQ(gLog, (std::vector<std::string>{"make kept:p1", "make p1", "make kept:none"}));
         EXPECT_NE(container.peek(kept, std::optional<std::string>("p1")), nullptr);
         EXPECT_NE(container.peek(released, std::string("p1")), nullptr);
         EXPECT_EQ(container.read(kept, std::optional<std::string>("p1"))->held,

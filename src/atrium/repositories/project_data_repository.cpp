@@ -1,0 +1,128 @@
+#include "atrium/repositories/project_data_repository.hpp"
+
+#include "atrium/account/account.hpp"
+
+#include "keystone/fonts/font.hpp"
+#include "warden/net/upload_client.hpp"
+#include "warden/project/project_api.hpp"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace atrium {
+
+using keystone::ProjectDataAction;
+
+ProjectDataRemoteRepository::ProjectDataRemoteRepository(std::shared_ptr<Account> account,
+                                                         std::shared_ptr<warden::ProjectApi> api)
+    : account_(std::move(account)), api_(std::move(api)), uploads_(warden::net::UploadClient::create()) {}
+
+ProjectDataRemoteRepository::~ProjectDataRemoteRepository() = default;
+
+QCoro::Task<Remote<keystone::ProjectData>> ProjectDataRemoteRepository::getProjectData(std::string projectId) {
+    auto request = api_->getProjectData(std::move(projectId));
+    auto result = co_await request;
+    if (!result) co_return failWith(projectFailure(result.error(), *account_));
+    co_return std::move(*result);
+}
+
+QCoro::Task<Remote<std::vector<ProjectDataAction>>> ProjectDataRemoteRepository::projectDataTransaction(
+    std::string projectId, std::vector<ProjectDataAction> actions) {
+    auto request = api_->projectDataTransaction(std::move(projectId), std::move(actions));
+    auto result = co_await request;
+    if (!result) co_return failWith(projectFailure(result.error(), *account_));
+    co_return std::move(*result);
+}
+
+QCoro::Task<Remote<std::string>> ProjectDataRemoteRepository::createAsset(std::string projectId,
+                                                                          std::string layoutId, QString file,
+                                                                          keystone::AssetType type) {
+    auto upload = inspectUpload(file);
+    if (!upload) co_return failWith(upload.error());
+    warden::CreateAsset announcement{assetName(file), upload->length, upload->mediaType.toStdString(),
+                                     std::move(layoutId), type};
+    auto announcing = api_->createAsset(std::move(projectId), std::move(announcement));
+    auto announced = co_await announcing;
+    if (!announced) co_return failWith(projectFailure(announced.error(), *account_));
+    auto keepAlive = uploads_;
+    auto putting = keepAlive->putFile(QUrl(QString::fromStdString(announced->path)), upload->path);
+    auto put = co_await putting;
+    if (!put) co_return failWith(projectFailure(put.error().toFailure(), *account_));
+    co_return announced->id;
+}
+
+ProjectDataRepository::ProjectDataRepository(std::shared_ptr<ProjectDataLocalRepository> local,
+                                             std::shared_ptr<ProjectDataRemoteRepository> remote)
+    : local(std::move(local)), remote(std::move(remote)) {}
+
+namespace {
+
+// Logs the failure and tells the listeners, who fetch the data again rather than lose the event.
+void failed(const std::weak_ptr<sprig::Subject<std::string>>& failures, const std::string& event,
+            const std::string& why) {
+    qWarning().noquote() << "The" << event.c_str() << "event could not be applied:" << why.c_str();
+    if (auto f = failures.lock()) f->add(event + ": " + why);
+}
+
+void logFont(std::string_view message) {
+    qWarning().noquote() << "Received layout content:" << QString::fromUtf8(message.data(), qsizetype(message.size()));
+}
+
+}  // namespace
+
+void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
+    std::weak_ptr<ProjectDataLocalRepository> weakLocal = local;
+    std::weak_ptr<sprig::Subject<std::string>> failures = failures_;
+
+    socket.on("projectData:transaction", [weakLocal, failures](const sprig::Json& payload) {
+        auto repo = weakLocal.lock();
+        if (!repo) return;
+        const std::string event = "projectData:transaction";
+        std::vector<ProjectDataAction> actions;
+        try {
+            if (!payload.is_array()) throw std::runtime_error("the payload is not a list");
+            // An unknown font costs that value, not the whole edit.
+            keystone::LenientFontReads lenient(logFont);
+            actions = keystone::projectDataActionsFromJson(payload);
+        } catch (const std::exception& e) {
+            return failed(failures, event, e.what());
+        }
+        [](std::shared_ptr<ProjectDataLocalRepository> repo, std::vector<ProjectDataAction> actions,
+           std::weak_ptr<sprig::Subject<std::string>> failures, std::string event) -> QCoro::Task<void> {
+            auto applying = repo->projectDataTransaction(std::move(actions));
+            auto applied = co_await applying;
+            if (!applied) failed(failures, event, applied.error().message);
+        }(repo, std::move(actions), failures, event);
+    });
+
+    socket.on("asset:save", [weakLocal, failures](const sprig::Json& payload) {
+        auto repo = weakLocal.lock();
+        if (!repo) return;
+        std::optional<keystone::Asset> asset;
+        try {
+            asset = keystone::Asset::fromJson(payload);
+        } catch (const std::exception& e) {
+            return failed(failures, "asset:save", e.what());
+        }
+        [](std::shared_ptr<ProjectDataLocalRepository> repo, keystone::Asset asset,
+           std::weak_ptr<sprig::Subject<std::string>> failures) -> QCoro::Task<void> {
+            auto saving = repo->saveAsset(std::move(asset));
+            auto saved = co_await saving;
+            if (!saved) failed(failures, "asset:save", saved.error().message);
+        }(repo, std::move(*asset), failures);
+    });
+
+    socket.on("asset:delete", [weakLocal, failures](const sprig::Json& payload) {
+        auto repo = weakLocal.lock();
+        if (!repo) return;
+        if (!payload.is_string()) return failed(failures, "asset:delete", "the payload is not an asset id");
+        [](std::shared_ptr<ProjectDataLocalRepository> repo, std::string id,
+           std::weak_ptr<sprig::Subject<std::string>> failures) -> QCoro::Task<void> {
+            auto deleting = repo->deleteAsset(std::move(id));
+            auto deleted = co_await deleting;
+            if (!deleted) failed(failures, "asset:delete", deleted.error().message);
+        }(repo, payload.get<std::string>(), failures);
+    });
+}
+
+}  // namespace atrium

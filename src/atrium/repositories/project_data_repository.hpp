@@ -1,0 +1,73 @@
+#pragma once
+// The road between a project's content and everything that holds a copy: the
+// local store, the project server and the realtime events of other members'
+// saved edits and of assets.
+
+#include "atrium/repositories/project_data_local_repository.hpp"
+#include "atrium/repositories/remote_result.hpp"
+
+#include "keystone/project_data/project_data.hpp"
+#include "keystone/values/asset.hpp"
+#include "sprig/stream.hpp"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace warden {
+class ProjectApi;
+namespace net {
+class UploadClient;
+}
+}  // namespace warden
+
+namespace atrium {
+
+class Account;
+class RealtimeSocket;
+
+class ProjectDataRemoteRepository {
+public:
+    ProjectDataRemoteRepository(std::shared_ptr<Account> account, std::shared_ptr<warden::ProjectApi> api);
+    ~ProjectDataRemoteRepository();
+
+    QCoro::Task<Remote<keystone::ProjectData>> getProjectData(std::string projectId);
+    // The steps the server applied, as it answers them.
+    QCoro::Task<Remote<std::vector<keystone::ProjectDataAction>>> projectDataTransaction(
+        std::string projectId, std::vector<keystone::ProjectDataAction> actions);
+    // Announces the file, then uploads it to the address the server answers
+    // with; yields the new asset's id. The asset's row arrives with the
+    // server's "asset:save" event.
+    QCoro::Task<Remote<std::string>> createAsset(std::string projectId, std::string layoutId, QString file,
+                                                 keystone::AssetType type);
+
+private:
+    std::shared_ptr<Account> account_;
+    std::shared_ptr<warden::ProjectApi> api_;
+    std::shared_ptr<warden::net::UploadClient> uploads_;
+};
+
+class ProjectDataRepository {
+public:
+    ProjectDataRepository(std::shared_ptr<ProjectDataLocalRepository> local,
+                          std::shared_ptr<ProjectDataRemoteRepository> remote);
+
+    // Registers the handlers of "projectData:transaction", "asset:save" and
+    // "asset:delete" for the run.
+    void initializeRealtime(RealtimeSocket& socket);
+
+    // One value (what failed) for every event that could not be applied:
+    // whoever shows project data should fetch it again.
+    sprig::Stream<std::string> failedEvents() const { return failures_->stream(); }
+
+    const std::shared_ptr<ProjectDataLocalRepository> local;
+    const std::shared_ptr<ProjectDataRemoteRepository> remote;
+
+private:
+    std::shared_ptr<sprig::Subject<std::string>> failures_ = std::make_shared<sprig::Subject<std::string>>();
+};
+
+}  // namespace atrium

@@ -1,0 +1,62 @@
+#include "atrium/state/atrium_services.hpp"
+
+#include "atrium/repositories/project_data_repository.hpp"
+#include "atrium/state/create_project_view_model.hpp"
+#include "atrium/state/notifications_view_model.hpp"
+#include "atrium/state/project_data_provider.hpp"
+#include "atrium/state/project_realtime_view_model.hpp"
+#include "atrium/state/project_view_model.hpp"
+#include "atrium/state/projects_provider.hpp"
+
+#include <stdexcept>
+
+namespace atrium {
+
+const Provider<AtriumServices> atriumProvider{
+    "atriumProvider", Lifetime::keepForRun, [](ProviderContainer&, const NoKey&) -> std::shared_ptr<AtriumServices> {
+        throw std::logic_error("atriumProvider is provided by the composition root");
+    }};
+
+const Provider<ProjectsProvider> projectsProvider{
+    "projectsProvider", Lifetime::keepForRun,
+    [](ProviderContainer& c, const NoKey&) { return ProjectsProvider::create(*c.read(atriumProvider)); }};
+
+const Family<ProjectDataProvider, std::string> projectDataProvider{
+    "projectDataProvider", Lifetime::keepForRun, [](ProviderContainer& c, const std::string& projectId) {
+        return ProjectDataProvider::create(projectId, *c.read(atriumProvider));
+    }};
+
+const Family<ProjectViewModel, std::optional<std::string>> projectViewModelProvider{
+    "projectViewModelProvider", Lifetime::keepForRun,
+    [](ProviderContainer& c, const std::optional<std::string>& projectId) {
+        return ProjectViewModel::create(c, projectId);
+    }};
+
+const Family<ProjectRealtimeViewModel, std::string> projectRealtimeViewModelProvider{
+    "projectRealtimeViewModelProvider", Lifetime::releaseWhenUnused,
+    [](ProviderContainer& c, const std::string& projectId) {
+        const AtriumServices& services = *c.read(atriumProvider);
+        // The project view model is kept for the run; only its values are followed
+        // here, so the two do not keep each other.
+        auto project = c.read(projectViewModelProvider, std::optional(projectId));
+        ProviderContainer* container = &c;
+        return ProjectRealtimeViewModel::create(
+            projectId, ProjectRealtimeViewModel::Deps{
+                           .account = services.account,
+                           .local = services.projectData->local,
+                           .project = project->values(),
+                           .refetch = [container, projectId] {
+                               container->read(projectDataProvider, projectId)->refresh();
+                           },
+                       });
+    }};
+
+const Provider<NotificationsViewModel> notificationsViewModelProvider{
+    "notificationsViewModelProvider", Lifetime::releaseWhenUnused,
+    [](ProviderContainer& c, const NoKey&) { return NotificationsViewModel::create(c); }};
+
+const Provider<CreateProjectViewModel> createProjectViewModelProvider{
+    "createProjectViewModelProvider", Lifetime::releaseWhenUnused,
+    [](ProviderContainer& c, const NoKey&) { return std::make_shared<CreateProjectViewModel>(c); }};
+
+}  // namespace atrium

@@ -1,0 +1,104 @@
+#include "atrium/state/notifications_view_model.hpp"
+
+#include "atrium/repositories/project_repository.hpp"
+#include "atrium/state/projects_provider.hpp"
+#include "atrium/state/session_sync.hpp"
+
+#include "keystone/core/toasts.hpp"
+
+#include <QDebug>
+
+#include <chrono>
+
+namespace atrium {
+
+using keystone::Project;
+using keystone::ToastType;
+
+namespace {
+constexpr sprig::Millis kToastLifetime{std::chrono::seconds{5}};
+}
+
+std::shared_ptr<NotificationsViewModel> NotificationsViewModel::create(ProviderContainer& container) {
+    auto vm = std::make_shared<NotificationsViewModel>(container);
+    vm->start();
+    return vm;
+}
+
+NotificationsViewModel::NotificationsViewModel(ProviderContainer& container)
+    : services_(*container.read(atriumProvider)), projects_(container.read(projectsProvider)) {}
+
+void NotificationsViewModel::start() {
+    std::weak_ptr<NotificationsViewModel> weak = weak_from_this();
+    userSub_ = services_.session->users().subscribe([weak](const std::optional<keystone::WardenUser>& user) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->email_ = user ? std::optional(user->email) : std::nullopt;
+        self->rebuild();
+    });
+    projectsSub_ = projects_->changes().subscribe([weak](const ProjectsProvider::Value&) {
+        if (auto self = weak.lock()) self->rebuild();
+    });
+}
+
+void NotificationsViewModel::rebuild() {
+    const auto& list = projects_->state();
+    if (!email_ || !list) {
+        state_.setState(State{std::nullopt, state().isLoading, state().isError});
+        return;
+    }
+    NotificationViewState value;
+    for (const auto& p : *list)
+        if (p.isInvitee(*email_)) value.invites.push_back(p);
+    // The flags belong to the operation under way, not to the list.
+    state_.setState(State{std::move(value), state().isLoading, state().isError});
+}
+
+void NotificationsViewModel::setFlags(bool loading, bool error) {
+    state_.setState(State{state().value, loading, error});
+}
+
+QCoro::Task<void> NotificationsViewModel::acceptInvite(Project project) {
+    auto self = shared_from_this();
+    setFlags(true, false);
+    keystone::Toasts& toasts = *services_.toasts;
+    const std::string toastId = toasts.addMessage("Accepting invite...", ToastType::loading).id;
+    auto accepting = services_.project->remote->acceptProjectInvitation(project.id);
+    auto accepted = co_await accepting;
+    if (!accepted) {
+        toasts.removeMessage(toastId);
+        toasts.addMessage(accepted.error().message, ToastType::error, kToastLifetime);
+        setFlags(false, true);
+        co_return;
+    }
+    std::vector<Project> one{*accepted};
+    auto saving = services_.project->local->saveProjects(std::move(one));
+    auto saved = co_await saving;
+    if (!saved) qWarning().noquote() << "Saving the accepted project failed:" << saved.error().message.c_str();
+    toasts.removeMessage(toastId);
+    toasts.addMessage("Invite accepted", ToastType::success, kToastLifetime);
+    setFlags(false, false);
+}
+
+QCoro::Task<void> NotificationsViewModel::declineInvite(Project project, keystone::Member member) {
+    auto self = shared_from_this();
+    setFlags(true, false);
+    keystone::Toasts& toasts = *services_.toasts;
+    const std::string toastId = toasts.addMessage("Declining invite...", ToastType::loading).id;
+    auto removing = services_.project->remote->removeMember(project.id, member.id);
+    auto removed = co_await removing;
+    if (!removed) {
+        toasts.removeMessage(toastId);
+        toasts.addMessage(removed.error().message, ToastType::error, kToastLifetime);
+        setFlags(false, true);
+        co_return;
+    }
+    auto deleting = services_.project->local->deleteProject(project.id);
+    auto deleted = co_await deleting;
+    if (!deleted) qWarning().noquote() << "Deleting the declined project failed:" << deleted.error().message.c_str();
+    toasts.removeMessage(toastId);
+    toasts.addMessage("Invite declined", ToastType::success, kToastLifetime);
+    setFlags(false, false);
+}
+
+}  // namespace atrium

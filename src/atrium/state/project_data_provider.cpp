@@ -1,0 +1,106 @@
+#include "atrium/state/project_data_provider.hpp"
+
+#include "atrium/repositories/project_data_repository.hpp"
+#include "atrium/state/session_sync.hpp"
+
+#include "keystone/core/toasts.hpp"
+
+#include <QCoro/QCoroTask>
+#include <QDebug>
+
+#include <chrono>
+
+namespace atrium {
+
+namespace {
+constexpr sprig::Millis kToastLifetime{std::chrono::seconds{5}};
+}
+
+std::shared_ptr<ProjectDataProvider> ProjectDataProvider::create(std::string projectId, AtriumServices services) {
+    auto provider = std::make_shared<ProjectDataProvider>(std::move(projectId), std::move(services));
+    provider->start();
+    return provider;
+}
+
+ProjectDataProvider::ProjectDataProvider(std::string projectId, AtriumServices services)
+    : projectId_(std::move(projectId)), services_(std::move(services)) {}
+
+void ProjectDataProvider::start() {
+    std::weak_ptr<ProjectDataProvider> weak = weak_from_this();
+    // An event names no project, and its content may belong to a layout this
+    // store does not know yet: every project that is open looks again.
+    failureSub_ = services_.projectData->failedEvents().subscribe([weak](const std::string&) {
+        if (auto self = weak.lock(); self && self->state_.state()) self->refresh();
+    });
+    userSub_ = services_.session->users().subscribe([weak](const std::optional<keystone::WardenUser>& user) {
+        if (auto self = weak.lock()) self->rebuild(user);
+    });
+}
+
+void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& user) {
+    std::optional<std::string> id = user ? std::optional(user->id) : std::nullopt;
+    if (seen_ && id == userId_) return;
+    seen_ = true;
+    userId_ = id;
+    const unsigned generation = ++generation_;
+    storeSub_.reset();
+    if (state_.state()) state_.setState(std::nullopt);
+    if (!id) return;
+
+    [](std::shared_ptr<ProjectDataProvider> self, unsigned generation) -> QCoro::Task<void> {
+        ProjectDataRepository& repo = *self->services_.projectData;
+        auto reading = repo.local->getProjectData(self->projectId_);
+        auto stored = co_await reading;
+        if (generation != self->generation_) co_return;
+        if (!stored)
+            qWarning().noquote() << "Reading the stored project data failed:" << stored.error().message.c_str();
+        if (stored && !*stored) {
+            auto fetching = repo.remote->getProjectData(self->projectId_);
+            auto fetched = co_await fetching;
+            if (generation != self->generation_) co_return;
+            if (fetched) {
+                auto saving = repo.local->saveProjectData(std::move(*fetched));
+                auto saved = co_await saving;
+                if (generation != self->generation_) co_return;
+                if (!saved) qWarning().noquote() << "Saving the project data failed:" << saved.error().message.c_str();
+            } else {
+                self->services_.toasts->addMessage(fetched.error().message, keystone::ToastType::error,
+                                                   kToastLifetime);
+            }
+        }
+        std::weak_ptr<ProjectDataProvider> weak = self;
+        self->storeSub_ = repo.local->getProjectDataChanges(self->projectId_)
+                              .subscribe(
+                                  [weak, generation](const keystone::ProjectData& data) {
+                                      auto s = weak.lock();
+                                      if (s && generation == s->generation_) s->state_.setState(data);
+                                  },
+                                  [](const sprig::Failure& f) {
+                                      qWarning().noquote()
+                                          << "Following the project data failed:" << f.message.c_str();
+                                  });
+    }(shared_from_this(), generation);
+}
+
+void ProjectDataProvider::refresh() {
+    if (!userId_ || refreshing_) return;
+    refreshing_ = true;
+    [](std::shared_ptr<ProjectDataProvider> self, unsigned generation) -> QCoro::Task<void> {
+        ProjectDataRepository& repo = *self->services_.projectData;
+        auto fetching = repo.remote->getProjectData(self->projectId_);
+        auto fetched = co_await fetching;
+        if (generation == self->generation_) {
+            if (fetched) {
+                auto replacing = repo.local->replaceProjectData(self->projectId_, std::move(*fetched));
+                auto replaced = co_await replacing;
+                if (!replaced)
+                    qWarning().noquote() << "Replacing the project data failed:" << replaced.error().message.c_str();
+            } else {
+                qWarning().noquote() << "Fetching the project data again failed:" << fetched.error().message.c_str();
+            }
+        }
+        self->refreshing_ = false;
+    }(shared_from_this(), generation_);
+}
+
+}  // namespace atrium

@@ -1,0 +1,53 @@
+#pragma once
+// One project's data: read from the store, fetched from the server while the
+// store holds none of it, then followed through the store's change stream.
+// It starts over for every account that signs in, and fetches the data again
+// when events may have been missed (after a reconnection) or could not be
+// applied, so the store does not silently drift from the server.
+
+#include "atrium/providers/state_holder.hpp"
+#include "atrium/state/atrium_services.hpp"
+
+#include "keystone/project/warden_user.hpp"
+#include "keystone/project_data/project_data.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace atrium {
+
+class ProjectDataProvider : public std::enable_shared_from_this<ProjectDataProvider> {
+public:
+    using Value = std::optional<keystone::ProjectData>;  // none while loading
+
+    static std::shared_ptr<ProjectDataProvider> create(std::string projectId, AtriumServices services);
+    ProjectDataProvider(std::string projectId, AtriumServices services);
+    ProjectDataProvider(const ProjectDataProvider&) = delete;
+    ProjectDataProvider& operator=(const ProjectDataProvider&) = delete;
+
+    const std::string& projectId() const { return projectId_; }
+    const Value& state() const { return state_.state(); }
+    sprig::Stream<Value> changes() const { return state_.changes(); }
+
+    // Fetches the data from the server and puts it in place of what the store
+    // holds of the project. A failure is only logged: the store keeps what it has.
+    void refresh();
+
+private:
+    void start();
+    void rebuild(const std::optional<keystone::WardenUser>& user);
+
+    std::string projectId_;
+    AtriumServices services_;
+    StateHolder<Value> state_;
+    sprig::Subscription userSub_;
+    sprig::Subscription failureSub_;
+    sprig::Subscription storeSub_;
+    std::optional<std::string> userId_;
+    bool seen_ = false;
+    unsigned generation_ = 0;
+    bool refreshing_ = false;
+};
+
+}  // namespace atrium

@@ -1,0 +1,86 @@
+#pragma once
+// The other members working in one project: who is online, what each has
+// selected, and the edits they send, applied to the local store. Sends the
+// user's own selection and edits to them over the account client's socket.
+//
+// Messages of "projectData:realtime" name no project, and the socket stays in
+// the rooms of every project joined during the run; so a message is taken for
+// this project only as far as it can be checked: presence counts only this
+// project's members, a selection only on one of its layouts, and edits only
+// from a member who may edit and only to its layouts.
+
+#include "atrium/account/account.hpp"
+#include "atrium/providers/state_holder.hpp"
+#include "atrium/state/project_view_state.hpp"
+
+#include "keystone/project/warden_user.hpp"
+#include "keystone/project_data/realtime.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace atrium {
+
+class ProjectDataLocalRepository;
+
+struct RealtimeMember {
+    std::optional<keystone::ProjectRealtimeSelection> selection;  // none until the member sends one
+    keystone::WardenUser user;
+
+    bool operator==(const RealtimeMember&) const = default;
+};
+
+class ProjectRealtimeViewModel : public std::enable_shared_from_this<ProjectRealtimeViewModel> {
+public:
+    struct Deps {
+        std::shared_ptr<Account> account;
+        std::shared_ptr<ProjectDataLocalRepository> local;
+        // The project view model's value for this project, now and after each change.
+        sprig::Stream<std::optional<ProjectViewState>> project;
+        // Fetches the project's data again (after missed or failed events).
+        std::function<void()> refetch;
+    };
+
+    static std::shared_ptr<ProjectRealtimeViewModel> create(std::string projectId, Deps deps);
+    ProjectRealtimeViewModel(std::string projectId, Deps deps);
+    ~ProjectRealtimeViewModel();
+    ProjectRealtimeViewModel(const ProjectRealtimeViewModel&) = delete;
+    ProjectRealtimeViewModel& operator=(const ProjectRealtimeViewModel&) = delete;
+
+    const std::string& projectId() const { return projectId_; }
+    // The other members online, in the order they came.
+    const std::vector<RealtimeMember>& state() const { return state_.state(); }
+    sprig::Stream<std::vector<RealtimeMember>> changes() const { return state_.changes(); }
+
+    // Joins the project's room: sends "join".
+    void initialize();
+    // Sends the user's applied edit to the others; nothing while the own
+    // membership is unknown or may not edit.
+    void transact(const std::vector<keystone::ProjectDataAction>& actions);
+    // Sends the user's selection; nothing while the own membership is unknown.
+    void selection(const keystone::ProjectRealtimeSelection& selection);
+
+private:
+    void start();
+    void follow(const std::optional<ProjectViewState>& project);
+    void onMessage(const sprig::Json& payload);
+    void onUsers(const sprig::Json& users);
+    void onMemberMessage(const std::string& sender, const keystone::ProjectRealtime& message);
+    void apply(std::vector<keystone::ProjectDataAction> actions);
+    void onConnected();
+    std::optional<std::string> ownUserId() const;
+
+    std::string projectId_;
+    Deps deps_;
+    StateHolder<std::vector<RealtimeMember>> state_;
+    std::optional<ProjectViewState> project_;  // the latest value followed
+    sprig::Subscription projectSub_;
+    std::vector<RealtimeSocket::HandlerId> handlers_;
+    bool joined_ = false;
+    bool missedEvents_ = false;
+};
+
+}  // namespace atrium

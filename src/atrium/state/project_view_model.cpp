@@ -1,0 +1,132 @@
+#include "atrium/state/project_view_model.hpp"
+
+#include "atrium/repositories/preferences_repository.hpp"
+#include "atrium/repositories/project_repository.hpp"
+#include "atrium/shell/shell.hpp"
+#include "atrium/state/project_data_provider.hpp"
+#include "atrium/state/project_realtime_view_model.hpp"
+#include "atrium/state/projects_provider.hpp"
+#include "atrium/state/session_sync.hpp"
+
+#include <QCoro/QCoroTask>
+#include <QDebug>
+#include <QString>
+
+namespace atrium {
+
+using keystone::Project;
+
+std::optional<keystone::Member> findOwnMember(const Project& project, const keystone::WardenUser& user) {
+    for (const auto& m : project.members)
+        if (m.userId == user.id) return m;
+    const QString email = QString::fromStdString(user.email);
+    for (const auto& m : project.members)
+        if (QString::fromStdString(m.email).compare(email, Qt::CaseInsensitive) == 0) return m;
+    return std::nullopt;
+}
+
+std::shared_ptr<ProjectViewModel> ProjectViewModel::create(ProviderContainer& container,
+                                                           std::optional<std::string> projectId) {
+    auto vm = std::make_shared<ProjectViewModel>(container, std::move(projectId));
+    vm->start();
+    return vm;
+}
+
+ProjectViewModel::ProjectViewModel(ProviderContainer& container, std::optional<std::string> projectId)
+    : container_(container), projectId_(std::move(projectId)), services_(*container.read(atriumProvider)) {}
+
+sprig::Stream<std::optional<ProjectViewState>> ProjectViewModel::values() const {
+    return changes().map([](const State& s) { return s.value; });
+}
+
+void ProjectViewModel::start() {
+    std::weak_ptr<ProjectViewModel> weak = weak_from_this();
+    // Each input triggers a build of its own, in the order the values arrive.
+    userSub_ = services_.session->users().subscribe([weak](const std::optional<keystone::WardenUser>& user) {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool changed = !user || !self->user_ || user->email != self->user_->email || user->id != self->user_->id;
+        self->user_ = user;
+        if (changed) self->build();
+    });
+    projectsSub_ = container_.read(projectsProvider)->changes().subscribe([weak](const ProjectsProvider::Value& list) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->projects_ = list;
+        self->build();
+    });
+    if (projectId_) {
+        dataProvider_ = container_.read(projectDataProvider, *projectId_);
+        dataSub_ = dataProvider_->changes().subscribe([weak](const ProjectDataProvider::Value& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (self->data_ == data) return;
+            self->data_ = data;
+            self->build();
+        });
+    }
+}
+
+void ProjectViewModel::setEmpty() {
+    if (state_.state() != State{}) state_.setState(State{});
+}
+
+void ProjectViewModel::build() {
+    const unsigned generation = ++generation_;
+    if (!user_ || !projects_) return setEmpty();
+
+    [](std::shared_ptr<ProjectViewModel> self, unsigned generation) -> QCoro::Task<void> {
+        const keystone::WardenUser user = *self->user_;
+        const std::vector<Project> own = ownProjects(*self->projects_, user.email);
+        auto stale = [&] { return generation != self->generation_; };
+        PreferencesLocalRepository& preferences = *self->services_.preferences;
+
+        if (!self->projectId_) {
+            auto reading = preferences.getProjectId();
+            auto last = co_await reading;
+            if (stale()) co_return;
+            std::optional<std::string> id = last ? *last : std::nullopt;
+            if (!id && !own.empty()) id = own.front().id;
+            self->setEmpty();
+            if (id) self->services_.router->go(LayoutsRoute{*id}.location());
+            co_return;
+        }
+
+        const std::string& projectId = *self->projectId_;
+        if (self->savedProjectId_ != projectId) {
+            auto saving = preferences.saveProjectId(projectId);
+            auto saved = co_await saving;
+            if (stale()) co_return;
+            if (saved) self->savedProjectId_ = projectId;
+        }
+
+        std::optional<Project> project;
+        for (const auto& p : own)
+            if (p.id == projectId) project = p;
+        if (!project) {
+            auto reading = self->services_.project->local->getProject(projectId);
+            auto stored = co_await reading;
+            if (stale()) co_return;
+            if (stored) project = *stored;
+        }
+        if (!project) {
+            self->setEmpty();
+            if (own.empty()) co_return;  // nothing to open instead
+            const std::string first = own.front().id;
+            auto saving = preferences.saveProjectId(first);
+            co_await saving;
+            if (stale()) co_return;
+            self->services_.router->go(LayoutsRoute{first}.location());
+            co_return;
+        }
+
+        const auto authMember = findOwnMember(*project, user);
+        if (!authMember || !self->data_) co_return self->setEmpty();
+
+        if (!self->realtime_) self->realtime_ = self->container_.read(projectRealtimeViewModelProvider, projectId);
+        self->realtime_->initialize();
+        self->state_.setState(State{ProjectViewState{own, *project, *authMember, *self->data_}, false, false});
+    }(shared_from_this(), generation);
+}
+
+}  // namespace atrium

@@ -1,0 +1,176 @@
+#include "atrium/state/projects_provider.hpp"
+
+#include "atrium/account/account.hpp"
+#include "atrium/repositories/project_repository.hpp"
+#include "atrium/state/session_sync.hpp"
+
+#include "keystone/core/toasts.hpp"
+
+#include <QCoro/QCoroTask>
+#include <QDebug>
+
+#include <chrono>
+
+namespace atrium {
+
+using keystone::Project;
+using keystone::ToastType;
+
+namespace {
+constexpr sprig::Millis kToastLifetime{std::chrono::seconds{5}};
+constexpr sprig::Millis kMyProjectDelay{std::chrono::seconds{1}};
+
+// Resumes after `delay` on the clock. Holds plain pointers only: GCC 12
+// mishandles awaiter temporaries with owning members.
+struct Delay {
+    sprig::Clock* clock;
+    sprig::Millis delay;
+    std::unique_ptr<sprig::TimerHandle>* timer;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { *timer = clock->schedule(delay, [h] { h.resume(); }); }
+    void await_resume() const noexcept {}
+};
+}  // namespace
+
+std::vector<Project> ownProjects(const std::vector<Project>& projects, const std::string& email) {
+    std::vector<Project> own;
+    for (const auto& p : projects)
+        if (!p.isInvitee(email)) own.push_back(p);
+    return own;
+}
+
+std::shared_ptr<ProjectsProvider> ProjectsProvider::create(AtriumServices services) {
+    auto provider = std::make_shared<ProjectsProvider>(std::move(services));
+    provider->start();
+    return provider;
+}
+
+ProjectsProvider::ProjectsProvider(AtriumServices services) : services_(std::move(services)) {}
+
+void ProjectsProvider::start() {
+    std::weak_ptr<ProjectsProvider> weak = weak_from_this();
+    userSub_ = services_.session->users().subscribe([weak](const std::optional<keystone::WardenUser>& user) {
+        if (auto self = weak.lock()) self->rebuild(user);
+    });
+}
+
+void ProjectsProvider::rebuild(const std::optional<keystone::WardenUser>& user) {
+    std::optional<std::string> email = user ? std::optional(user->email) : std::nullopt;
+    if (seen_ && email == email_) return;  // only the e-mail matters here
+    seen_ = true;
+    email_ = email;
+    const unsigned generation = ++generation_;
+    storeSub_.reset();
+    pending_.clear();
+    checking_ = false;  // a check still waiting belongs to the last build and ends when it wakes
+    fetched_ = Fetched::nothing;
+    if (state_.state()) state_.setState(std::nullopt);
+    if (!email) return;  // stays loading until somebody signs in
+
+    [](std::shared_ptr<ProjectsProvider> self, unsigned generation) -> QCoro::Task<void> {
+        ProjectRepository& repo = *self->services_.project;
+        auto reading = repo.local->getProjects();
+        auto stored = co_await reading;
+        if (!self->current(generation)) co_return;
+        if (!stored) qWarning().noquote() << "Reading the stored projects failed:" << stored.error().message.c_str();
+        if (stored && stored->empty()) {
+            auto fetching = repo.remote->getProjects();
+            auto fetched = co_await fetching;
+            if (!self->current(generation)) co_return;
+            if (fetched) {
+                auto saving = repo.local->saveProjects(*fetched);
+                auto saved = co_await saving;
+                if (!self->current(generation)) co_return;
+                if (!saved) qWarning().noquote() << "Saving the projects failed:" << saved.error().message.c_str();
+                if (ownProjects(*fetched, *self->email_).empty()) self->fetched_ = Fetched::noOwnProject;
+            } else {
+                self->services_.toasts->addMessage(fetched.error().message, ToastType::error, kToastLifetime);
+                self->fetched_ = Fetched::failed;
+            }
+        }
+        std::weak_ptr<ProjectsProvider> weak = self;
+        self->storeSub_ = repo.local->getProjectsChanges().subscribe(
+            [weak, generation](const std::vector<Project>& projects) {
+                if (auto s = weak.lock()) s->enqueue(generation, projects);
+            },
+            [](const sprig::Failure& f) {
+                qWarning().noquote() << "Following the stored projects failed:" << f.message.c_str();
+            });
+    }(shared_from_this(), generation);
+}
+
+void ProjectsProvider::enqueue(unsigned generation, std::vector<Project> projects) {
+    if (!current(generation)) return;
+    pending_.push_back(std::move(projects));
+    if (checking_) return;  // the running check takes it in turn
+    checking_ = true;
+
+    // One list at a time, in order of arrival.
+    [](std::shared_ptr<ProjectsProvider> self, unsigned generation) -> QCoro::Task<void> {
+        while (self->current(generation) && !self->pending_.empty()) {
+            std::vector<Project> list = std::move(self->pending_.front());
+            self->pending_.pop_front();
+            const std::string email = self->email_.value_or("");
+            if (!ownProjects(list, email).empty()) {
+                self->state_.setState(std::move(list));
+                continue;
+            }
+            std::unique_ptr<sprig::TimerHandle> timer;  // cancelled if the check is dropped while waiting
+            co_await Delay{self->services_.clock, kMyProjectDelay, &timer};
+            if (!self->current(generation)) break;
+            if (!self->services_.account->currentUser()) {
+                self->state_.setState(std::vector<Project>{});
+                continue;
+            }
+            ProjectRepository& repo = *self->services_.project;
+            auto& toasts = *self->services_.toasts;
+
+            // Only a successful look at the server may show that there is no own project.
+            const Fetched known = std::exchange(self->fetched_, Fetched::nothing);
+            if (known == Fetched::failed) {
+                self->state_.setState(std::move(list));
+                continue;
+            }
+            if (known != Fetched::noOwnProject) {
+                auto fetching = repo.remote->getProjects();
+                auto fetched = co_await fetching;
+                if (!self->current(generation)) break;
+                if (!fetched) {
+                    toasts.addMessage(fetched.error().message, ToastType::error, kToastLifetime);
+                    self->state_.setState(std::move(list));
+                    continue;
+                }
+                if (!ownProjects(*fetched, email).empty()) {
+                    // The store was behind: take the server's list; the store's next list follows.
+                    auto saving = repo.local->saveProjects(*fetched);
+                    auto saved = co_await saving;
+                    if (!self->current(generation)) break;
+                    if (!saved) qWarning().noquote() << "Saving the projects failed:" << saved.error().message.c_str();
+                    self->state_.setState(std::move(*fetched));
+                    continue;
+                }
+            }
+
+            auto creating = repo.remote->createProject(kMyProjectName);
+            auto created = co_await creating;
+            if (!self->current(generation)) break;
+            if (!created) {
+                toasts.addMessage(created.error().message, ToastType::error, kToastLifetime);
+                self->state_.setState(std::vector<Project>{});
+                continue;
+            }
+            std::vector<Project> one{*created};
+            auto saving = repo.local->saveProjects(std::move(one));
+            auto saved = co_await saving;
+            if (!self->current(generation)) break;
+            if (!saved) qWarning().noquote() << "Saving the new project failed:" << saved.error().message.c_str();
+            auto reading = repo.local->getProjects();
+            auto all = co_await reading;
+            if (!self->current(generation)) break;
+            self->state_.setState(all ? std::move(*all) : std::vector<Project>{*created});
+        }
+        if (self->current(generation)) self->checking_ = false;
+    }(shared_from_this(), generation);
+}
+
+}  // namespace atrium

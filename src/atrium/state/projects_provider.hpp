@@ -1,0 +1,60 @@
+#pragma once
+// The signed-in user's projects, invitations included: fetched from the
+// server while the store holds none, and otherwise streamed from the store.
+// When a list shows no project of the user's own, "My Project" is created one
+// second later, but only once a successful fetch from the server has
+// confirmed that there is none: a failed fetch shows its error and creates
+// nothing.
+
+#include "atrium/providers/state_holder.hpp"
+#include "atrium/state/atrium_services.hpp"
+
+#include "keystone/project/project.hpp"
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace atrium {
+
+inline constexpr char kMyProjectName[] = "My Project";
+
+class ProjectsProvider : public std::enable_shared_from_this<ProjectsProvider> {
+public:
+    using Value = std::optional<std::vector<keystone::Project>>;  // none while loading
+
+    static std::shared_ptr<ProjectsProvider> create(AtriumServices services);
+    explicit ProjectsProvider(AtriumServices services);
+    ProjectsProvider(const ProjectsProvider&) = delete;
+    ProjectsProvider& operator=(const ProjectsProvider&) = delete;
+
+    const Value& state() const { return state_.state(); }
+    sprig::Stream<Value> changes() const { return state_.changes(); }
+
+private:
+    // What this build's first fetch told, for the first check that needs it.
+    enum class Fetched { nothing, failed, noOwnProject };
+
+    void start();
+    void rebuild(const std::optional<keystone::WardenUser>& user);
+    void enqueue(unsigned generation, std::vector<keystone::Project> projects);
+    bool current(unsigned generation) const { return generation == generation_; }
+
+    AtriumServices services_;
+    StateHolder<Value> state_;
+    sprig::Subscription userSub_;
+    sprig::Subscription storeSub_;
+    std::optional<std::string> email_;
+    bool seen_ = false;
+    unsigned generation_ = 0;
+    Fetched fetched_ = Fetched::nothing;
+    std::deque<std::vector<keystone::Project>> pending_;
+    bool checking_ = false;
+};
+
+// The projects of the list that are not invitations of `email`, in list order.
+std::vector<keystone::Project> ownProjects(const std::vector<keystone::Project>& projects, const std::string& email);
+
+}  // namespace atrium

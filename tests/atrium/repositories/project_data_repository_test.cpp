@@ -1,0 +1,240 @@
+#include "atrium/state/project_data_provider.hpp"
+
+#include "atrium/support/state_fixture.hpp"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace atriumtest;
+using keystone::LayoutElement;
+using keystone::MemberRole;
+using keystone::ProjectData;
+using keystone::ProjectDataAction;
+
+namespace {
+
+std::vector<ProjectDataAction> saves(std::initializer_list<LayoutElement> items) {
+    std::vector<ProjectDataAction> out;
+    for (const auto& item : items) out.push_back(ProjectDataAction::save(item));
+    return out;
+}
+
+class ProjectDataRepositoryTest : public AtriumStateTest {
+protected:
+    ProjectDataLocalRepository& local() { return *projectData->local; }
+    ProjectDataRemoteRepository& remote() { return *projectData->remote; }
+
+    // A project of the user's with one layout (and its home page) on the server.
+    std::pair<keystone::Project, keystone::Layout> projectWithLayout() {
+        auto p = ownProject();
+        auto steps = newLayoutSteps(p.id);
+        EXPECT_TRUE(await(api->projectDataTransaction(p.id, steps)));
+        return {p, std::get<keystone::Layout>(steps.front().layoutElement()->variant())};
+    }
+    void join(const std::string& projectId) {
+        warden->socket().emitEvent("join", projectId);
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto& s : server.control("GET", "/__control/sockets"))
+                for (const auto& r : s["rooms"])
+                    if (r == "project:" + projectId) return true;
+            return false;
+        }));
+    }
+    std::optional<ProjectData> stored(const std::string& projectId) {
+        return await(local().getProjectData(projectId)).value();
+    }
+    QString file(QTemporaryDir& dir, const QString& name, const QByteArray& bytes = "0123456789") {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectDataRepositoryTest, ADownloadIsSavedReadBackAndFollowedThroughEveryChange) {
+    boot();
+    auto [project, first] = projectWithLayout();
+    auto second = newLayoutSteps(project.id, "Admin");
+    const auto secondId = std::get<keystone::Layout>(second.front().layoutElement()->variant()).id;
+    auto group = keystone::ApiGroup::empty(first.id);
+    auto grouped = keystone::Api::empty(first.id);
+    grouped.apiGroupId = group.id;
+    auto loose = keystone::Api::empty(first.id);
+    second.push_back(ProjectDataAction::save(folder("fol_a", secondId)));
+    second.push_back(ProjectDataAction::save(group));
+    second.push_back(ProjectDataAction::save(grouped));
+    second.push_back(ProjectDataAction::save(loose));
+    ASSERT_TRUE(await(api->projectDataTransaction(project.id, second)));
+
+    EXPECT_EQ(stored(project.id), std::nullopt);
+    auto download = await(remote().getProjectData(project.id));
+    ASSERT_TRUE(download) << download.error().message;
+    ASSERT_EQ(download->layouts.size(), 2u);
+    ASSERT_TRUE(await(local().saveProjectData(*download)));
+    EXPECT_EQ(stored(project.id), *download);
+
+    std::vector<ProjectData> seen;
+    auto sub = local().getProjectDataChanges(project.id).subscribe([&](const ProjectData& d) { seen.push_back(d); });
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back(), *download);
+    const auto& admin = *std::ranges::find_if(seen.back().layouts, [&](const auto& l) { return l.id == secondId; });
+    EXPECT_EQ(admin.folders.size(), 1u);
+    const auto& app = *std::ranges::find_if(seen.back().layouts, [&](const auto& l) { return l.id == first.id; });
+    ASSERT_EQ(app.apiGroups.size(), 1u);
+    EXPECT_EQ(app.apiGroups.front().apis, std::vector{grouped});
+    EXPECT_EQ(app.apis, std::vector{loose});
+
+    // A write that changes nothing reaches nobody; a real change does.
+    ASSERT_TRUE(await(local().projectDataTransaction(saves({folder("fol_a", secondId)}))));
+    auto moved = loose;
+    moved.apiGroupId = group.id;
+    ASSERT_TRUE(await(local().projectDataTransaction(saves({moved}))));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2u; }));
+    const auto& after = *std::ranges::find_if(seen.back().layouts, [&](const auto& l) { return l.id == first.id; });
+    EXPECT_EQ(after.apiGroups.front().apis.size(), 2u);
+    EXPECT_TRUE(after.apis.empty());
+
+    // Deleting a layout takes its content; a delete of what is not there is no failure.
+    ASSERT_TRUE(await(local().projectDataTransaction(
+        {ProjectDataAction::delete_(LayoutElement(admin)), ProjectDataAction::delete_(LayoutElement(folder("fol_x", "l")))})));
+    ASSERT_TRUE(waitUntil([&] { return seen.back().layouts.size() == 1u; }));
+    EXPECT_EQ(seen.back().layouts.front().id, first.id);
+}
+
+TEST_F(ProjectDataRepositoryTest, AnEditIsAppliedSentAndUndoneWhenTheServerRefusesIt) {
+    boot();
+    auto bob = peer("bob@example.com");
+    auto shared = await(bob->api->createProject({"Team"})).value();
+    auto steps = newLayoutSteps(shared.id);
+    const auto layoutId = std::get<keystone::Layout>(steps.front().layoutElement()->variant()).id;
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(shared.id, steps)));
+    auto invited = await(bob->api->inviteNewMembers(shared.id, {{"ada@example.com"}, MemberRole::viewer})).value();
+    ASSERT_TRUE(await(api->acceptProjectInvitation(shared.id)));
+    ASSERT_TRUE(await(local().saveProjectData(await(remote().getProjectData(shared.id)).value())));
+    bob->send("join", shared.id);
+
+    const auto edit = saves({folder("fol_new", layoutId)});
+    const auto undo = std::vector{ProjectDataAction::delete_(LayoutElement(folder("fol_new", layoutId)))};
+    ASSERT_TRUE(await(local().projectDataTransaction(edit)));
+    EXPECT_EQ(stored(shared.id)->layouts.front().folders.size(), 1u);
+    auto refused = await(remote().projectDataTransaction(shared.id, edit));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "You must either be the owner or editor of the project to perform this action");
+    ASSERT_TRUE(await(local().projectDataTransaction(undo)));
+    EXPECT_TRUE(stored(shared.id)->layouts.front().folders.empty());
+
+    // As an editor the same edit goes through and reaches the other members.
+    const auto mine = *std::ranges::find_if(invited.members, [](const auto& m) { return m.email == "ada@example.com"; });
+    ASSERT_TRUE(await(bob->api->updateMemberRole(shared.id, mine.id, {MemberRole::editor})));
+    auto accepted = await(remote().projectDataTransaction(shared.id, edit));
+    ASSERT_TRUE(accepted) << accepted.error().message;
+    EXPECT_EQ(*accepted, edit);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(bob->received, [](const auto& e) { return e.first == "projectData:transaction"; });
+    }));
+}
+
+TEST_F(ProjectDataRepositoryTest, ServerEventsApplyWholeOrNotAtAllAndAFailureFetchesTheDataAgain) {
+    boot();
+    auto [project, layout] = projectWithLayout();
+    auto data = container->read(projectDataProvider, project.id);
+    ASSERT_TRUE(waitUntil([&] { return data->state() && data->state()->layouts.size() == 1u; }));
+    join(project.id);
+    auto downloads = [&] { return requestsTo(server, "GET", "/projects/" + project.id + "/data").size(); };
+    EXPECT_EQ(downloads(), 1u);
+    const QString room = QString::fromStdString("project:" + project.id);
+    auto folders = [&] { return data->state()->layouts.front().folders.size(); };
+
+    // Another member's saved edit arrives and is applied.
+    auto bob = peer("bob@example.com");
+    ASSERT_TRUE(await(api->inviteNewMembers(project.id, {{"bob@example.com"}, MemberRole::editor})));
+    ASSERT_TRUE(await(bob->api->acceptProjectInvitation(project.id)));
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(project.id, saves({folder("fol_b", layout.id)}))));
+    ASSERT_TRUE(waitUntil([&] { return folders() == 1u; }));
+
+    // A list with one unreadable step applies none of it, and the data is fetched again.
+    Json broken = toJson(saves({folder("fol_c", layout.id), folder("fol_d", layout.id)}));
+    broken[1]["action"] = "rename";
+    server.emitEvent("projectData:transaction", Json::array({broken}), room);
+    ASSERT_TRUE(waitUntil([&] { return downloads() == 2u; }));
+    EXPECT_EQ(folders(), 1u);
+
+    // A step the store refuses (its layout is unknown here) is not lost either.
+    server.emitEvent("projectData:transaction", Json::array({toJson(saves({folder("fol_e", "layout_elsewhere")}))}), room);
+    ASSERT_TRUE(waitUntil([&] { return downloads() == 3u; }));
+
+    // Assets come and go by their own events.
+    const keystone::Asset logo{"asset_1", "logo", "https://files/logo.png", keystone::AssetType::image, layout.id};
+    server.emitEvent("asset:save", Json::array({logo.toJson()}), room);
+    ASSERT_TRUE(waitUntil([&] { return data->state()->layouts.front().assets == std::vector{logo}; }));
+    server.emitEvent("asset:delete", Json::array({"asset_unknown"}), room);
+    server.emitEvent("asset:delete", Json::array({"asset_1"}), room);
+    ASSERT_TRUE(waitUntil([&] { return data->state()->layouts.front().assets.empty(); }));
+    EXPECT_EQ(downloads(), 3u);
+    Json video = logo.toJson();
+    video["type"] = "video";
+    server.emitEvent("asset:save", Json::array({video}), room);
+    ASSERT_TRUE(waitUntil([&] { return downloads() == 4u; }));
+}
+
+TEST_F(ProjectDataRepositoryTest, AnAssetIsAnnouncedUploadedAndArrivesWithItsEvent) {
+    boot();
+    auto [project, layout] = projectWithLayout();
+    ASSERT_TRUE(await(local().saveProjectData(await(remote().getProjectData(project.id)).value())));
+    join(project.id);
+    QTemporaryDir dir;
+
+    auto id = await(remote().createAsset(project.id, layout.id, file(dir, "logo.final.png", "PNGDATA"),
+                                         keystone::AssetType::image));
+    ASSERT_TRUE(id) << id.error().message;
+    const Json announced = requestsTo(server, "POST", "/projects/" + project.id + "/data/asset").at(0)["json"];
+    EXPECT_EQ(announced, (Json{{"name", "logo.final"}, {"length", 7}, {"type", "image/png"}, {"layoutId", layout.id},
+                               {"assetType", "image"}}));
+    ASSERT_TRUE(waitUntil([&] { return stored(project.id)->layouts.front().assets.size() == 1u; }));
+    EXPECT_EQ(stored(project.id)->layouts.front().assets.front().id, *id);
+    EXPECT_EQ(stored(project.id)->layouts.front().assets.front().name, "logo.final");
+
+    // Problems on this computer are told as such, and nothing is sent.
+    server.reset();
+    auto unknown = await(remote().createAsset(project.id, layout.id, file(dir, "notes.xyz"), keystone::AssetType::image));
+    EXPECT_EQ(unknown.error().message, kUnsupportedFileMessage);
+    auto missing = await(remote().createAsset(project.id, layout.id, dir.filePath("gone.png"), keystone::AssetType::image));
+    EXPECT_EQ(missing.error().message, kUnreadableFileMessage);
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(ProjectDataRepositoryTest, AnUploadThatIsRefusedIsAFailure) {
+    boot("ada@example.com", /*scriptedApi=*/true);
+    scripted->script("POST", "/projects/p1/data/asset", 200,
+                     Json{{"id", "asset_1"}, {"path", (scripted->baseUrl() + "/put/a").toStdString()}});
+    scripted->script("PUT", "/put/a", 403, "forbidden");
+    QTemporaryDir dir;
+    auto result = await(remote().createAsset("p1", "layout_1", file(dir, "photo.jpeg"), keystone::AssetType::image));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "Server error. Try again later");
+    EXPECT_EQ(requestsTo(*scripted, "PUT", "/put/a").size(), 1u);
+}
+
+TEST_F(ProjectDataRepositoryTest, AnUnknownFontInADownloadCostsThatValueOnly) {
+    boot("ada@example.com", /*scriptedApi=*/true);
+    auto made = keystone::Layout::create("App", "p1", std::chrono::system_clock::now());
+    made.layout.properties.textStyles.push_back(keystone::LayoutTextStyle::empty());
+    Json layout = made.layout.toJson();
+    layout["properties"]["textStyles"][0]["style"]["font"] = "Font From The Future";
+    scripted->script("GET", "/projects/p1/data", 200, Json{{"layouts", Json::array({layout})}});
+    auto download = await(remote().getProjectData("p1"));
+    ASSERT_TRUE(download) << download.error().message;
+    EXPECT_EQ(download->layouts.front().properties.textStyles.size(), 1u);
+}
+
+TEST(AssetNameTest, DropsOnlyTheLastExtension) {
+    for (const auto& [path, name] : std::vector<std::pair<const char*, const char*>>{
+             {"/Users/a/Pictures/logo.final.png", "logo.final"},
+             {"photo.jpeg", "photo"},
+             {"/tmp/.env", ".env"},
+             {"/tmp/README", "README"},
+             {"/tmp/archive.tar.gz", "archive.tar"}})
+        EXPECT_EQ(assetName(path), name) << path;
+}

@@ -1,0 +1,196 @@
+#include "atrium/state/project_data_provider.hpp"
+#include "atrium/state/project_realtime_view_model.hpp"
+#include "atrium/state/project_view_model.hpp"
+
+#include "atrium/support/state_fixture.hpp"
+
+using namespace atriumtest;
+using keystone::LayoutElement;
+using keystone::MemberRole;
+using keystone::ProjectDataAction;
+using keystone::ProjectRealtimeSelection;
+
+namespace {
+
+class RealtimeTest : public AtriumStateTest {
+protected:
+    keystone::Project project;
+    std::string layoutId;
+    std::unique_ptr<Peer> bob;    // editor
+    std::unique_ptr<Peer> carol;  // viewer
+    std::shared_ptr<ProjectViewModel> vm;
+    std::shared_ptr<ProjectRealtimeViewModel> rt;
+
+    // Ada owns a project with one layout; Bob edits it, Carol views it; Ada has it open.
+    void openShared() {
+        boot();
+        project = ownProject("Shared");
+        auto steps = newLayoutSteps(project.id);
+        layoutId = std::get<keystone::Layout>(steps.front().layoutElement()->variant()).id;
+        ASSERT_TRUE(await(api->projectDataTransaction(project.id, steps)));
+        bob = peer("bob@example.com");
+        carol = peer("carol@example.com");
+        ASSERT_TRUE(await(api->inviteNewMembers(project.id, {{"bob@example.com"}, MemberRole::editor})));
+        ASSERT_TRUE(await(api->inviteNewMembers(project.id, {{"carol@example.com"}, MemberRole::viewer})));
+        ASSERT_TRUE(await(bob->api->acceptProjectInvitation(project.id)));
+        ASSERT_TRUE(await(carol->api->acceptProjectInvitation(project.id)));
+        ASSERT_TRUE(waitUntil([&] {
+            auto p = await(projects->local->getProject(project.id)).value();
+            return p && std::ranges::count_if(p->members, [](const auto& m) { return m.userId.has_value(); }) == 3;
+        }));
+        vm = container->read(projectViewModelProvider, std::optional(project.id));
+        ASSERT_TRUE(waitUntil([&] { return vm->state().value && vm->state().value->project.members.size() == 3u; }));
+        rt = vm->realtime();
+        ASSERT_TRUE(waitUntil([&] { return joined(project.id); }));
+    }
+    bool joined(const std::string& projectId) {
+        for (const auto& s : server.control("GET", "/__control/sockets"))
+            for (const auto& r : s["rooms"])
+                if (r == "project:" + projectId && s["id"] == warden->socket().id()) return true;
+        return false;
+    }
+    Json selection(const std::string& layout, const char* page, std::optional<std::string> element = std::nullopt) {
+        return keystone::ProjectRealtime(ProjectRealtimeSelection{layout, page, element}).toJson();
+    }
+    void relay(const std::string& from, const Json& data) {
+        server.emitEvent("projectData:realtime", Json::array({Json{{"userId", from}, {"data", data}}}),
+                         QString::fromStdString("project:" + project.id));
+    }
+    Json edit(const keystone::Folder& f) {
+        return keystone::ProjectRealtime(keystone::ProjectRealtimeTransaction{{ProjectDataAction::save(f)}}).toJson();
+    }
+    std::vector<std::string> folderIds() {
+        std::vector<std::string> ids;
+        auto data = await(projectData->local->getProjectData(project.id)).value();
+        if (data)
+            for (const auto& l : data->layouts)
+                for (const auto& f : l.folders) ids.push_back(f.id);
+        return ids;
+    }
+    std::vector<std::string> online() {
+        std::vector<std::string> ids;
+        for (const auto& e : rt->state()) ids.push_back(e.user.id);
+        return ids;
+    }
+    std::size_t count(const std::string& event) {
+        std::size_t n = 0;
+        for (const auto& e : server.events())
+            if (e["event"] == event) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(RealtimeTest, PresenceAndSelectionsFollowTheOtherMembersOfThisProject) {
+    openShared();
+    bob->send("join", project.id);
+    ASSERT_TRUE(waitUntil([&] { return online() == std::vector{bob->userId}; }));  // never Ada herself
+    EXPECT_FALSE(rt->state().front().selection);
+
+    bob->send("realtime-selection", Json{{"projectId", project.id}, {"userId", bob->userId},
+                                         {"data", selection(layoutId, "page_home")}});
+    ASSERT_TRUE(waitUntil([&] { return rt->state().front().selection.has_value(); }));
+    EXPECT_EQ(*rt->state().front().selection, (ProjectRealtimeSelection{layoutId, "page_home", std::nullopt}));
+
+    // A selection on another project's layout, and one from a user without an entry, change nothing.
+    relay(bob->userId, selection("layout_elsewhere", "page_x"));
+    relay(carol->userId, selection(layoutId, "page_carol"));
+    relay(bob->userId, selection(layoutId, "page_home", "element_7"));
+    ASSERT_TRUE(waitUntil([&] { return rt->state().front().selection->elementId == "element_7"; }));
+    EXPECT_EQ(rt->state().size(), 1u);
+
+    carol->send("join", project.id);
+    ASSERT_TRUE(waitUntil([&] { return online() == std::vector{bob->userId, carol->userId}; }));
+    EXPECT_EQ(rt->state().front().selection->elementId, "element_7");  // kept through presence
+
+    // The own selection goes to the others.
+    rt->selection(ProjectRealtimeSelection{layoutId, "page_home", std::nullopt});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(carol->received, [&](const auto& e) {
+            return e.first == "projectData:realtime" && e.second["userId"] == me.id &&
+                   e.second["data"] == selection(layoutId, "page_home");
+        });
+    }));
+
+    bob->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return online() == std::vector{carol->userId}; }));
+    server.emitEvent("projectData:realtime", Json::array({Json{{"type", "users"}, {"users", Json::array()}}}),
+                     QString::fromStdString("project:" + project.id));
+    ASSERT_TRUE(waitUntil([&] { return rt->state().empty(); }));
+}
+
+TEST_F(RealtimeTest, LiveEditsAreAppliedOnlyFromMembersWhoMayEditAndOnlyToThisProjectsLayouts) {
+    openShared();
+    auto other = ownProject("Other");
+    auto otherSteps = newLayoutSteps(other.id);
+    const auto otherLayout = std::get<keystone::Layout>(otherSteps.front().layoutElement()->variant()).id;
+    ASSERT_TRUE(await(projectData->local->projectDataTransaction(otherSteps)));
+
+    bob->send("join", project.id);
+    bob->send("realtime-change", Json{{"projectId", project.id}, {"userId", bob->userId},
+                                      {"data", toJson(std::vector{ProjectDataAction::save(folder("fol_bob", layoutId))})}});
+    ASSERT_TRUE(waitUntil([&] { return folderIds() == std::vector<std::string>{"fol_bob"}; }));
+
+    relay(carol->userId, edit(folder("fol_viewer", layoutId)));        // may not edit
+    relay("user_stranger", edit(folder("fol_stranger", layoutId)));    // no member
+    relay(bob->userId, edit(folder("fol_astray", otherLayout)));        // another project's layout
+    relay(bob->userId, edit(folder("fol_last", layoutId)));
+    ASSERT_TRUE(waitUntil([&] { return folderIds().size() == 2u; }));
+    EXPECT_EQ(folderIds(), (std::vector<std::string>{"fol_bob", "fol_last"}));
+    auto otherData = await(projectData->local->getProjectData(other.id)).value();
+    EXPECT_TRUE(otherData->layouts.front().folders.empty());
+
+    // The owner's own edits go out to the others.
+    bob->received.clear();
+    rt->transact({ProjectDataAction::save(folder("fol_ada", layoutId))});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(bob->received, [&](const auto& e) {
+            return e.first == "projectData:realtime" && e.second["userId"] == me.id &&
+                   e.second["data"]["type"] == "transactions";
+        });
+    }));
+}
+
+TEST_F(RealtimeTest, AViewerSendsSelectionsButNoEdits) {
+    boot();
+    auto bobPeer = peer("bob@example.com");
+    auto team = await(bobPeer->api->createProject({"Team"})).value();
+    auto steps = newLayoutSteps(team.id);
+    const auto layout = std::get<keystone::Layout>(steps.front().layoutElement()->variant()).id;
+    ASSERT_TRUE(await(bobPeer->api->projectDataTransaction(team.id, steps)));
+    ASSERT_TRUE(await(bobPeer->api->inviteNewMembers(team.id, {{"ada@example.com"}, MemberRole::viewer})));
+    ASSERT_TRUE(await(api->acceptProjectInvitation(team.id)));
+    ownProject("Mine");
+    vm = container->read(projectViewModelProvider, std::optional(team.id));
+    ASSERT_TRUE(waitUntil([&] { return vm->state().value && vm->state().value->authMember.userId.has_value(); }));
+    rt = vm->realtime();
+
+    rt->transact({ProjectDataAction::save(folder("fol_nope", layout))});
+    rt->selection(ProjectRealtimeSelection{layout, "page_home", std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return count("realtime-selection") == 1u; }));
+    EXPECT_EQ(count("realtime-change"), 0u);
+}
+
+TEST_F(RealtimeTest, AfterAReconnectionTheProjectIsJoinedAgainAndWhatWasMissedIsFetched) {
+    openShared();
+    auto data = container->read(projectDataProvider, project.id);
+    const auto joinsBefore = count("join");
+    auto downloads = [&] { return requestsTo(server, "GET", "/projects/" + project.id + "/data").size(); };
+    ASSERT_EQ(downloads(), 1u);
+
+    server.control("POST", "/__control/drop");
+    ASSERT_TRUE(waitUntil([&] { return !warden->socket().connected(); }));
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(
+        project.id, std::vector{ProjectDataAction::save(folder("fol_missed", layoutId))})));
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            clock.advance(sprig::Millis(500));
+            return warden->socket().connected();
+        },
+        15000));
+    ASSERT_TRUE(waitUntil([&] { return count("join") > joinsBefore && downloads() == 2u; }));
+    ASSERT_TRUE(waitUntil([&] { return folderIds() == std::vector<std::string>{"fol_missed"}; }));
+    ASSERT_TRUE(waitUntil([&] { return joined(project.id); }));
+}

@@ -1,0 +1,197 @@
+#pragma once
+// The project state over a real store in a temporary folder and a real account
+// client signed in on the stateful test server. The project API can be pointed
+// at a second, scripted server for replies the stateful one never gives.
+// Other members act through their own HTTP client and socket.
+
+#include "atrium/account/account.hpp"
+#include "atrium/repositories/preferences_repository.hpp"
+#include "atrium/repositories/project_data_repository.hpp"
+#include "atrium/repositories/project_repository.hpp"
+#include "atrium/shell/shell.hpp"
+#include "atrium/state/atrium_services.hpp"
+#include "atrium/state/session_sync.hpp"
+
+#include "keystone/core/toasts.hpp"
+#include "keystone/layout/layout.hpp"
+#include "warden/auth/warden_api.hpp"
+#include "warden/net/socket_client.hpp"
+#include "warden/project/project_api.hpp"
+
+#include "warden/auth/warden_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace atriumtest {
+
+using namespace atrium;
+using fwtest::Json;
+using fwtest::TestServer;
+using fwtest::waitUntil;
+
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+struct FakeRouter final : Router {
+    std::vector<std::string> locations;
+    int pops = 0;
+    void go(const std::string& location) override { locations.push_back(location); }
+    void maybePop() override { ++pops; }
+};
+
+struct FakeTabs final : WorkspaceTabs {
+    int clears = 0;
+    QCoro::Task<void> clearTabs() override {
+        ++clears;
+        co_return;
+    }
+};
+
+// Another member: signed in through a client of its own, with a socket.
+struct Peer {
+    std::shared_ptr<warden::net::HttpClient> client;
+    std::shared_ptr<warden::ProjectApi> api;
+    std::unique_ptr<warden::net::SocketClient> socket;
+    std::string userId;
+    std::vector<std::pair<std::string, Json>> received;
+
+    void send(const std::string& event, const Json& payload) { socket->emitEvent(event, payload); }
+};
+
+// A layout of `projectId` with its home page, as the steps that create it.
+inline std::vector<keystone::ProjectDataAction> newLayoutSteps(const std::string& projectId,
+                                                               const std::string& name = "App") {
+    auto made = keystone::Layout::create(name, projectId, std::chrono::system_clock::now());
+    return {keystone::ProjectDataAction::save(keystone::LayoutElement(made.layout)),
+            keystone::ProjectDataAction::save(keystone::LayoutElement(made.homePage))};
+}
+
+inline keystone::Folder folder(const std::string& id, const std::string& layoutId, const std::string& name = "Forms") {
+    return keystone::Folder{id, name, std::nullopt, layoutId, keystone::FolderType::components};
+}
+
+class AtriumStateTest : public wardentest::WardenTest {
+protected:
+    std::shared_ptr<warden::Warden> warden;
+    std::shared_ptr<WardenAccount> account;
+    std::optional<AtriumDatabase> db;
+    std::unique_ptr<TestServer> scripted;  // the project API's server when set
+    std::shared_ptr<warden::ProjectApi> api;
+    std::shared_ptr<PreferencesLocalRepository> preferences;
+    std::shared_ptr<ProjectRepository> projects;
+    std::shared_ptr<ProjectDataRepository> projectData;
+    std::shared_ptr<keystone::Toasts> toasts;
+    std::shared_ptr<FakeRouter> router = std::make_shared<FakeRouter>();
+    std::shared_ptr<FakeTabs> tabs = std::make_shared<FakeTabs>();
+    std::shared_ptr<SessionSync> session;
+    std::unique_ptr<ProviderContainer> container;
+    keystone::WardenUser me;
+
+    void TearDown() override {
+        container.reset();
+        session.reset();
+        projects.reset();
+        projectData.reset();
+        preferences.reset();
+        db.reset();
+        account.reset();
+        // Work still in flight (a sign-out) holds the client a little longer;
+        // only one may exist at a time.
+        std::weak_ptr<warden::Warden> gone = warden;
+        warden.reset();
+        EXPECT_TRUE(waitUntil([&] { return gone.expired(); }));
+        wardentest::WardenTest::TearDown();
+    }
+
+    // Signs `email` in, builds the repositories and the state, and waits until
+    // the cache is the user's and the socket is up again.
+    void boot(const std::string& email = "ada@example.com", bool scriptedApi = false) {
+        warden = start();
+        ASSERT_TRUE(warden);
+        if (!email.empty()) me = toMemberUser(signIn(*warden, email).user);
+        account = std::make_shared<WardenAccount>(warden);
+        db.emplace(AtriumDatabase::open());
+        if (scriptedApi) scripted = std::make_unique<TestServer>();
+        api = warden::ProjectApi::create(client, scripted ? scripted->baseUrl() : QString()).value();
+        preferences = std::make_shared<PreferencesLocalRepository>(*db);
+        projects = std::make_shared<ProjectRepository>(std::make_shared<ProjectLocalRepository>(*db),
+                                                       std::make_shared<ProjectRemoteRepository>(account, api));
+        projectData = std::make_shared<ProjectDataRepository>(
+            std::make_shared<ProjectDataLocalRepository>(*db), std::make_shared<ProjectDataRemoteRepository>(account, api));
+        toasts = std::make_shared<keystone::Toasts>(clock);
+        session = std::make_shared<SessionSync>(account, *db, projects, projectData);
+        session->start();
+        container = std::make_unique<ProviderContainer>();
+        container->provide(atriumProvider, std::make_shared<AtriumServices>(AtriumServices{
+                                               .account = account,
+                                               .session = session,
+                                               .preferences = preferences,
+                                               .project = projects,
+                                               .projectData = projectData,
+                                               .toasts = toasts,
+                                               .router = router,
+                                               .tabs = tabs,
+                                               .clock = &clock,
+                                           }));
+        if (!email.empty()) settle();
+    }
+
+    // Waits until the cache belongs to the signed-in user and the socket is back.
+    void settle() {
+        ASSERT_TRUE(waitUntil([&] { return session->user().has_value() && warden->socket().connected(); }));
+    }
+
+    // Another user with an account on the server, and a socket of their own.
+    std::unique_ptr<Peer> peer(const std::string& email) {
+        auto p = std::make_unique<Peer>();
+        p->client = warden::net::HttpClient::create(server.baseUrl()).value();
+        warden::WardenApi accounts(p->client);
+        EXPECT_TRUE(await(accounts.magicLink({email, std::nullopt, std::nullopt, {"laptop", warden::DeviceType::macos}, "cb"})));
+        auto verified = await(accounts.verifyMagicLink({mailedToken(email, "sign-in")}));
+        EXPECT_TRUE(verified.has_value());
+        if (!verified) return p;
+        const std::string token = verified->session.token;
+        p->userId = verified->user.id;
+        p->client->setBearerToken(QString::fromStdString(token));
+        p->api = warden::ProjectApi::create(p->client, "").value();
+        p->socket = warden::net::SocketClient::create(server.baseUrl()).value();
+        const QByteArray bearer = QByteArray("Bearer ") + QByteArray::fromStdString(token);
+        p->socket->setHandshake({{QByteArray("authtoken"), bearer}}, {});
+        Peer* raw = p.get();
+        for (const char* event : {"projectData:realtime", "projectData:transaction", "project:save"})
+            p->socket->on(event, [raw, event](const Json& payload) { raw->received.emplace_back(event, payload); });
+        p->socket->connect();
+        EXPECT_TRUE(waitUntil([&] { return raw->socket->connected(); }));
+        return p;
+    }
+
+    // A project the signed-in user owns, made on the server and stored here.
+    keystone::Project ownProject(const std::string& name = "Shop") {
+        auto made = await(api->createProject({name}));
+        EXPECT_TRUE(made.has_value());
+        std::vector<keystone::Project> one{*made};
+        EXPECT_TRUE(await(projects->local->saveProjects(one)).has_value());
+        return *made;
+    }
+
+    std::vector<std::string> toastTexts() const {
+        std::vector<std::string> out;
+        for (const auto& t : *toasts->messages()) out.push_back(std::string(keystone::toString(t.type)) + ": " + t.message);
+        return out;
+    }
+
+    Json requestsTo(TestServer& s, const std::string& method, const std::string& path) {
+        Json out = Json::array();
+        for (const auto& r : s.requests())
+            if (r["method"] == method && r["path"] == path) out.push_back(r);
+        return out;
+    }
+};
+
+}  // namespace atriumtest
