@@ -50,6 +50,15 @@ class ProjectRepositoryTest : public AtriumStateTest {
 protected:
     ProjectLocalRepository& local() { return *projects->local; }
     std::vector<Project> stored() { return await(local().getProjects()).value(); }
+    // The store alone: the session goes before its clearing of the store for
+    // the signed-out state could land in the middle of the test; a clearing
+    // already started ends before the first read.
+    void bootSignedOut() {
+        boot("");
+        container.reset();
+        session.reset();
+        EXPECT_TRUE(stored().empty());
+    }
     std::size_t rows(const std::string& sql) {
         auto r = await(db->database().run([sql](store::Connection& c) { return c.rows(sql).size(); }));
         return r.value_or(SIZE_MAX);
@@ -59,7 +68,7 @@ protected:
 }  // namespace
 
 TEST_F(ProjectRepositoryTest, SavingProjectsReplacesTheirMembersAndLeavesTheRestAlone) {
-    boot("");
+    bootSignedOut();
     EXPECT_TRUE(await(local().saveProjects({})).value().empty());
     EXPECT_EQ(rows("SELECT * FROM projects"), 0u);
 
@@ -93,7 +102,7 @@ TEST_F(ProjectRepositoryTest, SavingProjectsReplacesTheirMembersAndLeavesTheRest
 }
 
 TEST_F(ProjectRepositoryTest, AMemberWhoseUserIsNeitherCarriedNorStoredIsKeptWithoutIt) {
-    boot("");
+    bootSignedOut();
     const auto u1 = user("u1", "ada@example.com");
     Member stranger = member("m9", "a", user("u_gone", "gone@example.com"));
     stranger.user.reset();  // the reply names the user but does not carry it
@@ -102,7 +111,6 @@ TEST_F(ProjectRepositoryTest, AMemberWhoseUserIsNeitherCarriedNorStoredIsKeptWit
 
     const auto got = await(local().getProject("a"));
     ASSERT_TRUE(got) << got.error().message;
-    std::cerr << "rows " << rows("SELECT * FROM projects") << " " << rows("SELECT * FROM members") << "\n";
     ASSERT_TRUE(got->has_value());
     const auto read = **got;
     ASSERT_EQ(read.members.size(), 2u);

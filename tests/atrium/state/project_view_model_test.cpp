@@ -101,7 +101,12 @@ TEST_F(ProjectViewModelTest, AnUnknownIdLeadsToTheFirstOwnProjectAndAnInvitation
 TEST_F(ProjectViewModelTest, AnEmptyOwnListLeavesTheStateEmptyWithoutNavigating) {
     boot("ada@example.com", /*scriptedApi=*/true);
     scripted->script("GET", "/projects", 500, "server_error");
-    listed(0);
+    auto list = container->read(projectsProvider);
+    // The empty list is passed on once the one-second check is over.
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(sprig::Millis(1000));
+        return list->state() && list->state()->empty();
+    }));
     auto none = open(std::nullopt);
     auto unknown = open("project_nope");
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
