@@ -28,28 +28,6 @@ double stopPosition(const Value& stop) {
     return stop.as<DoubleValue>().value;
 }
 
-ImageFit toFit(ElementImageFit fit) {
-    switch (fit) {
-    case ElementImageFit::none: return ImageFit::none;
-    case ElementImageFit::fill: return ImageFit::fill;
-    case ElementImageFit::contain: return ImageFit::contain;
-    case ElementImageFit::cover: return ImageFit::cover;
-    case ElementImageFit::fitWidth: return ImageFit::fitWidth;
-    case ElementImageFit::fitHeight: return ImageFit::fitHeight;
-    }
-    return ImageFit::cover;
-}
-
-ImageRepeat toRepeat(ElementImageRepeat repeat) {
-    switch (repeat) {
-    case ElementImageRepeat::noRepeat: return ImageRepeat::noRepeat;
-    case ElementImageRepeat::repeatX: return ImageRepeat::repeatX;
-    case ElementImageRepeat::repeatY: return ImageRepeat::repeatY;
-    case ElementImageRepeat::repeat: return ImageRepeat::repeat;
-    }
-    return ImageRepeat::noRepeat;
-}
-
 preview::MainAlignment toMain(keystone::MainAlignment alignment) {
     switch (alignment) {
     case keystone::MainAlignment::start: return preview::MainAlignment::start;
@@ -311,6 +289,28 @@ FillAnswer containerFill(const Element& element, Axis axis, const Layout& layout
 }
 
 }  // namespace
+
+ImageFit toFit(ElementImageFit fit) {
+    switch (fit) {
+    case ElementImageFit::none: return ImageFit::none;
+    case ElementImageFit::fill: return ImageFit::fill;
+    case ElementImageFit::contain: return ImageFit::contain;
+    case ElementImageFit::cover: return ImageFit::cover;
+    case ElementImageFit::fitWidth: return ImageFit::fitWidth;
+    case ElementImageFit::fitHeight: return ImageFit::fitHeight;
+    }
+    return ImageFit::cover;
+}
+
+ImageRepeat toRepeat(ElementImageRepeat repeat) {
+    switch (repeat) {
+    case ElementImageRepeat::noRepeat: return ImageRepeat::noRepeat;
+    case ElementImageRepeat::repeatX: return ImageRepeat::repeatX;
+    case ElementImageRepeat::repeatY: return ImageRepeat::repeatY;
+    case ElementImageRepeat::repeat: return ImageRepeat::repeat;
+    }
+    return ImageRepeat::noRepeat;
+}
 
 BoxBorder toBoxBorder(const ElementBorder& border, const Layout& layout, const Scope& scope, Brightness brightness) {
     return {colorOr(border.color, layout, scope, brightness, kTransparent), doubleOr(border.top, layout, scope, 1),

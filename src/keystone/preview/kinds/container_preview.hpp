@@ -24,6 +24,8 @@ GradientFill toGradientFill(const ContainerGradient& gradient, const Layout& lay
 // The URL of an image source: the network text, or the path of the layout's
 // asset it names; the placeholder image without either.
 QString imageUrl(const ImageDataProperties& data, const Layout& layout, const Scope& scope);
+ImageFit toFit(ElementImageFit fit);
+ImageRepeat toRepeat(ElementImageRepeat repeat);
 ImageFill toImageFill(const ContainerImage& image, const Layout& layout, const Scope& scope,
                       PreviewResources& resources);
 

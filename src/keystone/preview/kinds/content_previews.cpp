@@ -31,28 +31,6 @@ std::optional<double> glyphSize(std::optional<double> width, std::optional<doubl
     return width ? width : height;
 }
 
-ImageFit toFit(ElementImageFit fit) {
-    switch (fit) {
-    case ElementImageFit::none: return ImageFit::none;
-    case ElementImageFit::fill: return ImageFit::fill;
-    case ElementImageFit::contain: return ImageFit::contain;
-    case ElementImageFit::cover: return ImageFit::cover;
-    case ElementImageFit::fitWidth: return ImageFit::fitWidth;
-    case ElementImageFit::fitHeight: return ImageFit::fitHeight;
-    }
-    return ImageFit::cover;
-}
-
-ImageRepeat toRepeat(ElementImageRepeat repeat) {
-    switch (repeat) {
-    case ElementImageRepeat::noRepeat: return ImageRepeat::noRepeat;
-    case ElementImageRepeat::repeatX: return ImageRepeat::repeatX;
-    case ElementImageRepeat::repeatY: return ImageRepeat::repeatY;
-    case ElementImageRepeat::repeat: return ImageRepeat::repeat;
-    }
-    return ImageRepeat::noRepeat;
-}
-
 // The address of a picture icon; none for an unset or empty one, or an asset
 // that is gone.
 std::optional<QString> pictureUrl(const IconDataProperties& icon, const Layout& layout, const Scope& scope) {
