@@ -151,11 +151,17 @@ public:
     QCoro::Task<sprig::Result<int>> remove(const TableBase& table, std::optional<Expr> where = std::nullopt);
     QCoro::Task<sprig::Result<void>> batch(Batch batch);
 
+    // Whether a watch passes on a run whose result equals the previous one.
+    enum class Repeats { skip, deliver };
+
     // The result of `job` now and again after each write to one of `tables`,
-    // whenever it differs from the previous result. A failed run is an error
-    // on the stream; the next announcement runs it again.
+    // whenever it differs from the previous result (or after every run, with
+    // `Repeats::deliver`). Writes that come while a run is on the worker are
+    // answered by one further run. A failed run is an error on the stream; the
+    // next announcement runs it again.
     template <typename T>
-    sprig::Stream<T> watchJob(std::vector<std::string> tables, std::function<T(Connection&)> job);
+    sprig::Stream<T> watchJob(std::vector<std::string> tables, std::function<T(Connection&)> job,
+                              Repeats repeats = Repeats::skip);
 
     template <typename Row>
     sprig::Stream<std::vector<Row>> watch(Query<Row> query) {
@@ -270,9 +276,10 @@ QCoro::Task<sprig::Result<R>> Database::run(F job) {
 }
 
 template <typename T>
-sprig::Stream<T> Database::watchJob(std::vector<std::string> tables, std::function<T(Connection&)> job) {
+sprig::Stream<T> Database::watchJob(std::vector<std::string> tables, std::function<T(Connection&)> job,
+                                    Repeats repeats) {
     std::weak_ptr<Database> weak = weak_from_this();
-    return sprig::Stream<T>([weak, tables = std::move(tables), job = std::move(job)](sprig::Observer<T> o) {
+    return sprig::Stream<T>([weak, tables = std::move(tables), job = std::move(job), repeats](sprig::Observer<T> o) {
         auto db = weak.lock();
         if (!db) return sprig::Subscription{};
         struct State {
@@ -286,7 +293,7 @@ sprig::Stream<T> Database::watchJob(std::vector<std::string> tables, std::functi
         state->observer = std::move(o);
         auto runOnce = std::make_shared<std::function<void()>>();
         std::weak_ptr<std::function<void()>> runWeak = runOnce;
-        *runOnce = [weak, state, job, runWeak] {
+        *runOnce = [weak, state, job, runWeak, repeats] {
             if (state->ended) return;
             if (state->running) {
                 state->dirty = true;
@@ -295,12 +302,14 @@ sprig::Stream<T> Database::watchJob(std::vector<std::string> tables, std::functi
             auto db = weak.lock();
             if (!db) return;
             state->running = true;
-            db->submit<T>(job, [state, runWeak](sprig::Result<T> result) {
+            db->submit<T>(job, [state, runWeak, repeats](sprig::Result<T> result) {
                 state->running = false;
                 if (state->ended) return;
                 if (!result) {
                     state->last.reset();
                     state->observer.onError(result.error());
+                } else if (repeats == Repeats::deliver) {
+                    state->observer.onNext(*result);
                 } else if (!state->last || !(*state->last == *result)) {
                     state->last = *result;
                     state->observer.onNext(*result);

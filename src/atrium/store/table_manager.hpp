@@ -23,60 +23,6 @@
 
 namespace atrium {
 
-// The result of `job` now and again after every write that reaches one of
-// `tables`. Unlike the store's own watches it delivers each run, also one equal
-// to the last: a watcher of the store learns of every write, and a stream that
-// wants only changes drops the repeats itself. Writes that come while a run is
-// on the worker are answered by one further run. A failed run is an error on
-// the stream; the next write runs it again.
-template <typename T>
-sprig::Stream<T> everyRun(const std::shared_ptr<store::Database>& database, std::vector<std::string> tables,
-                          std::function<T(store::Connection&)> job) {
-    std::weak_ptr<store::Database> weak = database;
-    return sprig::Stream<T>([weak, tables = std::move(tables), job = std::move(job)](sprig::Observer<T> o) {
-        auto db = weak.lock();
-        if (!db) return sprig::Subscription{};
-        struct State {
-            sprig::Observer<T> observer;
-            bool running = false;
-            bool again = false;
-            bool ended = false;
-        };
-        auto state = std::make_shared<State>();
-        state->observer = std::move(o);
-        auto run = std::make_shared<std::function<void()>>();
-        std::weak_ptr<std::function<void()>> runWeak = run;
-        *run = [weak, state, job, runWeak] {
-            if (state->ended) return;
-            if (state->running) {
-                state->again = true;
-                return;
-            }
-            auto db = weak.lock();
-            if (!db) return;
-            state->running = true;
-            db->submit<T>(job, [state, runWeak](sprig::Result<T> result) {
-                state->running = false;
-                if (state->ended) return;
-                if (result) state->observer.onNext(*result);
-                else state->observer.onError(result.error());
-                if (std::exchange(state->again, false))
-                    if (auto again = runWeak.lock()) (*again)();
-            });
-        };
-        auto updates = std::make_shared<sprig::Subscription>(
-            db->updates().subscribe([tables, run](const std::set<std::string>& changed) {
-                for (const auto& t : tables)
-                    if (changed.contains(t)) return (*run)();
-            }));
-        (*run)();
-        return sprig::Subscription([state, updates, run] {
-            state->ended = true;
-            updates->reset();
-        });
-    });
-}
-
 template <typename TableT, typename Filter, typename Ordering>
 class TableManager {
 public:
@@ -110,15 +56,16 @@ public:
     // The rows now, and again after each write that reaches a table the read
     // depends on; every run is delivered, also one equal to the last.
     sprig::Stream<std::vector<Row>> watch() const {
-        return everyRun<std::vector<Row>>(db_, readTables(), readJob(false));
+        return db_->watchJob<std::vector<Row>>(readTables(), readJob(false), store::Database::Repeats::deliver);
     }
     // None for no row; more than one row fails.
     QCoro::Task<sprig::Result<std::optional<Row>>> getSingleOrNull() const {
         return db_->run([job = readJob(true)](store::Connection& c) { return single(job(c)); });
     }
     sprig::Stream<std::optional<Row>> watchSingleOrNull() const {
-        return everyRun<std::optional<Row>>(
-            db_, readTables(), [job = readJob(true)](store::Connection& c) { return single(job(c)); });
+        return db_->watchJob<std::optional<Row>>(
+            readTables(), [job = readJob(true)](store::Connection& c) { return single(job(c)); },
+            store::Database::Repeats::deliver);
     }
     // Deletes the matching rows (every row without a filter); returns how many.
     QCoro::Task<sprig::Result<int>> remove() const {
