@@ -116,10 +116,14 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
     }
 
     if (cachedSession_) prepareSocket(*cachedSession_);
+    updateSignedInUser();
 
     userSubscription_ = userChanges().subscribe(
         [weak](const std::optional<WardenUser>& user) {
-            if (auto w = weak.lock()) w->cachedUser_ = user;
+            if (auto w = weak.lock()) {
+                w->cachedUser_ = user;
+                w->updateSignedInUser();
+            }
         },
         [](const sprig::Failure& f) { qWarning().noquote() << "Reading the stored user failed:" << failureText(f); });
     sessionSubscription_ = sessionChanges().subscribe(
@@ -135,6 +139,24 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
 sprig::Stream<std::optional<WardenUser>> Warden::userChanges() const {
     if (!database_) return {};  // not started
     return database_->watchFirstUser();
+}
+
+sprig::Stream<std::optional<WardenUser>> Warden::signedInUserChanges() const {
+    std::weak_ptr<const Warden> weak = weak_from_this();
+    return sprig::Stream<std::optional<WardenUser>>([weak](sprig::Observer<std::optional<WardenUser>> o) {
+        auto w = weak.lock();
+        if (!w) return sprig::Subscription{};
+        o.onNext(w->signedInUser_);
+        return w->signedInUserChanges_.stream().subscribe(o);
+    });
+}
+
+void Warden::updateSignedInUser() {
+    std::optional<WardenUser> user;
+    if (cachedUser_ && cachedSession_ && cachedSession_->userId == cachedUser_->id) user = cachedUser_;
+    if (user == signedInUser_) return;
+    signedInUser_ = std::move(user);
+    signedInUserChanges_.add(signedInUser_);
 }
 
 sprig::Stream<std::optional<WardenSession>> Warden::sessionChanges() const {
@@ -171,10 +193,14 @@ void Warden::onSession(const std::optional<WardenSession>& session) {
     const std::optional<std::string> after = session ? std::optional(session->token) : std::nullopt;
     cachedSession_ = session;
     if (!session) currentSessionId_.reset();  // the row went: nothing to follow any more
-    if (before == after) return;
+    if (before == after) {
+        updateSignedInUser();
+        return;
+    }
     socket_->disconnect();
     if (session) prepareSocket(*session);
-    auto saving = updateToken(after);
+    auto saving = updateToken(after);  // sets the header before its first wait
+    updateSignedInUser();
 }
 
 void Warden::prepareSocket(const WardenSession& session) {
@@ -249,8 +275,9 @@ QCoro::Task<void> Warden::signOutLocally() {
     socket_->disconnect();
     cachedSession_.reset();
     cachedUser_.reset();
+    auto forgetting = updateToken(std::nullopt);  // drops the header before its first wait
+    updateSignedInUser();
     setCurrentSessionId(std::nullopt);
-    auto forgetting = updateToken(std::nullopt);
     co_await forgetting;
     auto clearing = database_->deleteAllUsers();
     auto emptied = co_await clearing;

@@ -69,6 +69,13 @@ public:
     // This device's session as stored, now and after every change.
     sprig::Stream<std::optional<WardenSession>> sessionChanges() const;
 
+    // The user whose session this client carries, now and after every change:
+    // set only once the account header and the socket handshake are theirs, so
+    // work started for a newly signed-in user never goes out with the last
+    // user's token or none (the user row is stored before the session is).
+    const std::optional<WardenUser>& signedInUser() const { return signedInUser_; }
+    sprig::Stream<std::optional<WardenUser>> signedInUserChanges() const;
+
     // Signs this device out at once: the saved token, the account header and
     // the stored user and sessions go and the socket disconnects; the server
     // is asked to end the session, and a failure there changes nothing here.
@@ -88,6 +95,7 @@ private:
     void adoptSession(const WardenSession& session);
     QCoro::Task<void> signOutLocally();
     void setCurrentSessionId(std::optional<std::string> id);
+    void updateSignedInUser();
 
     std::shared_ptr<net::HttpClient> client_;
     WardenOptions options_;
@@ -105,6 +113,8 @@ private:
     bool started_ = false;
     std::optional<std::string> currentSessionId_;
     sprig::Subject<std::optional<std::string>> currentSessionIdChanges_;
+    std::optional<WardenUser> signedInUser_;
+    sprig::Subject<std::optional<WardenUser>> signedInUserChanges_;
     sprig::Subscription userSubscription_;
     sprig::Subscription sessionSubscription_;
 };

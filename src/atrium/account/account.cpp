@@ -19,13 +19,13 @@ WardenAccount::WardenAccount(std::shared_ptr<warden::Warden> warden)
     : warden_(std::move(warden)), socket_(warden_->socket()) {}
 
 std::optional<keystone::WardenUser> WardenAccount::currentUser() const {
-    const auto& user = warden_->cachedUser();
+    const auto& user = warden_->signedInUser();
     if (!user) return std::nullopt;
     return toMemberUser(*user);
 }
 
 sprig::Stream<std::optional<keystone::WardenUser>> WardenAccount::userChanges() const {
-    return warden_->userChanges().map([](const std::optional<warden::WardenUser>& user) {
+    return warden_->signedInUserChanges().map([](const std::optional<warden::WardenUser>& user) {
         return user ? std::optional(toMemberUser(*user)) : std::nullopt;
     });
 }

@@ -42,7 +42,8 @@ public:
 class Account {
 public:
     virtual ~Account() = default;
-    // The signed-in user now; none after sign-out.
+    // The signed-in user now, once requests and the socket go out as them;
+    // none after sign-out.
     virtual std::optional<keystone::WardenUser> currentUser() const = 0;
     // The signed-in user now and after every change.
     virtual sprig::Stream<std::optional<keystone::WardenUser>> userChanges() const = 0;

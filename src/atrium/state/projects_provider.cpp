@@ -61,7 +61,7 @@ void ProjectsProvider::rebuild(const std::optional<keystone::WardenUser>& user) 
     email_ = email;
     const unsigned generation = ++generation_;
     storeSub_.reset();
-    pending_.clear();
+    pending_.reset();
     checking_ = false;  // a check still waiting belongs to the last build and ends when it wakes
     fetched_ = Fetched::nothing;
     if (state_.state()) state_.setState(std::nullopt);
@@ -101,15 +101,15 @@ void ProjectsProvider::rebuild(const std::optional<keystone::WardenUser>& user) 
 
 void ProjectsProvider::enqueue(unsigned generation, std::vector<Project> projects) {
     if (!current(generation)) return;
-    pending_.push_back(std::move(projects));
+    pending_ = std::move(projects);
     if (checking_) return;  // the running check takes it in turn
     checking_ = true;
 
-    // One list at a time, in order of arrival.
+    // One check at a time. Each list is the whole store, so only the newest
+    // one waits: a stale empty list must not start another one-second wait.
     [](std::shared_ptr<ProjectsProvider> self, unsigned generation) -> QCoro::Task<void> {
-        while (self->current(generation) && !self->pending_.empty()) {
-            std::vector<Project> list = std::move(self->pending_.front());
-            self->pending_.pop_front();
+        while (self->current(generation) && self->pending_) {
+            std::vector<Project> list = std::move(*std::exchange(self->pending_, std::nullopt));
             const std::string email = self->email_.value_or("");
             if (!ownProjects(list, email).empty()) {
                 self->state_.setState(std::move(list));
@@ -164,6 +164,8 @@ void ProjectsProvider::enqueue(unsigned generation, std::vector<Project> project
             auto saved = co_await saving;
             if (!self->current(generation)) break;
             if (!saved) qWarning().noquote() << "Saving the new project failed:" << saved.error().message.c_str();
+            // Lists from before the save are stale; the store sends the next one after it.
+            self->pending_.reset();
             auto reading = repo.local->getProjects();
             auto all = co_await reading;
             if (!self->current(generation)) break;

@@ -11,7 +11,6 @@
 
 #include "keystone/project/project.hpp"
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +49,7 @@ private:
     bool seen_ = false;
     unsigned generation_ = 0;
     Fetched fetched_ = Fetched::nothing;
-    std::deque<std::vector<keystone::Project>> pending_;
+    std::optional<std::vector<keystone::Project>> pending_;  // the newest list not yet checked
     bool checking_ = false;
 };
 

@@ -94,23 +94,20 @@ TEST_F(ProjectsStateTest, MyProjectIsCreatedOneSecondAfterAConfirmedListWithoutA
     EXPECT_EQ(names(await(projects->local->getProjects()).value()), (std::vector<std::string>{"My Project", "Team"}));
 }
 
-TEST_F(ProjectsStateTest, DISABLED_AFailedFetchShowsItsErrorAndCreatesNothing) {
+TEST_F(ProjectsStateTest, AFailedFetchShowsItsErrorAndCreatesNothing) {
     boot("ada@example.com", /*scriptedApi=*/true);
     scripted->script("GET", "/projects", 500, "server_error");
     follow();
     ASSERT_TRUE(waitUntil([&] { return !toasts->messages()->empty(); }));
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"error: Server error. Try again later"});
-    for (int i = 0; i < 5; ++i) {
-        clock.advance(sprig::Millis(1000));
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(waitUntil([&] { return list->state().has_value(); }));
+    // The check's second starts only once the store's first list has arrived.
+    ASSERT_TRUE(advanceUntil([&] { return list->state().has_value(); }));
     EXPECT_TRUE(list->state()->empty());
     EXPECT_EQ(posts(*scripted), 0u);
     EXPECT_EQ(requestsTo(*scripted, "GET", "/projects").size(), 1u);
 }
 
-TEST_F(ProjectsStateTest, DISABLED_AChangeOfAccountEmptiesTheCacheBeforeTheNextUserSeesIt) {
+TEST_F(ProjectsStateTest, AChangeOfAccountEmptiesTheCacheBeforeTheNextUserSeesIt) {
     boot();
     ownProject("Ada's shop");
     follow();
@@ -121,20 +118,19 @@ TEST_F(ProjectsStateTest, DISABLED_AChangeOfAccountEmptiesTheCacheBeforeTheNextU
     ASSERT_TRUE(waitUntil([&] { return await(projects->local->getProjects()).value().empty(); }));
 
     seen.clear();
-    auto bob = peer("carol@example.com");
-    auto carolsTeam = await(bob->api->createProject({"Carol's team"})).value();
+    auto carol = peer("carol@example.com");
+    auto carolsTeam = await(carol->api->createProject({"Carol's team"})).value();
     signIn(*warden, "bob@example.com");
     settle();
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(server, "GET", "/projects").size() >= 2u && clock.pendingTimers() > 0; }));
-    clock.advance(sprig::Millis(1000));
-    ASSERT_TRUE(waitUntil([&] { return shows({"My Project"}); }));
+    ASSERT_TRUE(advanceUntil([&] { return shows({"My Project"}); }));
+    EXPECT_EQ(requestsTo(server, "GET", "/projects").size(), 1u);  // Bob's; Ada's list came from her store
     for (const auto& v : seen) {
         if (!v) continue;
         for (const auto& p : *v) EXPECT_NE(p.name, "Ada's shop");
     }
 
     // The realtime handlers stayed, and listen for the new account.
-    ASSERT_TRUE(await(bob->api->inviteNewMembers(carolsTeam.id, {{"bob@example.com"}, MemberRole::viewer})));
+    ASSERT_TRUE(await(carol->api->inviteNewMembers(carolsTeam.id, {{"bob@example.com"}, MemberRole::viewer})));
     ASSERT_TRUE(waitUntil([&] { return shows({"My Project", "Carol's team"}); }));
 }
 

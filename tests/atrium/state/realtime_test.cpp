@@ -21,6 +21,15 @@ protected:
     std::shared_ptr<ProjectViewModel> vm;
     std::shared_ptr<ProjectRealtimeViewModel> rt;
 
+    // The view models hold the account, which the base checks is let go.
+    void TearDown() override {
+        rt.reset();
+        vm.reset();
+        bob.reset();
+        carol.reset();
+        AtriumStateTest::TearDown();
+    }
+
     // Ada owns a project with one layout; Bob edits it, Carol views it; Ada has it open.
     void openShared() {
         boot();
@@ -72,6 +81,10 @@ protected:
         for (const auto& e : rt->state()) ids.push_back(e.user.id);
         return ids;
     }
+    // Presence messages carry no "userId" or "data": a missing key reads as null.
+    static Json field(const Json& j, const char* key) {
+        return j.is_object() && j.contains(key) ? j[key] : Json();
+    }
     std::size_t count(const std::string& event) {
         std::size_t n = 0;
         for (const auto& e : server.events())
@@ -82,7 +95,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RealtimeTest, DISABLED_PresenceAndSelectionsFollowTheOtherMembersOfThisProject) {
+TEST_F(RealtimeTest, PresenceAndSelectionsFollowTheOtherMembersOfThisProject) {
     openShared();
     bob->send("join", project.id);
     ASSERT_TRUE(waitUntil([&] { return online() == std::vector{bob->userId}; }));  // never Ada herself
@@ -108,8 +121,8 @@ TEST_F(RealtimeTest, DISABLED_PresenceAndSelectionsFollowTheOtherMembersOfThisPr
     rt->selection(ProjectRealtimeSelection{layoutId, "page_home", std::nullopt});
     ASSERT_TRUE(waitUntil([&] {
         return std::ranges::any_of(carol->received, [&](const auto& e) {
-            return e.first == "projectData:realtime" && e.second["userId"] == me.id &&
-                   e.second["data"] == selection(layoutId, "page_home");
+            return e.first == "projectData:realtime" && field(e.second, "userId") == me.id &&
+                   field(e.second, "data") == selection(layoutId, "page_home");
         });
     }));
 
@@ -120,7 +133,7 @@ TEST_F(RealtimeTest, DISABLED_PresenceAndSelectionsFollowTheOtherMembersOfThisPr
     ASSERT_TRUE(waitUntil([&] { return rt->state().empty(); }));
 }
 
-TEST_F(RealtimeTest, DISABLED_LiveEditsAreAppliedOnlyFromMembersWhoMayEditAndOnlyToThisProjectsLayouts) {
+TEST_F(RealtimeTest, LiveEditsAreAppliedOnlyFromMembersWhoMayEditAndOnlyToThisProjectsLayouts) {
     openShared();
     auto other = ownProject("Other");
     auto otherSteps = newLayoutSteps(other.id);
@@ -146,13 +159,13 @@ TEST_F(RealtimeTest, DISABLED_LiveEditsAreAppliedOnlyFromMembersWhoMayEditAndOnl
     rt->transact({ProjectDataAction::save(folder("fol_ada", layoutId))});
     ASSERT_TRUE(waitUntil([&] {
         return std::ranges::any_of(bob->received, [&](const auto& e) {
-            return e.first == "projectData:realtime" && e.second["userId"] == me.id &&
-                   e.second["data"]["type"] == "transactions";
+            return e.first == "projectData:realtime" && field(e.second, "userId") == me.id &&
+                   field(field(e.second, "data"), "type") == "transactions";
         });
     }));
 }
 
-TEST_F(RealtimeTest, DISABLED_AViewerSendsSelectionsButNoEdits) {
+TEST_F(RealtimeTest, AViewerSendsSelectionsButNoEdits) {
     boot();
     auto bobPeer = peer("bob@example.com");
     auto team = await(bobPeer->api->createProject({"Team"})).value();
@@ -172,7 +185,7 @@ TEST_F(RealtimeTest, DISABLED_AViewerSendsSelectionsButNoEdits) {
     EXPECT_EQ(count("realtime-change"), 0u);
 }
 
-TEST_F(RealtimeTest, DISABLED_AfterAReconnectionTheProjectIsJoinedAgainAndWhatWasMissedIsFetched) {
+TEST_F(RealtimeTest, AfterAReconnectionTheProjectIsJoinedAgainAndWhatWasMissedIsFetched) {
     openShared();
     auto data = container->read(projectDataProvider, project.id);
     const auto joinsBefore = count("join");

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +147,21 @@ protected:
     // Waits until the cache belongs to the signed-in user and the socket is back.
     void settle() {
         ASSERT_TRUE(waitUntil([&] { return session->user().has_value() && warden->socket().connected(); }));
+    }
+
+    // Lets the fake clock run a second at a time, at most every 20 ms of real
+    // time, until `done`: for waits whose timer starts after work elsewhere.
+    bool advanceUntil(const std::function<bool()>& done) {
+        QElapsedTimer since;
+        since.start();
+        return waitUntil([&] {
+            if (done()) return true;
+            if (since.elapsed() >= 20) {
+                clock.advance(sprig::Millis(1000));
+                since.restart();
+            }
+            return false;
+        });
     }
 
     // Another user with an account on the server, and a socket of their own.

@@ -140,3 +140,28 @@ TEST_F(WardenTest, ATokenLeftInThePreferencesMovesToTheCredentialStore) {
     EXPECT_FALSE(preferences->contains("token"));
     EXPECT_EQ(savedToken(), QString::fromStdString(first.session.token));
 }
+
+// The user row is stored before the session row: whoever follows the signed-in
+// user must not act for the new user while requests still go out as the last.
+TEST_F(WardenTest, TheSignedInUserIsNamedOnlyOnceRequestsGoOutAsThem) {
+    auto warden = start();
+    ASSERT_TRUE(warden);
+    using Seen = std::pair<std::string, std::string>;  // user id, account header at that moment
+    std::vector<Seen> seen;
+    auto sub = warden->signedInUserChanges().subscribe([&](const std::optional<WardenUser>& user) {
+        const std::string id = user ? user->id : "none";
+        if (seen.empty() || seen.back().first != id) seen.emplace_back(id, header().value_or("").toStdString());
+    });
+
+    const auto ada = signIn(*warden, "ada@example.com");
+    run(warden->signOut());
+    const auto bob = signIn(*warden, "bob@example.com");
+    ASSERT_TRUE(waitUntil([&] { return warden->signedInUser() && warden->signedInUser()->id == bob.user.id; }));
+
+    EXPECT_EQ(seen, (std::vector<Seen>{
+                        {"none", ""},
+                        {ada.user.id, "Bearer " + ada.session.token},
+                        {"none", ""},
+                        {bob.user.id, "Bearer " + bob.session.token},
+                    }));
+}
