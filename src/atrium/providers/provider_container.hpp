@@ -4,7 +4,7 @@
 // one instance per key and gives every reader the same one while any reader
 // still holds it. When the last holder lets go the instance is destroyed, and
 // the next read makes a fresh one. Providers marked `keepForRun` stay from
-// their first read until the container goes.
+// their first read until the container goes, unless they end first.
 //
 // The container outlives everything it handed out (the composition root owns
 // it for the run). Runs on the UI thread only.
@@ -37,6 +37,9 @@ struct Provider {
     std::string name;  // for diagnostics
     Lifetime lifetime = Lifetime::releaseWhenUnused;
     Create create;
+    // Whether an instance has ended (for example it belonged to an account that
+    // is no longer signed in): the next read makes a fresh one instead.
+    std::function<bool(const T&)> ended = {};
 };
 
 // A family is a provider with a key other than NoKey.
@@ -54,10 +57,13 @@ public:
     template <typename T, typename Key>
     std::shared_ptr<T> read(const Provider<T, Key>& provider, const Key& key = Key{}) {
         Slots<T, Key>& family = slotsOf(provider);
+        std::shared_ptr<T> gone;  // let go only once the fresh instance is in place
         auto it = family.entries.find(key);
         if (it != family.entries.end()) {
-            if (auto alive = it->second.instance.lock()) return alive;
-            family.entries.erase(it);
+            auto alive = it->second.instance.lock();
+            if (alive && !(provider.ended && provider.ended(*alive))) return alive;
+            gone = std::move(alive);
+            family.entries.erase(it);  // lets go of a kept instance that ended
         }
         if (family.creating.contains(key))
             throw std::logic_error("Provider " + provider.name + " reads itself while it is being created");
@@ -82,7 +88,8 @@ public:
     std::shared_ptr<T> peek(const Provider<T, Key>& provider, const Key& key = Key{}) {
         Slots<T, Key>& family = slotsOf(provider);
         auto it = family.entries.find(key);
-        return it == family.entries.end() ? nullptr : it->second.instance.lock();
+        auto alive = it == family.entries.end() ? nullptr : it->second.instance.lock();
+        return alive && !(provider.ended && provider.ended(*alive)) ? alive : nullptr;
     }
 
     // Makes `provider` build its instances with `create` from now on (tests, and

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,13 @@ public:
     virtual void go(const std::string& location) = 0;
     // Closes the topmost page when the router can go back; otherwise nothing.
     virtual void maybePop() = 0;
+    // The location shown now.
+    virtual std::string location() const = 0;
 };
+
+// The project whose routes hold `location` ("/projects/<id>" and below), its
+// id decoded; none for any other location.
+std::optional<std::string> projectOfLocation(std::string_view location);
 
 // The strip of open workspace tabs.
 class WorkspaceTabs {

@@ -22,15 +22,18 @@ const Provider<ProjectsProvider> projectsProvider{
     [](ProviderContainer& c, const NoKey&) { return ProjectsProvider::create(*c.read(atriumProvider)); }};
 
 const Family<ProjectDataProvider, std::string> projectDataProvider{
-    "projectDataProvider", Lifetime::keepForRun, [](ProviderContainer& c, const std::string& projectId) {
+    "projectDataProvider", Lifetime::keepForRun,
+    [](ProviderContainer& c, const std::string& projectId) {
         return ProjectDataProvider::create(projectId, *c.read(atriumProvider));
-    }};
+    },
+    [](const ProjectDataProvider& p) { return p.ended(); }};
 
 const Family<ProjectViewModel, std::optional<std::string>> projectViewModelProvider{
     "projectViewModelProvider", Lifetime::keepForRun,
     [](ProviderContainer& c, const std::optional<std::string>& projectId) {
         return ProjectViewModel::create(c, projectId);
-    }};
+    },
+    [](const ProjectViewModel& vm) { return vm.ended(); }};
 
 const Family<ProjectRealtimeViewModel, std::string> projectRealtimeViewModelProvider{
     "projectRealtimeViewModelProvider", Lifetime::releaseWhenUnused,

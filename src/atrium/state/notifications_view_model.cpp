@@ -49,7 +49,7 @@ void NotificationsViewModel::rebuild() {
     }
     NotificationViewState value;
     for (const auto& p : *list)
-        if (p.isInvitee(*email_)) value.invites.push_back(p);
+        if (isInvitation(p, *email_)) value.invites.push_back(p);
     // The flags belong to the operation under way, not to the list.
     state_.setState(State{std::move(value), state().isLoading, state().isError});
 }

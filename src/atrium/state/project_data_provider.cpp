@@ -38,6 +38,7 @@ void ProjectDataProvider::start() {
 }
 
 void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& user) {
+    if (ended_) return;
     std::optional<std::string> id = user ? std::optional(user->id) : std::nullopt;
     if (seen_ && id == userId_) return;
     seen_ = true;
@@ -46,6 +47,12 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
     storeSub_.reset();
     if (state_.state()) state_.setState(std::nullopt);
     if (!id) return;
+    if (!account_) account_ = id;
+    if (account_ != id) {
+        ended_ = true;
+        failureSub_.reset();
+        return;
+    }
 
     [](std::shared_ptr<ProjectDataProvider> self, unsigned generation) -> QCoro::Task<void> {
         ProjectDataRepository& repo = *self->services_.projectData;
@@ -83,7 +90,7 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
 }
 
 void ProjectDataProvider::refresh() {
-    if (!userId_ || refreshing_) return;
+    if (!userId_ || ended_ || refreshing_) return;
     refreshing_ = true;
     [](std::shared_ptr<ProjectDataProvider> self, unsigned generation) -> QCoro::Task<void> {
         ProjectDataRepository& repo = *self->services_.projectData;

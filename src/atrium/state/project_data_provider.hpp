@@ -1,9 +1,11 @@
 #pragma once
 // One project's data: read from the store, fetched from the server while the
 // store holds none of it, then followed through the store's change stream.
-// It starts over for every account that signs in, and fetches the data again
+// It starts over when its account signs in again, and fetches the data again
 // when events may have been missed (after a reconnection) or could not be
-// applied, so the store does not silently drift from the server.
+// applied, so the store does not silently drift from the server. It ends when
+// another account signs in: that account's screens get a fresh one, and the
+// last account's projects are not fetched (and refused) for the new one.
 
 #include "atrium/providers/state_holder.hpp"
 #include "atrium/state/atrium_services.hpp"
@@ -30,6 +32,9 @@ public:
     const Value& state() const { return state_.state(); }
     sprig::Stream<Value> changes() const { return state_.changes(); }
 
+    // Another account signed in after the one this was made for.
+    bool ended() const { return ended_; }
+
     // Fetches the data from the server and puts it in place of what the store
     // holds of the project. A failure is only logged: the store keeps what it has.
     void refresh();
@@ -45,6 +50,8 @@ private:
     sprig::Subscription failureSub_;
     sprig::Subscription storeSub_;
     std::optional<std::string> userId_;
+    std::optional<std::string> account_;  // the first user seen
+    bool ended_ = false;
     bool seen_ = false;
     unsigned generation_ = 0;
     bool refreshing_ = false;

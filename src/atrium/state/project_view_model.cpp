@@ -44,7 +44,9 @@ void ProjectViewModel::start() {
     // Each input triggers a build of its own, in the order the values arrive.
     userSub_ = services_.session->users().subscribe([weak](const std::optional<keystone::WardenUser>& user) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || self->ended_) return;
+        if (user && !self->account_) self->account_ = user->id;
+        if (user && self->account_ != user->id) return self->end();
         const bool changed = !user || !self->user_ || user->email != self->user_->email || user->id != self->user_->id;
         self->user_ = user;
         if (changed) self->build();
@@ -71,6 +73,21 @@ void ProjectViewModel::setEmpty() {
     if (state_.state() != State{}) state_.setState(State{});
 }
 
+void ProjectViewModel::end() {
+    ended_ = true;
+    ++generation_;  // a build still running stops at its next step
+    projectsSub_.reset();
+    dataSub_.reset();
+    dataProvider_.reset();
+    realtime_.reset();
+    setEmpty();
+}
+
+bool ProjectViewModel::mayNavigate() const {
+    const auto shown = projectOfLocation(services_.router->location());
+    return projectId_ ? shown == projectId_ : !shown;
+}
+
 void ProjectViewModel::build() {
     const unsigned generation = ++generation_;
     if (!user_ || !projects_) return setEmpty();
@@ -88,16 +105,23 @@ void ProjectViewModel::build() {
             std::optional<std::string> id = last ? *last : std::nullopt;
             if (!id && !own.empty()) id = own.front().id;
             self->setEmpty();
-            if (id) self->services_.router->go(LayoutsRoute{*id}.location());
+            if (id && self->mayNavigate()) self->services_.router->go(LayoutsRoute{*id}.location());
             co_return;
         }
 
+        // The last project is the one shown: stored at every build while it is
+        // (another may have been stored since), read first so most builds write nothing.
         const std::string& projectId = *self->projectId_;
-        if (self->savedProjectId_ != projectId) {
-            auto saving = preferences.saveProjectId(projectId);
-            auto saved = co_await saving;
+        const bool shown = self->mayNavigate();
+        if (shown) {
+            auto readingLast = preferences.getProjectId();
+            auto last = co_await readingLast;
             if (stale()) co_return;
-            if (saved) self->savedProjectId_ = projectId;
+            if (!last || *last != projectId) {
+                auto saving = preferences.saveProjectId(projectId);
+                co_await saving;
+                if (stale()) co_return;
+            }
         }
 
         std::optional<Project> project;
@@ -111,7 +135,7 @@ void ProjectViewModel::build() {
         }
         if (!project) {
             self->setEmpty();
-            if (own.empty()) co_return;  // nothing to open instead
+            if (own.empty() || !shown) co_return;  // nothing to open instead, or not on screen
             const std::string first = own.front().id;
             auto saving = preferences.saveProjectId(first);
             co_await saving;

@@ -4,6 +4,13 @@
 // project (or the first of the user's own). Joins the project's realtime room
 // at each build that has the data, and keeps the realtime view model alive
 // from then on.
+//
+// It is kept for the run, so it navigates, and stores the last project, only
+// while the router shows its own place: without an id, any location outside a
+// project; with an id, a location inside that project. A kept view model of a
+// project the user left neither pulls them back nor changes the last project
+// when its inputs change. It ends when another account signs in, like the
+// project's data.
 
 #include "atrium/providers/state_holder.hpp"
 #include "atrium/state/atrium_services.hpp"
@@ -32,6 +39,9 @@ public:
     // The value alone, now and after every change.
     sprig::Stream<std::optional<ProjectViewState>> values() const;
 
+    // Another account signed in after the one this was made for.
+    bool ended() const { return ended_; }
+
     // The realtime view model once the project has been joined.
     const std::shared_ptr<ProjectRealtimeViewModel>& realtime() const { return realtime_; }
 
@@ -39,6 +49,8 @@ private:
     void start();
     void build();
     void setEmpty();
+    void end();
+    bool mayNavigate() const;
 
     ProviderContainer& container_;
     std::optional<std::string> projectId_;
@@ -49,7 +61,8 @@ private:
     std::optional<keystone::ProjectData> data_;
     std::shared_ptr<ProjectDataProvider> dataProvider_;
     std::shared_ptr<ProjectRealtimeViewModel> realtime_;
-    std::optional<std::string> savedProjectId_;  // the last project this view model stored
+    std::optional<std::string> account_;  // the first user seen
+    bool ended_ = false;
     sprig::Subscription userSub_;
     sprig::Subscription projectsSub_;
     sprig::Subscription dataSub_;

@@ -8,6 +8,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QDebug>
+#include <QString>
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -32,10 +35,17 @@ struct Delay {
 };
 }  // namespace
 
+bool isInvitation(const Project& project, const std::string& email) {
+    const QString wanted = QString::fromStdString(email);
+    return std::ranges::any_of(project.members, [&](const keystone::Member& m) {
+        return !m.userId && QString::fromStdString(m.email).compare(wanted, Qt::CaseInsensitive) == 0;
+    });
+}
+
 std::vector<Project> ownProjects(const std::vector<Project>& projects, const std::string& email) {
     std::vector<Project> own;
     for (const auto& p : projects)
-        if (!p.isInvitee(email)) own.push_back(p);
+        if (!isInvitation(p, email)) own.push_back(p);
     return own;
 }
 

@@ -53,6 +53,11 @@ private:
     bool checking_ = false;
 };
 
+// Whether `project` holds an invitation of `email` not yet accepted. E-mails are
+// compared without regard to letter case, as when the own member is looked up,
+// so an invitation is never counted as one of the user's own projects.
+bool isInvitation(const keystone::Project& project, const std::string& email);
+
 // The projects of the list that are not invitations of `email`, in list order.
 std::vector<keystone::Project> ownProjects(const std::vector<keystone::Project>& projects, const std::string& email);
 

@@ -109,3 +109,23 @@ TEST(StateHolderTest, ASubscriberGetsTheCurrentValueThenEveryChange) {
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(holder.state(), 3);
 }
+
+TEST(ProviderContainerTest, AKeptInstanceThatEndedIsReplacedAtTheNextReadAndLetGo) {
+    gLog.clear();
+    static bool endedNow = false;
+    static const Family<Counted, std::string> ending{
+        "ending", Lifetime::keepForRun,
+        [](ProviderContainer&, const std::string& key) { return std::make_shared<Counted>(key, &gLog); },
+        [](const Counted&) { return endedNow; }};
+    ProviderContainer container;
+    std::weak_ptr<Counted> first = container.read(ending, std::string("p1"));
+    EXPECT_EQ(container.read(ending, std::string("p1")), first.lock());  // kept while it runs
+
+    endedNow = true;
+    EXPECT_EQ(container.peek(ending, std::string("p1")), nullptr);
+    auto fresh = container.read(ending, std::string("p1"));
+    endedNow = false;
+    EXPECT_TRUE(first.expired());  // nobody else held it
+    EXPECT_EQ(gLog, (std::vector<std::string>{"make p1", "make p1", "drop p1"}));
+    EXPECT_EQ(container.read(ending, std::string("p1")), fresh);
+}

@@ -1,3 +1,4 @@
+#include "atrium/state/project_data_provider.hpp"
 #include "atrium/state/project_realtime_view_model.hpp"
 #include "atrium/state/project_view_model.hpp"
 #include "atrium/state/projects_provider.hpp"
@@ -13,7 +14,9 @@ namespace {
 
 class ProjectViewModelTest : public AtriumStateTest {
 protected:
+    // As the screen of the project's route does: the router shows it first.
     std::shared_ptr<ProjectViewModel> open(std::optional<std::string> id) {
+        if (id) router->show(*id);
         return container->read(projectViewModelProvider, std::move(id));
     }
     std::size_t joins(const std::string& projectId) {
@@ -68,8 +71,9 @@ TEST_F(ProjectViewModelTest, WithoutAnIdItOpensTheLastProjectElseTheFirstOwnAndS
 
     ASSERT_TRUE(await(preferences->saveProjectId(b.id == first ? a.id : b.id)));
     const std::string last = *lastProject();
-    ProviderContainer another;
+    ProviderContainer another;  // the next run, at its start location
     another.provide(atriumProvider, container->read(atriumProvider));
+    router->current = "/";
     auto again = another.read(projectViewModelProvider, std::optional<std::string>());
     ASSERT_TRUE(waitUntil([&] { return router->locations.size() == 2u; }));
     EXPECT_EQ(router->locations.back(), "/projects/" + last + "/layouts");
@@ -114,6 +118,86 @@ TEST_F(ProjectViewModelTest, AnEmptyOwnListLeavesTheStateEmptyWithoutNavigating)
     EXPECT_TRUE(router->locations.empty());
     EXPECT_EQ(none->state(), ProjectViewModel::State{});
     EXPECT_EQ(unknown->state(), ProjectViewModel::State{});
+}
+
+// Kept view models of projects the user has left: list changes, a return to an
+// earlier project and a project deleted elsewhere.
+TEST_F(ProjectViewModelTest, AKeptViewModelNavigatesAndStoresOnlyWhileItsPlaceIsShown) {
+    boot();
+    auto a = ownProject("A");
+    auto b = ownProject("B");
+    listed(2);
+    auto start = open(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return router->locations.size() == 1u; }));
+
+    auto vmA = open(a.id);
+    ASSERT_TRUE(waitUntil([&] { return lastProject() == a.id; }));
+    auto vmB = open(b.id);
+    ASSERT_TRUE(waitUntil([&] { return lastProject() == b.id; }));
+
+    // Every list change rebuilds all three; only B's place is shown.
+    ASSERT_TRUE(await(api->updateProjectName(a.id, {"A2"})));
+    ASSERT_TRUE(waitUntil([&] { return vmA->state().value && vmA->state().value->project.name == "A2"; }));
+    ASSERT_TRUE(waitUntil([&] { return vmB->state().value && vmB->state().value->projects.front().name == "A2"; }));
+    EXPECT_EQ(router->locations.size(), 1u);
+    EXPECT_EQ(lastProject(), b.id);
+
+    // Back to A: its next build stores it again.
+    router->show(a.id);
+    ASSERT_TRUE(await(api->updateProjectName(b.id, {"B2"})));
+    ASSERT_TRUE(waitUntil([&] { return lastProject() == a.id; }));
+
+    // B is deleted elsewhere while A is shown: B's view model stays put.
+    ASSERT_TRUE(await(api->deleteProject(b.id)));
+    ASSERT_TRUE(waitUntil([&] { return !vmB->state().value.has_value(); }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(router->locations.size(), 1u);
+    EXPECT_EQ(lastProject(), a.id);
+}
+
+TEST_F(ProjectViewModelTest, AnotherAccountGetsFreshViewModelsAndTheLastAccountsStayQuiet) {
+    boot();
+    auto shop = ownProject("Shop");
+    ASSERT_TRUE(await(api->projectDataTransaction(shop.id, newLayoutSteps(shop.id))));
+    listed(1);
+    auto vm = open(shop.id);
+    ASSERT_TRUE(waitUntil([&] { return vm->state().value.has_value(); }));
+    auto data = container->read(projectDataProvider, shop.id);
+    auto downloads = [&] { return requestsTo(server, "GET", "/projects/" + shop.id + "/data").size(); };
+    const auto downloadsBefore = downloads();
+
+    await(warden->signOut());
+    signIn(*warden, "bob@example.com");
+    settle();
+    auto list = container->read(projectsProvider);
+    ASSERT_TRUE(advanceUntil([&] { return list->state() && list->state()->size() == 1u; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+
+    // Ada's project is neither fetched for Bob (which the server would refuse with
+    // a toast) nor left: Bob's router is not moved by it.
+    EXPECT_TRUE(vm->ended());
+    EXPECT_TRUE(data->ended());
+    EXPECT_EQ(downloads(), downloadsBefore);
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{});
+    EXPECT_TRUE(router->locations.empty());
+    EXPECT_FALSE(vm->state().value.has_value());
+
+    // Bob's screens get fresh ones.
+    EXPECT_NE(container->read(projectViewModelProvider, std::optional(shop.id)), vm);
+    EXPECT_NE(container->read(projectDataProvider, shop.id), data);
+}
+
+TEST(OwnProjectsTest, AnInvitationIsNoOwnProjectWhateverTheLetterCase) {
+    keystone::Project p;
+    p.id = "p1";
+    Member invited;
+    invited.email = "Ada@Example.com";
+    p.members = {invited};
+    EXPECT_TRUE(isInvitation(p, "ada@example.com"));
+    EXPECT_TRUE(ownProjects({p}, "ada@example.com").empty());
+    p.members.front().userId = "user_ada";  // accepted
+    EXPECT_FALSE(isInvitation(p, "ada@example.com"));
+    EXPECT_EQ(ownProjects({p}, "ada@example.com").size(), 1u);
 }
 
 TEST(OwnMemberTest, TheUserIdComesFirstAndEmailsIgnoreLetterCase) {

@@ -41,10 +41,16 @@ T await(QCoro::Task<T>&& task) {
 }
 
 struct FakeRouter final : Router {
-    std::vector<std::string> locations;
+    std::vector<std::string> locations;  // every navigation
+    std::string current = "/";
     int pops = 0;
-    void go(const std::string& location) override { locations.push_back(location); }
+    void go(const std::string& location) override {
+        locations.push_back(location);
+        current = location;
+    }
     void maybePop() override { ++pops; }
+    std::string location() const override { return current; }
+    void show(const std::string& projectId) { current = LayoutsRoute{projectId}.location(); }
 };
 
 struct FakeTabs final : WorkspaceTabs {
