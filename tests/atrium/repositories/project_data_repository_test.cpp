@@ -238,3 +238,39 @@ TEST(AssetNameTest, DropsOnlyTheLastExtension) {
              {"/tmp/archive.tar.gz", "archive.tar"}})
         EXPECT_EQ(assetName(path), name) << path;
 }
+
+// A layout's and a group's records carry their content lists, but their rows are
+// their own: saving one with other lists must not touch the pages or APIs.
+TEST_F(ProjectDataRepositoryTest, SavingALayoutOrAGroupWritesItsOwnRowOnly) {
+    boot();
+    auto [project, layout] = projectWithLayout();
+    auto group = keystone::ApiGroup::empty(layout.id);
+    auto api1 = keystone::Api::empty(layout.id);
+    api1.apiGroupId = group.id;
+    ASSERT_TRUE(await(api->projectDataTransaction(project.id, saves({group, api1}))));
+    ASSERT_TRUE(await(local().saveProjectData(await(remote().getProjectData(project.id)).value())));
+    const ProjectData before = *stored(project.id);
+    ASSERT_EQ(before.layouts.front().pages.size(), 1u);
+
+    auto renamed = before.layouts.front();
+    renamed.name = "Renamed";
+    renamed.pages.clear();
+    renamed.apiGroups.clear();
+    auto emptied = before.layouts.front().apiGroups.front();
+    emptied.apis.clear();
+    ASSERT_TRUE(await(local().projectDataTransaction(saves({renamed, emptied}))));
+
+    const ProjectData after = *stored(project.id);
+    EXPECT_EQ(after.layouts.front().name, "Renamed");
+    EXPECT_EQ(after.layouts.front().pages, before.layouts.front().pages);
+    EXPECT_EQ(after.layouts.front().apiGroups, before.layouts.front().apiGroups);
+}
+
+TEST_F(ProjectDataRepositoryTest, AFailedFirstFetchShowsItsErrorAndTheStoreIsStillFollowed) {
+    boot("ada@example.com", /*scriptedApi=*/true);
+    scripted->script("GET", "/projects/project_x/data", 500, "server_error");
+    auto data = container->read(projectDataProvider, std::string("project_x"));
+    ASSERT_TRUE(waitUntil([&] { return data->state().has_value(); }));
+    EXPECT_TRUE(data->state()->layouts.empty());
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"error: Server error. Try again later"});
+}
