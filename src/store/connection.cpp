@@ -131,10 +131,12 @@ void Connection::bringToSchema() {
         openFile();
         version = 0;
     }
-    if (version == 0) {
+    if (version == 0 || !schema_.indexes.empty()) {
         SQLite::Transaction transaction(*db_);
-        for (const TableBase* table : schema_.tables) db_->exec(table->createSql());
-        db_->exec("PRAGMA user_version = " + std::to_string(schema_.version) + ";");
+        if (version == 0)
+            for (const TableBase* table : schema_.tables) db_->exec(table->createSql());
+        for (const std::string& index : schema_.indexes) db_->exec(index);
+        if (version == 0) db_->exec("PRAGMA user_version = " + std::to_string(schema_.version) + ";");
         transaction.commit();
     }
 }

@@ -40,6 +40,10 @@ struct Schema {
     std::string name;  // the file is <data dir>/<name>.sqlite
     int version = 1;
     std::vector<const TableBase*> tables;  // created in this order
+    // Secondary indexes, each a "CREATE INDEX IF NOT EXISTS" statement: made
+    // after the tables and again at every opening, so that files made before
+    // an index was added get it too.
+    std::vector<std::string> indexes = {};
 
     // What a delete reaches through foreign keys with ON DELETE CASCADE / SET NULL,
     // followed to the end; inserts and updates reach nothing further.
@@ -50,9 +54,10 @@ struct Schema {
 class Connection {
 public:
     // Opens (or creates) the file and brings it to the schema: foreign keys on
-    // first; a new file gets every table; a file of another schema version is
-    // recreated, as the store only caches server data; a file that is not a
-    // database is moved aside with a warning and a new one made.
+    // first; a new file gets every table; every file gets the indexes it lacks;
+    // a file of another schema version is recreated, as the store only caches
+    // server data; a file that is not a database is moved aside with a warning
+    // and a new one made.
     Connection(std::filesystem::path file, const Schema& schema);
 
     SQLite::Database& sqlite() { return *db_; }

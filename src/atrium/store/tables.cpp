@@ -14,6 +14,26 @@ std::vector<const store::TableBase*> allSchemaEntities() {
             &t.structures,   &t.apiGroups,  &t.apis,       &t.assets};
 }
 
-store::Schema atriumSchema() { return store::Schema{"atrium", kAtriumSchemaVersion, allSchemaEntities()}; }
+namespace {
+
+// One index per foreign-key column, in table and column order. A delete looks
+// up the rows that refer to each deleted row (to cascade, set null or refuse
+// it); without an index every look-up scans the child table, and clearing a
+// project of 10,000 elements took minutes. The tables stay as declared.
+std::vector<std::string> foreignKeyIndexes() {
+    std::vector<std::string> out;
+    for (const store::TableBase* table : allSchemaEntities())
+        for (const store::ColumnInfo& column : table->columns())
+            if (column.references)
+                out.push_back("CREATE INDEX IF NOT EXISTS \"idx_" + table->name() + "_" + column.name + "\" ON \"" +
+                              table->name() + "\" (\"" + column.name + "\");");
+    return out;
+}
+
+}  // namespace
+
+store::Schema atriumSchema() {
+    return store::Schema{"atrium", kAtriumSchemaVersion, allSchemaEntities(), foreignKeyIndexes()};
+}
 
 }  // namespace atrium

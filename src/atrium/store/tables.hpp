@@ -266,7 +266,7 @@ const AtriumTables& atriumTables();
 // The fourteen tables in creation order.
 std::vector<const store::TableBase*> allSchemaEntities();
 
-// "atrium", schema version 1.
+// "atrium", schema version 1, with an index on every foreign-key column.
 inline constexpr int kAtriumSchemaVersion = 1;
 store::Schema atriumSchema();
 

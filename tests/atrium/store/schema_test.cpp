@@ -76,11 +76,49 @@ const std::vector<std::pair<std::string, std::string>> kTables{
      R"("type" TEXT NOT NULL, "layout" TEXT NOT NULL REFERENCES layouts (id) ON DELETE CASCADE, PRIMARY KEY ("id")))"},
 };
 
+// table, column, referenced table, on delete; in table and column order.
+using ForeignKey = std::tuple<std::string, std::string, std::string, std::string>;
+const std::vector<ForeignKey> kForeignKeys{
+    {"members", "user", "users", "CASCADE"},          {"members", "project", "projects", "CASCADE"},
+    {"layouts", "project", "projects", "CASCADE"},    {"layouts", "lastEditedBy", "members", "SET NULL"},
+    {"folders", "folder", "folders", "NO ACTION"},    {"folders", "layout", "layouts", "CASCADE"},
+    {"pages", "layout", "layouts", "CASCADE"},        {"pages", "page", "pages", "CASCADE"},
+    {"components", "folder", "folders", "NO ACTION"}, {"components", "layout", "layouts", "CASCADE"},
+    {"elements", "layout", "layouts", "CASCADE"},     {"elements", "parent", "elements", "CASCADE"},
+    {"elements", "component", "components", "CASCADE"},
+    {"structures", "folder", "folders", "NO ACTION"}, {"structures", "layout", "layouts", "CASCADE"},
+    {"api_groups", "layout", "layouts", "CASCADE"},   {"apis", "apiGroup", "api_groups", "CASCADE"},
+    {"apis", "layout", "layouts", "CASCADE"},         {"assets", "layout", "layouts", "CASCADE"},
+};
+
+// Each foreign-key column has an index, so that a delete finds the rows that
+// refer to the deleted one without scanning their table.
+std::vector<std::pair<std::string, std::string>> expectedIndexes() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [table, column, referenced, onDelete] : kForeignKeys) {
+        const std::string name = "idx_" + table + "_" + column;
+        out.emplace_back(name, "CREATE INDEX \"" + name + "\" ON \"" + table + "\" (\"" + column + "\")");
+    }
+    return out;
+}
+
 std::string text(const store::SqlValue& v) { return std::get<std::string>(v); }
 
 }  // namespace
 
-TEST_F(AtriumStoreTest, ANewFileHoldsTheFourteenTablesInOrderWithForeignKeysOnAndVersionOne) {
+// The indexes besides the primary keys' own, as the file holds them.
+class AtriumSchemaTest : public AtriumStoreTest {
+protected:
+    std::vector<std::pair<std::string, std::string>> indexes() {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& row : sql("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                   "ORDER BY rowid;"))
+            out.emplace_back(text(row[0]), text(row[1]));
+        return out;
+    }
+};
+
+TEST_F(AtriumSchemaTest, ANewFileHoldsTheFourteenTablesAndAnIndexPerForeignKeyWithForeignKeysOnAndVersionOne) {
     const auto rows = sql("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
                           "ORDER BY rowid;");
     ASSERT_EQ(rows.size(), kTables.size());
@@ -88,8 +126,7 @@ TEST_F(AtriumStoreTest, ANewFileHoldsTheFourteenTablesInOrderWithForeignKeysOnAn
         EXPECT_EQ(text(rows[i][0]), kTables[i].first);
         EXPECT_EQ(text(rows[i][1]), kTables[i].second);
     }
-    // No index beyond the primary keys' own.
-    EXPECT_TRUE(sql("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL;").empty());
+    EXPECT_EQ(indexes(), expectedIndexes());
     EXPECT_EQ(sql("PRAGMA foreign_keys;").at(0).at(0), store::SqlValue{std::int64_t{1}});
     EXPECT_EQ(sql("PRAGMA user_version;").at(0).at(0), store::SqlValue{std::int64_t{1}});
     EXPECT_EQ(file().filename(), "atrium.sqlite");
@@ -97,9 +134,7 @@ TEST_F(AtriumStoreTest, ANewFileHoldsTheFourteenTablesInOrderWithForeignKeysOnAn
 }
 
 TEST_F(AtriumStoreTest, ForeignKeysNameTheirTablesAndDeleteActions) {
-    // table, column, referenced table, on delete
-    using Key = std::tuple<std::string, std::string, std::string, std::string>;
-    std::vector<Key> keys;
+    std::vector<ForeignKey> keys;
     for (const auto& [table, ddl] : kTables) {
         // Listed last column first by SQLite; gather then sort by declared order below.
         for (const auto& row : sql("SELECT \"from\", \"table\", \"to\", on_delete, on_update FROM "
@@ -109,19 +144,36 @@ TEST_F(AtriumStoreTest, ForeignKeysNameTheirTablesAndDeleteActions) {
             keys.emplace_back(table, text(row[0]), text(row[1]), text(row[3]));
         }
     }
-    const std::vector<Key> expected{
-        {"members", "user", "users", "CASCADE"},          {"members", "project", "projects", "CASCADE"},
-        {"layouts", "project", "projects", "CASCADE"},    {"layouts", "lastEditedBy", "members", "SET NULL"},
-        {"folders", "folder", "folders", "NO ACTION"},    {"folders", "layout", "layouts", "CASCADE"},
-        {"pages", "layout", "layouts", "CASCADE"},        {"pages", "page", "pages", "CASCADE"},
-        {"components", "folder", "folders", "NO ACTION"}, {"components", "layout", "layouts", "CASCADE"},
-        {"elements", "layout", "layouts", "CASCADE"},     {"elements", "parent", "elements", "CASCADE"},
-        {"elements", "component", "components", "CASCADE"},
-        {"structures", "folder", "folders", "NO ACTION"}, {"structures", "layout", "layouts", "CASCADE"},
-        {"api_groups", "layout", "layouts", "CASCADE"},   {"apis", "apiGroup", "api_groups", "CASCADE"},
-        {"apis", "layout", "layouts", "CASCADE"},         {"assets", "layout", "layouts", "CASCADE"},
-    };
-    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(keys, kForeignKeys);
+}
+
+TEST_F(AtriumSchemaTest, TheLookUpOfReferringRowsADeleteMakesUsesAnIndexForEveryForeignKey) {
+    // A delete of a parent row finds its children with this look-up (to
+    // cascade, set null or refuse); a scan here made clearing the store
+    // quadratic in the number of elements.
+    for (const auto& [table, column, referenced, onDelete] : kForeignKeys) {
+        const auto plan = sql("EXPLAIN QUERY PLAN SELECT 1 FROM \"" + table + "\" WHERE \"" + column + "\" = 'x';");
+        ASSERT_EQ(plan.size(), 1u) << table << "." << column;
+        EXPECT_EQ(text(plan[0][3]),
+                  "SEARCH " + table + " USING COVERING INDEX idx_" + table + "_" + column + " (" + column + "=?)");
+    }
+}
+
+TEST_F(AtriumSchemaTest, AFileMadeWithoutTheIndexesGetsThemWhenOpenedAndKeepsItsRows) {
+    seedProject();
+    db.reset();
+    {
+        SQLite::Database raw(file().string(), SQLite::OPEN_READWRITE);
+        for (const auto& [name, ddl] : expectedIndexes()) raw.exec("DROP INDEX \"" + name + "\";");
+    }
+    db.emplace(AtriumDatabase::open());
+    EXPECT_EQ(indexes(), expectedIndexes());
+    EXPECT_EQ(ids(db->managers().layouts()), std::vector<std::string>{"l1"});
+    EXPECT_EQ(sql("PRAGMA user_version;").at(0).at(0), store::SqlValue{std::int64_t{1}});
+    // Opened again with the indexes in place, nothing changes.
+    db.reset();
+    db.emplace(AtriumDatabase::open());
+    EXPECT_EQ(indexes(), expectedIndexes());
 }
 
 TEST_F(AtriumStoreTest, DeletesAnnounceEveryTableTheirCascadesReach) {
