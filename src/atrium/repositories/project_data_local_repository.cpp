@@ -3,6 +3,7 @@
 #include "atrium/store/layout_rows.hpp"
 
 #include <memory>
+#include <set>
 #include <variant>
 
 namespace atrium {
@@ -106,6 +107,19 @@ void saveAll(store::Batch& batch, const ProjectData& data) {
         for (const auto& x : l.apis) batch.upsert(t().apis, toRow(x));
     for (const auto& l : data.layouts)
         for (const auto& x : l.assets) batch.upsert(t().assets, toRow(x));
+}
+
+// The table that holds records of kind R.
+template <typename R>
+const auto& tableOf() {
+    if constexpr (std::is_same_v<R, Layout>) return t().layouts;
+    else if constexpr (std::is_same_v<R, keystone::Folder>) return t().folders;
+    else if constexpr (std::is_same_v<R, keystone::Page>) return t().pages;
+    else if constexpr (std::is_same_v<R, keystone::Component>) return t().components;
+    else if constexpr (std::is_same_v<R, keystone::Element>) return t().elements;
+    else if constexpr (std::is_same_v<R, keystone::Structure>) return t().structures;
+    else if constexpr (std::is_same_v<R, keystone::ApiGroup>) return t().apiGroups;
+    else return t().apis;
 }
 
 }  // namespace
@@ -251,22 +265,41 @@ QCoro::Task<sprig::Result<void>> ProjectDataLocalRepository::projectDataTransact
         std::visit(
             [&](const auto& record) {
                 using R = std::decay_t<decltype(record)>;
-                auto& table = [&]() -> const auto& {
-                    if constexpr (std::is_same_v<R, Layout>) return t().layouts;
-                    else if constexpr (std::is_same_v<R, keystone::Folder>) return t().folders;
-                    else if constexpr (std::is_same_v<R, keystone::Page>) return t().pages;
-                    else if constexpr (std::is_same_v<R, keystone::Component>) return t().components;
-                    else if constexpr (std::is_same_v<R, keystone::Element>) return t().elements;
-                    else if constexpr (std::is_same_v<R, keystone::Structure>) return t().structures;
-                    else if constexpr (std::is_same_v<R, keystone::ApiGroup>) return t().apiGroups;
-                    else return t().apis;
-                }();
+                auto& table = tableOf<R>();
                 if (action.isSave()) batch.upsert(table, toRow(record));
                 else batch.remove(table, table.id.equals(record.id));
             },
             element->variant());
     }
     return database_.batch(std::move(batch));
+}
+
+QCoro::Task<sprig::Result<std::set<std::string>>> ProjectDataLocalRepository::projectsOfStoredRows(
+    std::vector<keystone::ProjectDataAction> actions) {
+    return database_.database().run([actions = std::move(actions)](store::Connection& c) {
+        std::set<std::string> projects;
+        std::set<std::string> layoutIds;
+        for (const auto& action : actions) {
+            const keystone::LayoutElement* element = action.layoutElement();
+            if (!element) continue;
+            std::visit(
+                [&](const auto& record) {
+                    using R = std::decay_t<decltype(record)>;
+                    const auto& table = tableOf<R>();
+                    for (const auto& row : c.select(table.select().filter(table.id.equals(record.id)))) {
+                        if constexpr (std::is_same_v<R, Layout>) projects.insert(row.project);
+                        else layoutIds.insert(row.layout);
+                    }
+                },
+                element->variant());
+        }
+        if (!layoutIds.empty()) {
+            const std::vector<std::string> ids(layoutIds.begin(), layoutIds.end());
+            for (const auto& row : c.select(t().layouts.select().filter(t().layouts.id.in(ids))))
+                projects.insert(row.project);
+        }
+        return projects;
+    });
 }
 
 QCoro::Task<sprig::Result<keystone::Asset>> ProjectDataLocalRepository::saveAsset(keystone::Asset asset) {

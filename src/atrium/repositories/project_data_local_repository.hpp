@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     QCoro::Task<sprig::Result<void>> replaceProjectData(std::string projectId, keystone::ProjectData data);
     // One transaction, one statement per step in order; "none" steps are skipped.
     QCoro::Task<sprig::Result<void>> projectDataTransaction(std::vector<keystone::ProjectDataAction> actions);
+    // The projects whose layouts hold the stored rows these steps name (a
+    // layout's own project for a layout); ids the store lacks add nothing.
+    QCoro::Task<sprig::Result<std::set<std::string>>> projectsOfStoredRows(
+        std::vector<keystone::ProjectDataAction> actions);
     QCoro::Task<sprig::Result<keystone::Asset>> saveAsset(keystone::Asset asset);
     QCoro::Task<sprig::Result<void>> deleteAsset(std::string id);
 

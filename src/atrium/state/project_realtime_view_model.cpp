@@ -8,6 +8,8 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
 #include <variant>
 
@@ -50,6 +52,13 @@ bool belongsTo(const std::vector<ProjectDataAction>& actions, const std::string&
         if (!layoutIds.contains(layoutId)) return false;
     }
     return true;
+}
+
+// "users" messages name no room, so only the project the socket joined last takes them.
+// Kept here, keyed by account: the realtime view models of a run share no other object that could hold it.
+std::map<std::weak_ptr<Account>, std::string, std::owner_less<>>& lastJoined() {
+    static std::map<std::weak_ptr<Account>, std::string, std::owner_less<>> joined;
+    return joined;
 }
 
 std::optional<keystone::Member> memberOfUser(const keystone::Project& project, const std::string& userId) {
@@ -101,7 +110,13 @@ void ProjectRealtimeViewModel::follow(const std::optional<ProjectViewState>& pro
 }
 
 void ProjectRealtimeViewModel::initialize() {
-    joined_ = true;
+    // Later joins of the same project (at each rebuild, after a reconnection)
+    // do not make it the project opened last.
+    if (!std::exchange(joined_, true)) {
+        auto& last = lastJoined();
+        std::erase_if(last, [](const auto& entry) { return entry.first.expired(); });
+        last[deps_.account] = projectId_;
+    }
     deps_.account->socket().emitEvent("join", projectId_);
 }
 
@@ -161,6 +176,8 @@ void ProjectRealtimeViewModel::onMessage(const Json& payload) {
 }
 
 void ProjectRealtimeViewModel::onUsers(const Json& users) {
+    auto last = lastJoined().find(deps_.account);
+    if (last == lastJoined().end() || last->second != projectId_) return;  // may be another room's list
     if (!users.is_array() || !std::ranges::all_of(users, [](const Json& u) { return u.is_string(); }))
         return logDropped(projectId_, "presence whose users are not texts");
     if (!project_) return;
@@ -204,17 +221,43 @@ void ProjectRealtimeViewModel::onMemberMessage(const std::string& sender, const 
 }
 
 void ProjectRealtimeViewModel::apply(std::vector<ProjectDataAction> actions) {
+    pending_.push_back(std::move(actions));
+    if (!applying_) applyNext();
+}
+
+void ProjectRealtimeViewModel::applyNext() {
+    applying_ = !pending_.empty();
+    if (!applying_) return;
+    auto actions = std::move(pending_.front());
+    pending_.pop_front();
     // Started, not awaited: the next message need not wait for the store.
     [](std::weak_ptr<ProjectRealtimeViewModel> weak, std::shared_ptr<ProjectDataLocalRepository> local,
-       std::vector<ProjectDataAction> actions) -> QCoro::Task<void> {
-        auto applying = local->projectDataTransaction(std::move(actions));
-        auto applied = co_await applying;
-        if (applied) co_return;
+       std::string projectId, std::vector<ProjectDataAction> actions) -> QCoro::Task<void> {
+        // The store deletes and saves by id alone, whatever layout a step names:
+        // a row it already holds must lie in this project too.
+        auto reading = local->projectsOfStoredRows(actions);
+        auto owners = co_await reading;
+        std::string refused;
+        bool refetch = false;
+        if (!owners) {
+            refused = "the store could not check the edits: " + owners.error().message + "; fetching again";
+            refetch = true;
+        } else if (std::ranges::any_of(*owners, [&](const std::string& p) { return p != projectId; })) {
+            refused = "edits to rows of another project";
+        } else {
+            auto applying = local->projectDataTransaction(std::move(actions));
+            auto applied = co_await applying;
+            if (!applied) {
+                refused = "the store refused the edits: " + applied.error().message + "; fetching again";
+                refetch = true;
+            }
+        }
         auto vm = weak.lock();
         if (!vm) co_return;
-        logDropped(vm->projectId_, "the store refused the edits: " + applied.error().message + "; fetching again");
-        if (vm->deps_.refetch) vm->deps_.refetch();
-    }(weak_from_this(), deps_.local, std::move(actions));
+        if (!refused.empty()) logDropped(projectId, refused);
+        if (refetch && vm->deps_.refetch) vm->deps_.refetch();
+        vm->applyNext();
+    }(weak_from_this(), deps_.local, projectId_, std::move(actions));
 }
 
 }  // namespace atrium

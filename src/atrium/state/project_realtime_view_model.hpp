@@ -5,9 +5,10 @@
 //
 // Messages of "projectData:realtime" name no project, and the socket stays in
 // the rooms of every project joined during the run; so a message is taken for
-// this project only as far as it can be checked: presence counts only this
-// project's members, a selection only on one of its layouts, and edits only
-// from a member who may edit and only to its layouts.
+// this project only as far as it can be checked: presence only while this is
+// the project the socket joined last, a selection only on one of its layouts,
+// and edits only from a member who may edit, only to its layouts and only to
+// rows the store holds in them.
 
 #include "atrium/account/account.hpp"
 #include "atrium/providers/state_holder.hpp"
@@ -16,6 +17,7 @@
 #include "keystone/project/warden_user.hpp"
 #include "keystone/project_data/realtime.hpp"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,7 +57,8 @@ public:
     const std::vector<RealtimeMember>& state() const { return state_.state(); }
     sprig::Stream<std::vector<RealtimeMember>> changes() const { return state_.changes(); }
 
-    // Joins the project's room: sends "join".
+    // Joins the project's room: sends "join". The first join makes this the
+    // project whose presence the socket's "users" messages are taken for.
     void initialize();
     // Sends the user's applied edit to the others; nothing while the own
     // membership is unknown or may not edit.
@@ -70,6 +73,7 @@ private:
     void onUsers(const sprig::Json& users);
     void onMemberMessage(const std::string& sender, const keystone::ProjectRealtime& message);
     void apply(std::vector<keystone::ProjectDataAction> actions);
+    void applyNext();
     void onConnected();
     std::optional<std::string> ownUserId() const;
 
@@ -79,6 +83,10 @@ private:
     std::optional<ProjectViewState> project_;  // the latest value followed
     sprig::Subscription projectSub_;
     std::vector<RealtimeSocket::HandlerId> handlers_;
+    // Received lists wait here so that each is checked against the store and
+    // written before the next one is checked.
+    std::deque<std::vector<keystone::ProjectDataAction>> pending_;
+    bool applying_ = false;
     bool joined_ = false;
     bool missedEvents_ = false;
 };

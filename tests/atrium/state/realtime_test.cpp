@@ -165,6 +165,81 @@ TEST_F(RealtimeTest, LiveEditsAreAppliedOnlyFromMembersWhoMayEditAndOnlyToThisPr
     }));
 }
 
+TEST_F(RealtimeTest, LiveEditsNeverReachRowsOfAnotherProjectWhateverLayoutTheyName) {
+    openShared();
+    // Ada's own project, with a folder, Bob has no part in.
+    auto other = ownProject("Other");
+    auto otherSteps = newLayoutSteps(other.id);
+    auto otherLayout = std::get<keystone::Layout>(otherSteps.front().layoutElement()->variant());
+    auto otherPage = std::get<keystone::Page>(otherSteps.back().layoutElement()->variant());
+    otherSteps.push_back(ProjectDataAction::save(folder("fol_other", otherLayout.id)));
+    ASSERT_TRUE(await(projectData->local->projectDataTransaction(otherSteps)));
+    ASSERT_TRUE(await(projectData->local->projectDataTransaction({ProjectDataAction::save(folder("fol_mine", layoutId))})));
+    const auto otherBefore = await(projectData->local->getProjectData(other.id)).value();
+    ASSERT_TRUE(otherBefore && otherBefore->layouts.front().folders.size() == 1u);
+
+    // Each names the shared project's layout (or project) but a row the other project holds.
+    auto pageHere = otherPage;
+    pageHere.layoutId = layoutId;
+    auto layoutHere = otherLayout;
+    layoutHere.projectId = project.id;
+    auto transaction = [](std::vector<ProjectDataAction> steps) {
+        return keystone::ProjectRealtime(keystone::ProjectRealtimeTransaction{std::move(steps)}).toJson();
+    };
+    const std::vector<std::pair<const char*, std::vector<ProjectDataAction>>> hostile{
+        {"delete of its folder", {ProjectDataAction::delete_(folder("fol_other", layoutId))}},
+        {"its folder moved here", {ProjectDataAction::save(folder("fol_other", layoutId, "Taken"))}},
+        {"its home page moved here", {ProjectDataAction::save(pageHere)}},
+        {"its layout moved here", {ProjectDataAction::save(layoutHere)}},
+        {"a fair step with a bad one",
+         {ProjectDataAction::save(folder("fol_fair", layoutId)), ProjectDataAction::delete_(folder("fol_other", layoutId))}},
+    };
+    for (const auto& [what, steps] : hostile) relay(bob->userId, transaction(steps));
+
+    // Received lists are applied in order, so once this one is in, the ones before were refused.
+    relay(bob->userId, transaction({ProjectDataAction::delete_(folder("fol_mine", layoutId)),
+                                    ProjectDataAction::delete_(folder("fol_never_stored", layoutId)),
+                                    ProjectDataAction::save(folder("fol_last", layoutId))}));
+    ASSERT_TRUE(waitUntil([&] { return folderIds() == std::vector<std::string>{"fol_last"}; }));
+    EXPECT_EQ(await(projectData->local->getProjectData(other.id)).value(), otherBefore);
+    auto shared = await(projectData->local->getProjectData(project.id)).value();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->layouts.size(), 1u);
+    EXPECT_EQ(shared->layouts.front().pages.size(), 1u);
+}
+
+TEST_F(RealtimeTest, PresenceIsTakenOnlyForTheProjectJoinedLast) {
+    openShared();
+    bob->send("join", project.id);
+    ASSERT_TRUE(waitUntil([&] { return online() == std::vector{bob->userId}; }));
+
+    // Ada opens a second project of hers that Bob also works in.
+    auto second = ownProject("Second");
+    ASSERT_TRUE(await(api->projectDataTransaction(second.id, newLayoutSteps(second.id))));
+    ASSERT_TRUE(await(api->inviteNewMembers(second.id, {{"bob@example.com"}, MemberRole::editor})));
+    ASSERT_TRUE(await(bob->api->acceptProjectInvitation(second.id)));
+    ASSERT_TRUE(waitUntil([&] {
+        auto p = await(projects->local->getProject(second.id)).value();
+        return p && std::ranges::count_if(p->members, [](const auto& m) { return m.userId.has_value(); }) == 2;
+    }));
+    auto secondVm = container->read(projectViewModelProvider, std::optional(second.id));
+    ASSERT_TRUE(waitUntil([&] { return secondVm->state().value && secondVm->realtime(); }));
+    auto secondRt = secondVm->realtime();
+    ASSERT_TRUE(waitUntil([&] { return joined(second.id); }));
+    bob->send("join", second.id);
+    ASSERT_TRUE(waitUntil([&] { return secondRt->state().size() == 1u; }));
+
+    // The socket is in both rooms; a list from the first one cannot be told apart from one of the second.
+    server.emitEvent("projectData:realtime", Json::array({Json{{"type", "users"}, {"users", Json::array()}}}),
+                     QString::fromStdString("project:" + project.id));
+    ASSERT_TRUE(waitUntil([&] { return secondRt->state().empty(); }));
+    EXPECT_EQ(online(), std::vector{bob->userId});
+
+    // Selections are still told apart by their layout.
+    relay(bob->userId, selection(layoutId, "page_home"));
+    ASSERT_TRUE(waitUntil([&] { return rt->state().front().selection.has_value(); }));
+}
+
 TEST_F(RealtimeTest, AViewerSendsSelectionsButNoEdits) {
     boot();
     auto bobPeer = peer("bob@example.com");
