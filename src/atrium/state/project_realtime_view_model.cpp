@@ -109,10 +109,11 @@ void ProjectRealtimeViewModel::follow(const std::optional<ProjectViewState>& pro
     if (rebuilt) state_.setState({});
 }
 
-void ProjectRealtimeViewModel::initialize() {
-    // Later joins of the same project (at each rebuild, after a reconnection)
-    // do not make it the project opened last.
-    if (!std::exchange(joined_, true)) {
+void ProjectRealtimeViewModel::initialize(bool onScreen) {
+    // Kept view models of other projects join again at their rebuilds; only the
+    // project on screen takes the presence lists.
+    joined_ = true;
+    if (onScreen) {
         auto& last = lastJoined();
         std::erase_if(last, [](const auto& entry) { return entry.first.expired(); });
         last[deps_.account] = projectId_;

@@ -57,9 +57,10 @@ public:
     const std::vector<RealtimeMember>& state() const { return state_.state(); }
     sprig::Stream<std::vector<RealtimeMember>> changes() const { return state_.changes(); }
 
-    // Joins the project's room: sends "join". The first join makes this the
-    // project whose presence the socket's "users" messages are taken for.
-    void initialize();
+    // Joins the project's room: sends "join". A join while the project is on
+    // screen makes it the project whose presence the socket's "users"
+    // messages are taken for.
+    void initialize(bool onScreen = true);
     // Sends the user's applied edit to the others; nothing while the own
     // membership is unknown or may not edit.
     void transact(const std::vector<keystone::ProjectDataAction>& actions);

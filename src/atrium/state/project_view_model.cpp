@@ -148,7 +148,7 @@ void ProjectViewModel::build() {
         if (!authMember || !self->data_) co_return self->setEmpty();
 
         if (!self->realtime_) self->realtime_ = self->container_.read(projectRealtimeViewModelProvider, projectId);
-        self->realtime_->initialize();
+        self->realtime_->initialize(shown);
         self->state_.setState(State{ProjectViewState{own, *project, *authMember, *self->data_}, false, false});
     }(shared_from_this(), generation);
 }

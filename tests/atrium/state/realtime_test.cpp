@@ -47,6 +47,7 @@ protected:
             auto p = await(projects->local->getProject(project.id)).value();
             return p && std::ranges::count_if(p->members, [](const auto& m) { return m.userId.has_value(); }) == 3;
         }));
+        router->show(project.id);
         vm = container->read(projectViewModelProvider, std::optional(project.id));
         ASSERT_TRUE(waitUntil([&] { return vm->state().value && vm->state().value->project.members.size() == 3u; }));
         rt = vm->realtime();
@@ -222,6 +223,7 @@ TEST_F(RealtimeTest, PresenceIsTakenOnlyForTheProjectJoinedLast) {
         auto p = await(projects->local->getProject(second.id)).value();
         return p && std::ranges::count_if(p->members, [](const auto& m) { return m.userId.has_value(); }) == 2;
     }));
+    router->show(second.id);
     auto secondVm = container->read(projectViewModelProvider, std::optional(second.id));
     ASSERT_TRUE(waitUntil([&] { return secondVm->state().value && secondVm->realtime(); }));
     auto secondRt = secondVm->realtime();
@@ -238,6 +240,14 @@ TEST_F(RealtimeTest, PresenceIsTakenOnlyForTheProjectJoinedLast) {
     // Selections are still told apart by their layout.
     relay(bob->userId, selection(layoutId, "page_home"));
     ASSERT_TRUE(waitUntil([&] { return rt->state().front().selection.has_value(); }));
+
+    // Back on the first project: its next build joins it on screen, and the lists are its own again.
+    router->show(project.id);
+    ASSERT_TRUE(await(api->updateProjectName(project.id, {"Shared again"})));
+    ASSERT_TRUE(waitUntil([&] { return vm->state().value && vm->state().value->project.name == "Shared again"; }));
+    server.emitEvent("projectData:realtime", Json::array({Json{{"type", "users"}, {"users", Json::array()}}}),
+                     QString::fromStdString("project:" + second.id));
+    ASSERT_TRUE(waitUntil([&] { return rt->state().empty(); }));
 }
 
 TEST_F(RealtimeTest, AViewerSendsSelectionsButNoEdits) {
@@ -250,6 +260,7 @@ TEST_F(RealtimeTest, AViewerSendsSelectionsButNoEdits) {
     ASSERT_TRUE(await(bobPeer->api->inviteNewMembers(team.id, {{"ada@example.com"}, MemberRole::viewer})));
     ASSERT_TRUE(await(api->acceptProjectInvitation(team.id)));
     ownProject("Mine");
+    router->show(team.id);
     vm = container->read(projectViewModelProvider, std::optional(team.id));
     ASSERT_TRUE(waitUntil([&] { return vm->state().value && vm->state().value->authMember.userId.has_value(); }));
     rt = vm->realtime();
