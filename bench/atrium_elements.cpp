@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.hpp"
+
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -121,32 +123,12 @@ void BM_AtriumDatabaseBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_AtriumDatabaseBatch)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual, then the store's time over the plain one.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto plain = times_.find("BM_PlainPreparedStatements");
-        const auto store = times_.find("BM_AtriumDatabaseBatch");
-        if (plain != times_.end() && store != times_.end() && plain->second > 0)
-            std::cout << "store / plain: " << store->second / plain->second << "\n";
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    fwbench::RatioReporter reporter({{"store / plain", "BM_AtriumDatabaseBatch", "BM_PlainPreparedStatements"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

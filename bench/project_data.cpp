@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.hpp"
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -301,45 +303,18 @@ void BM_StoreClear(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreClear)->Arg(1000)->Arg(3000)->Arg(kElements)->Iterations(kClearRuns)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual, then the store's time over the plain one.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                std::string key = run.run_name.function_name;
-                if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
-                times_[key] = run.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        ratio("save: store / plain", "BM_StoreSave", "BM_PlainSave");
-        ratio("read: store / plain", "BM_StoreRead", "BM_PlainRead");
-        for (const char* n : {"1000", "3000", "10000"})
-            ratio(std::string("clear ") + n + ": store / plain", std::string("BM_StoreClear/") + n,
-                  std::string("BM_PlainClear/") + n);
-        ratio("clear growth 1,000 -> 10,000 elements (store; 10 is linear)", "BM_StoreClear/10000",
-              "BM_StoreClear/1000");
-    }
-
-private:
-    void ratio(const std::string& label, const std::string& over, const std::string& under) {
-        const auto a = times_.find(over);
-        const auto b = times_.find(under);
-        if (a != times_.end() && b != times_.end() && b->second > 0)
-            std::cout << label << ": " << a->second / b->second << "\n";
-    }
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    std::vector<fwbench::Ratio> ratios{{"save: store / plain", "BM_StoreSave", "BM_PlainSave"},
+                                       {"read: store / plain", "BM_StoreRead", "BM_PlainRead"}};
+    for (const std::string n : {"1000", "3000", "10000"})
+        ratios.push_back({"clear " + n + ": store / plain", "BM_StoreClear/" + n, "BM_PlainClear/" + n});
+    ratios.push_back({"clear growth 1,000 -> 10,000 elements (store; 10 is linear)", "BM_StoreClear/10000",
+                      "BM_StoreClear/1000"});
+    fwbench::RatioReporter reporter(std::move(ratios));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
