@@ -1,0 +1,187 @@
+#include "plinth/overlay_host.hpp"
+
+#include <QChildEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace plinth {
+
+// ---- Barrier ----
+
+Barrier::Barrier(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Barrier::setColor(QColor color) {
+    color_ = color;
+    update();
+}
+
+bool Barrier::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) emit layoutRequested();
+    return QWidget::event(event);
+}
+
+void Barrier::paintEvent(QPaintEvent*) {
+    if (color_.alpha() == 0) return;
+    QPainter(this).fillRect(rect(), color_);
+}
+
+void Barrier::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    // A press that a child let through is absorbed: the content is not "outside".
+    pressed_ = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
+}
+
+void Barrier::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    if (childAt(event->position().toPoint()) || !rect().contains(event->position().toPoint())) return;
+    if (onTap_) {
+        auto fn = onTap_;
+        fn();
+    }
+}
+
+void Barrier::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void Barrier::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+// ---- OverlayHost ----
+
+OverlayHost* OverlayHost::of(QWidget* widget) {
+    if (!widget) return nullptr;
+    QWidget* win = widget->window();
+    if (auto* host = win->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+    return new OverlayHost(win);
+}
+
+OverlayHost::OverlayHost(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("plinthOverlayHost"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    fitToWindow();
+    window->installEventFilter(this);
+}
+
+void OverlayHost::add(QWidget* entry, OverlayLayer layer, bool fill) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& e) { return !e.widget || e.widget == entry; }),
+                   entries_.end());
+    // Keep entries sorted by layer; a new entry goes last within its layer.
+    auto at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.layer > layer; });
+    entries_.insert(at, Entry{entry, layer, fill});
+    if (entry->parentWidget() != this) entry->setParent(this);
+    entry->installEventFilter(this);
+    connect(entry, &QObject::destroyed, this, &OverlayHost::forget, Qt::UniqueConnection);
+    if (fill) entry->setGeometry(rect());
+    restack();
+    refresh();
+}
+
+Barrier* OverlayHost::addBarrier(OverlayLayer layer, std::function<void()> onTap) {
+    auto* barrier = new Barrier(this);
+    barrier->setOnTap(std::move(onTap));
+    add(barrier, layer, true);
+    barrier->show();
+    return barrier;
+}
+
+std::vector<QWidget*> OverlayHost::entries() const {
+    std::vector<QWidget*> out;
+    for (const auto& e : entries_)
+        if (e.widget) out.push_back(e.widget);
+    return out;
+}
+
+void OverlayHost::restack() {
+    for (const auto& e : entries_)
+        if (e.widget) e.widget->raise();
+}
+
+OverlayHost::~OverlayHost() {
+    // The entries die in ~QWidget, when this is no OverlayHost any more.
+    dying_ = true;
+    for (const auto& e : entries_)
+        if (e.widget) disconnect(e.widget, nullptr, this, nullptr);
+}
+
+void OverlayHost::forget(QObject* entry) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& e) { return !e.widget || e.widget.data() == entry; }),
+                   entries_.end());
+    refresh();
+}
+
+void OverlayHost::refresh() {
+    if (refreshing_ || dying_) return;
+    refreshing_ = true;
+    QRegion region;
+    for (const auto& e : entries_)
+        if (e.widget && !e.widget->isHidden()) region += e.widget->geometry();
+    if (region.isEmpty()) {
+        clearMask();
+        hide();
+    } else {
+        setMask(region);
+        if (isHidden()) show();
+        raise();
+    }
+    refreshing_ = false;
+}
+
+void OverlayHost::fitToWindow() {
+    if (!parentWidget()) return;
+    setGeometry(parentWidget()->rect());
+    for (const auto& e : entries_)
+        if (e.widget && e.fill) e.widget->setGeometry(rect());
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            fitToWindow();
+            refresh();
+            emit resized(size());
+            break;
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+            // Content added to the window later must stay below the overlays.
+            if (static_cast<QChildEvent*>(event)->child() != this && !isHidden()) raise();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        refresh();
+        break;
+    case QEvent::ParentChange:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->parentWidget() != this) {
+            w->removeEventFilter(this);
+            entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                          [&](const Entry& e) { return !e.widget || e.widget == w; }),
+                           entries_.end());
+            refresh();
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+}  // namespace plinth
