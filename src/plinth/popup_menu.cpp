@@ -1,0 +1,155 @@
+#include "plinth/popup_menu.hpp"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "plinth/animations.hpp"
+#include "plinth/overlay_host.hpp"
+
+namespace plinth {
+
+PopupMenu::PopupMenu(QWidget* trigger) : QObject(trigger), trigger_(trigger) {
+    trigger->installEventFilter(this);
+}
+
+PopupMenu::~PopupMenu() {
+    exitTimer_.reset();
+    // Later, not now: the trigger may be going from inside a tap on an entry.
+    if (barrier_) {
+        barrier_->hide();
+        barrier_->deleteLater();
+    }
+}
+
+void PopupMenu::setEdgeMargin(int margin) {
+    margin_ = margin;
+    reposition();
+}
+
+void PopupMenu::setOffset(QPointF offset) {
+    offset_ = offset;
+    reposition();
+}
+
+void PopupMenu::setAlign(MenuAlign align) {
+    align_ = align;
+    reposition();
+}
+
+void PopupMenu::setWidth(std::optional<int> width) {
+    width_ = width;
+    reposition();
+}
+
+PopupMenu::Toggle PopupMenu::toggleFunction() {
+    return [self = QPointer<PopupMenu>(this)] {
+        if (self) self->toggle();
+    };
+}
+
+void PopupMenu::toggle() {
+    if (barrier_) requestClose();
+    else if (enabled_) open(std::nullopt);
+}
+
+void PopupMenu::openAt(QPointF windowPos) {
+    if (!barrier_ && enabled_) open(windowPos);
+}
+
+void PopupMenu::open(std::optional<QPointF> at) {
+    if (!trigger_ || !builder_) return;
+    QPointer<PopupMenu> self(this);
+    if (onOpen_) {
+        auto fn = onOpen_;
+        fn();
+        if (!self || !trigger_ || barrier_) return;
+    }
+    auto* host = OverlayHost::of(trigger_);
+    point_ = at;
+    closing_ = false;
+    barrier_ = host->addBarrier(OverlayLayer::Popup, toggleFunction());
+    QWidget* content = builder_(toggleFunction());
+    if (!self) {
+        delete content;
+        return;
+    }
+    if (!content || !barrier_) {
+        delete content;
+        close();
+        return;
+    }
+    menu_ = content;
+    menu_->setParent(barrier_);
+    connect(barrier_, &Barrier::layoutRequested, this, &PopupMenu::reposition);
+    connect(host, &OverlayHost::resized, barrier_, [self] {
+        if (self) self->reposition();
+    });
+    reposition();
+    emit opened();
+}
+
+void PopupMenu::reposition() {
+    if (!barrier_ || !menu_ || !trigger_) return;
+    QWidget* host = barrier_->parentWidget();
+    if (!host) return;
+    const QRectF trigger = point_ ? QRectF(*point_, QSizeF(0, 0))
+                                  : QRectF(host->mapFromGlobal(trigger_->mapToGlobal(QPoint(0, 0))),
+                                           QSizeF(trigger_->size()));
+    const QSize hint = menu_->sizeHint().isValid() ? menu_->sizeHint() : menu_->size();
+    const int width = width_ ? *width_ : point_ ? hint.width() : trigger_->width();
+    const int height = menu_->hasHeightForWidth() ? menu_->heightForWidth(width) : hint.height();
+    const QRectF at = placeMenu(trigger, QSizeF(width, height), align_, offset_, QSizeF(host->size()), margin_);
+    menu_->setGeometry(at.toRect());
+    // Follows the trigger: not shown while the trigger is not.
+    menu_->setVisible(point_ || trigger_->isVisible());
+}
+
+void PopupMenu::requestClose() {
+    if (!barrier_ || closing_) return;
+    if (onClose_) {
+        auto fn = onClose_;
+        fn([self = QPointer<PopupMenu>(this)] {
+            if (self) self->close();
+        });
+        return;
+    }
+    if (exitDuration_ > platform::Millis{0} && animationsEnabled()) {
+        closing_ = true;
+        QPointer<PopupMenu> self(this);
+        emit closing();
+        if (!self) return;
+        exitTimer_ = platform::clock().schedule(exitDuration_, [this] { close(); });
+        return;
+    }
+    close();
+}
+
+void PopupMenu::close() {
+    exitTimer_.reset();
+    closing_ = false;
+    if (!barrier_) return;
+    barrier_->hide();
+    barrier_->deleteLater();
+    barrier_ = nullptr;
+    menu_ = nullptr;
+    point_.reset();
+    emit closed();
+}
+
+bool PopupMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trigger_ && barrier_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            reposition();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+}  // namespace plinth
