@@ -1,5 +1,7 @@
 #include "lumen/animation.hpp"
 
+#include "plinth/animations.hpp"
+
 #include <QGuiApplication>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -23,7 +25,10 @@ bool animationsEnabled() {
     return *enabled;
 }
 
-void setAnimationsEnabled(bool enabled) { animationSwitch() = enabled; }
+void setAnimationsEnabled(bool enabled) {
+    animationSwitch() = enabled;
+    plinth::setAnimationsEnabled(enabled);  // the behaviour controls' fades and slides go with it
+}
 
 Transition::Transition(QWidget* widget, QVariant initial, int durationMs)
     : QObject(widget), widget_(widget), animation_(new QVariantAnimation(this)), current_(std::move(initial)),

@@ -3,7 +3,8 @@
 // switch that turns them all off. With animations off every transition jumps
 // to its end at once, so tests and the gallery read final colours straight
 // away. The switch starts off under the offscreen platform (tests, the
-// gallery) and on elsewhere.
+// gallery) and on elsewhere; setting it sets plinth's switch too, so tests
+// call lumen::setAnimationsEnabled(false) once for both.
 //
 // Delays that are behaviour (tooltips, menus closing, toasts) are no
 // animation: they run on the injectable clock (platform/clock.hpp).
