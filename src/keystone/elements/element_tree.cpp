@@ -2,6 +2,7 @@
 
 #include "keystone/elements/component.hpp"
 #include "keystone/elements/page_tree.hpp"
+#include "keystone/elements/tree_links.hpp"
 #include "keystone/layout/layout.hpp"
 
 #include "sprig/util/queue_stack.hpp"
@@ -16,12 +17,6 @@ namespace {
 
 const Scope kNoEntries;
 
-bool sameLink(const std::shared_ptr<const ParentElementTree>& a, const std::shared_ptr<const ParentElementTree>& b) {
-    if (a == b) return true;
-    if (!a || !b) return false;
-    return *a == *b;
-}
-
 bool sameScope(const std::shared_ptr<const Scope>& a, const std::shared_ptr<const Scope>& b) {
     if (a == b) return true;
     const Scope& x = a ? *a : kNoEntries;
@@ -29,9 +24,16 @@ bool sameScope(const std::shared_ptr<const Scope>& a, const std::shared_ptr<cons
     return x == y;
 }
 
-// Builds the nodes depth first. Each element sits in the bucket of the parent
-// id it names, and a bucket is emptied when the first node with that id takes
-// it, so every element is built at most once and parent loops end.
+using LinkComparer = tree_links::ChainComparer<ParentElementTree>;
+
+LinkComparer linkComparer() {
+    return LinkComparer([](const ParentElementTree& a, const ParentElementTree& b) { return a.element == b.element; });
+}
+
+// Builds the nodes depth first, parents before their children. Each element
+// sits in the bucket of the parent id it names, and a bucket is emptied when
+// the first node with that id takes it, so every element is built at most
+// once and parent loops end.
 class Builder {
 public:
     Builder(const std::vector<const Element*>& elements, const Layout& layout) : elements_(elements), layout_(layout) {
@@ -39,27 +41,34 @@ public:
             if (elements[i]->elementId) byParent_[*elements[i]->elementId].push_back(i);
     }
 
-    ElementTree node(std::size_t index, std::shared_ptr<const ParentElementTree> parent,
-                     std::shared_ptr<const Scope> scope) {
-        const Element& e = *elements_[index];
-        ElementTree n{e, parent, std::nullopt, {}, scope};
-        auto it = byParent_.find(std::string_view(e.id));
-        if (it == byParent_.end()) return n;
-        std::vector<std::size_t> kids = ordered(e, std::move(it->second));
-        byParent_.erase(it);
+    ElementTree tree(std::size_t rootIndex, std::shared_ptr<const Scope> rootScope) {
+        ElementTree root(*elements_[rootIndex], nullptr, std::nullopt, {}, std::move(rootScope));
+        // Nodes whose children are still to be built; each points into its
+        // parent's filled child list, which does not move any more.
+        std::vector<ElementTree*> pending{&root};
+        while (!pending.empty()) {
+            ElementTree& n = *pending.back();
+            pending.pop_back();
+            auto it = byParent_.find(std::string_view(n.element.id));
+            if (it == byParent_.end()) continue;
+            std::vector<std::size_t> kids = ordered(n.element, std::move(it->second));
+            byParent_.erase(it);
 
-        // The element's own entries are asked of the node before it has children.
-        Scope own = n.elementVariables(layout_);
-        std::shared_ptr<const Scope> childScope = scope;
-        if (!own.empty()) {
-            auto merged = std::make_shared<Scope>(*scope);
-            merged->insert(merged->end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
-            childScope = std::move(merged);
+            // The element's own entries are asked of the node before it has children.
+            Scope own = n.elementVariables(layout_);
+            std::shared_ptr<const Scope> childScope = n.scope;
+            if (!own.empty()) {
+                auto merged = std::make_shared<Scope>(n.variables());
+                merged->insert(merged->end(), std::make_move_iterator(own.begin()),
+                               std::make_move_iterator(own.end()));
+                childScope = std::move(merged);
+            }
+            auto link = std::make_shared<const ParentElementTree>(n.element, n.parent);
+            n.children.reserve(kids.size());
+            for (std::size_t k : kids) n.children.emplace_back(*elements_[k], link, std::nullopt, std::vector<ElementTree>{}, childScope);
+            for (auto child = n.children.rbegin(); child != n.children.rend(); ++child) pending.push_back(&*child);
         }
-        auto link = std::make_shared<const ParentElementTree>(ParentElementTree{e, parent});
-        n.children.reserve(kids.size());
-        for (std::size_t k : kids) n.children.push_back(node(k, link, childScope));
-        return n;
+        return root;
     }
 
 private:
@@ -91,47 +100,71 @@ private:
     std::unordered_map<std::string_view, std::vector<std::size_t>> byParent_;
 };
 
-void preOrder(const ElementTree& node, const std::function<void(const ElementTree&)>& visit) {
-    for (const ElementTree& child : node.children) {
-        visit(child);
-        preOrder(child, visit);
+// Calls `visit` for each descendant of `root` in pre-order.
+void preOrder(const ElementTree& root, const std::function<void(const ElementTree&)>& visit) {
+    std::vector<const ElementTree*> pending;
+    for (auto child = root.children.rbegin(); child != root.children.rend(); ++child) pending.push_back(&*child);
+    while (!pending.empty()) {
+        const ElementTree* n = pending.back();
+        pending.pop_back();
+        visit(*n);
+        for (auto child = n->children.rbegin(); child != n->children.rend(); ++child) pending.push_back(&*child);
     }
 }
 
-ElementTree replaced(const ElementTree& node, const std::unordered_map<std::string_view, const VarData*>& byId,
-                     std::unordered_map<const Scope*, std::shared_ptr<const Scope>>& done) {
-    ElementTree out{node.element, node.parent, node.key, {}, node.scope};
-    if (node.scope) {
-        auto it = done.find(node.scope.get());
-        if (it != done.end()) {
-            out.scope = it->second;
-        } else {
-            auto scope = std::make_shared<Scope>(*node.scope);
-            for (VarData& entry : *scope) {
-                auto match = byId.find(std::string_view(entry.id()));
-                if (match != byId.end()) entry = *match->second;
-            }
-            done.emplace(node.scope.get(), scope);
-            out.scope = std::move(scope);
-        }
+// A tree of the same shape as `root`: `copy` makes each node without its
+// children, and `finish` is then called on the nodes in pre-order.
+template <typename Copy, typename Finish>
+ElementTree mapTree(const ElementTree& root, Copy&& copy, Finish&& finish) {
+    ElementTree out = copy(root);
+    std::vector<std::pair<const ElementTree*, ElementTree*>> pending{{&root, &out}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        finish(*to);
+        to->children.reserve(from->children.size());
+        for (const ElementTree& child : from->children) to->children.push_back(copy(child));
+        for (std::size_t i = from->children.size(); i-- > 0;) pending.emplace_back(&from->children[i], &to->children[i]);
     }
-    out.children.reserve(node.children.size());
-    for (const ElementTree& child : node.children) out.children.push_back(replaced(child, byId, done));
     return out;
 }
 
-ElementTree withKeys(const ElementTree& node, const KeyFactory* keyFactory) {
-    ElementTree out{node.element, node.parent, std::nullopt, {}, node.scope};
-    if (keyFactory) out.key = (*keyFactory)();
-    out.children.reserve(node.children.size());
-    for (const ElementTree& child : node.children) out.children.push_back(withKeys(child, keyFactory));
-    return out;
-}
+ElementTree childless(const ElementTree& node) { return {node.element, node.parent, node.key, {}, node.scope}; }
 
 }  // namespace
 
+ParentElementTree::~ParentElementTree() { tree_links::releaseParent(parent); }
+
 bool ParentElementTree::operator==(const ParentElementTree& other) const {
-    return element == other.element && sameLink(parent, other.parent);
+    return linkComparer()(this, &other);
+}
+
+ElementTree::ElementTree(Element element, std::shared_ptr<const ParentElementTree> parent,
+                         std::optional<ElementKey> key, std::vector<ElementTree> children,
+                         std::shared_ptr<const Scope> scope)
+    : element(std::move(element)),
+      parent(std::move(parent)),
+      key(std::move(key)),
+      children(std::move(children)),
+      scope(std::move(scope)) {}
+
+ElementTree::ElementTree(const ElementTree& other) : ElementTree(mapTree(other, childless, [](ElementTree&) {})) {}
+
+ElementTree& ElementTree::operator=(const ElementTree& other) {
+    if (this != &other) *this = ElementTree(other);
+    return *this;
+}
+
+ElementTree::~ElementTree() {
+    if (children.empty()) return;
+    // Each node leaves with its children moved out to the pending list first.
+    std::vector<ElementTree> pending = std::move(children);
+    while (!pending.empty()) {
+        ElementTree last = std::move(pending.back());
+        pending.pop_back();
+        for (ElementTree& child : last.children) pending.push_back(std::move(child));
+        last.children.clear();
+    }
 }
 
 std::optional<ElementTree> ElementTree::build(const std::vector<Element>& elements, const Layout& layout,
@@ -162,7 +195,7 @@ std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>&
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i]->elementId) continue;
         Builder builder(elements, layout);
-        return builder.node(i, nullptr, std::move(rootScope));
+        return builder.tree(i, std::move(rootScope));
     }
     return std::nullopt;
 }
@@ -216,17 +249,50 @@ const ElementTree* ElementTree::findById(std::string_view id) const {
 ElementTree ElementTree::replaceVariables(const Scope& entries) const {
     std::unordered_map<std::string_view, const VarData*> byId;
     for (const VarData& entry : entries) byId.try_emplace(std::string_view(entry.id()), &entry);
+    // Nodes that share a scope share its replacement.
     std::unordered_map<const Scope*, std::shared_ptr<const Scope>> done;
-    return replaced(*this, byId, done);
+    auto replaced = [&](const ElementTree& node) {
+        ElementTree out = childless(node);
+        if (!node.scope) return out;
+        auto it = done.find(node.scope.get());
+        if (it == done.end()) {
+            auto scope = std::make_shared<Scope>(*node.scope);
+            for (VarData& entry : *scope) {
+                auto match = byId.find(std::string_view(entry.id()));
+                if (match != byId.end()) entry = *match->second;
+            }
+            it = done.emplace(node.scope.get(), std::move(scope)).first;
+        }
+        out.scope = it->second;
+        return out;
+    };
+    return mapTree(*this, replaced, [](ElementTree&) {});
 }
 
-ElementTree ElementTree::toBasicElementTree() const { return withKeys(*this, nullptr); }
+ElementTree ElementTree::toBasicElementTree() const {
+    return mapTree(
+        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, std::nullopt, {}, node.scope); },
+        [](ElementTree&) {});
+}
 
-ElementTree ElementTree::toElementTree(const KeyFactory& keyFactory) const { return withKeys(*this, &keyFactory); }
+ElementTree ElementTree::toElementTree(const KeyFactory& keyFactory) const {
+    return mapTree(
+        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, std::nullopt, {}, node.scope); },
+        [&](ElementTree& node) { node.key = keyFactory(); });
+}
 
 bool ElementTree::operator==(const ElementTree& other) const {
-    return element == other.element && sameLink(parent, other.parent) && key == other.key &&
-           children == other.children && sameScope(scope, other.scope);
+    LinkComparer sameLink = linkComparer();
+    std::vector<std::pair<const ElementTree*, const ElementTree*>> pending{{this, &other}};
+    while (!pending.empty()) {
+        const auto [a, b] = pending.back();
+        pending.pop_back();
+        if (a->children.size() != b->children.size() || !(a->element == b->element) || a->key != b->key ||
+            !sameScope(a->scope, b->scope) || !sameLink(a->parent.get(), b->parent.get()))
+            return false;
+        for (std::size_t i = 0; i < a->children.size(); ++i) pending.emplace_back(&a->children[i], &b->children[i]);
+    }
+    return true;
 }
 
 }  // namespace keystone

@@ -3,6 +3,8 @@
 // layout's flat element list. Every node knows its element, the chain of its
 // ancestors' elements, its children and its scope: everything the bindings of
 // its element can resolve. Trees are values; every operation returns a new one.
+// Building, copying, comparing, walking and freeing use explicit stacks, so a
+// tree of any depth is safe (layouts come from other members).
 
 #include "keystone/elements/element.hpp"
 
@@ -24,6 +26,7 @@ struct ParentElementTree {
     Element element;
     std::shared_ptr<const ParentElementTree> parent;
 
+    ~ParentElementTree();
     bool operator==(const ParentElementTree& other) const;
 };
 
@@ -40,6 +43,15 @@ struct ElementTree {
     std::optional<ElementKey> key;
     std::vector<ElementTree> children;
     std::shared_ptr<const Scope> scope;  // shared between nodes with the same scope
+
+    ElementTree() = default;
+    ElementTree(Element element, std::shared_ptr<const ParentElementTree> parent, std::optional<ElementKey> key,
+                std::vector<ElementTree> children, std::shared_ptr<const Scope> scope);
+    ElementTree(const ElementTree& other);
+    ElementTree(ElementTree&& other) noexcept = default;
+    ElementTree& operator=(const ElementTree& other);
+    ElementTree& operator=(ElementTree&& other) noexcept = default;
+    ~ElementTree();
 
     // The tree of one page (given its page tree) or one component, from the
     // elements it owns in the layout's order; none without a root element.

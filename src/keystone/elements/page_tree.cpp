@@ -1,5 +1,6 @@
 #include "keystone/elements/page_tree.hpp"
 
+#include "keystone/elements/tree_links.hpp"
 #include "keystone/layout/layout.hpp"
 
 #include "sprig/util/queue_stack.hpp"
@@ -23,23 +24,32 @@ public:
             elementsByOwner_[layout.elements[i].usageId].push_back(i);
     }
 
-    PageTree tree(const Page& page, std::vector<Page> parents) {
-        PageTree t{page, std::move(parents), {}, std::nullopt};
-        std::vector<std::size_t> subs = take(subPages_, page.id);
-        std::vector<std::size_t> own = take(elementsByOwner_, page.id);
+    // The pages are taken depth first, parents before their sub-pages.
+    PageTree tree(const Page& page) {
+        PageTree root(page, nullptr, {}, std::nullopt);
+        // Pages whose sub-pages and elements are still to be built; each
+        // points into its parent's filled list of sub-pages, which does not
+        // move any more.
+        std::vector<PageTree*> pending{&root};
+        while (!pending.empty()) {
+            PageTree& t = *pending.back();
+            pending.pop_back();
+            const std::vector<std::size_t> subs = take(subPages_, t.page.id);
+            const std::vector<std::size_t> own = take(elementsByOwner_, t.page.id);
 
-        std::vector<Page> childParents;
-        childParents.reserve(t.parents.size() + 1);
-        childParents.push_back(page);
-        childParents.insert(childParents.end(), t.parents.begin(), t.parents.end());
-        t.pages.reserve(subs.size());
-        for (std::size_t s : subs) t.pages.push_back(tree(pages_[s], childParents));
+            if (!subs.empty()) {
+                auto link = std::make_shared<const ParentPageTree>(t.page, t.parameters(), t.parent);
+                t.pages.reserve(subs.size());
+                for (std::size_t s : subs) t.pages.emplace_back(pages_[s], link, std::vector<PageTree>{}, std::nullopt);
+                for (auto sub = t.pages.rbegin(); sub != t.pages.rend(); ++sub) pending.push_back(&*sub);
+            }
 
-        std::vector<const Element*> elements;
-        elements.reserve(own.size());
-        for (std::size_t e : own) elements.push_back(&layout_.elements[e]);
-        t.child = ElementTree::build(elements, layout_, &t, nullptr);
-        return t;
+            std::vector<const Element*> elements;
+            elements.reserve(own.size());
+            for (std::size_t e : own) elements.push_back(&layout_.elements[e]);
+            t.child = ElementTree::build(elements, layout_, &t, nullptr);
+        }
+        return root;
     }
 
 private:
@@ -58,23 +68,70 @@ private:
     std::unordered_map<std::string_view, std::vector<std::size_t>> elementsByOwner_;
 };
 
+using LinkComparer = tree_links::ChainComparer<ParentPageTree>;
+
+LinkComparer linkComparer() {
+    return LinkComparer([](const ParentPageTree& a, const ParentPageTree& b) {
+        return a.page == b.page && a.parameters == b.parameters;
+    });
+}
+
 }  // namespace
+
+ParentPageTree::~ParentPageTree() { tree_links::releaseParent(parent); }
+
+bool ParentPageTree::operator==(const ParentPageTree& other) const { return linkComparer()(this, &other); }
+
+PageTree::PageTree(Page page, std::shared_ptr<const ParentPageTree> parent, std::vector<PageTree> pages,
+                   std::optional<ElementTree> child)
+    : page(std::move(page)), parent(std::move(parent)), pages(std::move(pages)), child(std::move(child)) {}
+
+PageTree::PageTree(const PageTree& other) : page(other.page), parent(other.parent), child(other.child) {
+    std::vector<std::pair<const PageTree*, PageTree*>> pending{{&other, this}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->pages.reserve(from->pages.size());
+        for (const PageTree& sub : from->pages) to->pages.emplace_back(sub.page, sub.parent, std::vector<PageTree>{}, sub.child);
+        for (std::size_t i = 0; i < from->pages.size(); ++i) pending.emplace_back(&from->pages[i], &to->pages[i]);
+    }
+}
+
+PageTree& PageTree::operator=(const PageTree& other) {
+    if (this != &other) *this = PageTree(other);
+    return *this;
+}
+
+PageTree::~PageTree() {
+    if (pages.empty()) return;
+    // Each page leaves with its sub-pages moved out to the pending list first.
+    std::vector<PageTree> pending = std::move(pages);
+    while (!pending.empty()) {
+        PageTree last = std::move(pending.back());
+        pending.pop_back();
+        for (PageTree& sub : last.pages) pending.push_back(std::move(sub));
+        last.pages.clear();
+    }
+}
 
 std::vector<PageTree> PageTree::build(const std::vector<Page>& pages, const Layout& layout) {
     PageTreeBuilder builder(pages, layout);
     std::vector<PageTree> out;
     for (const Page& page : pages)
-        if (!page.pageId) out.push_back(builder.tree(page, {}));
+        if (!page.pageId) out.push_back(builder.tree(page));
+    return out;
+}
+
+std::vector<Page> PageTree::parents() const {
+    std::vector<Page> out;
+    for (const ParentPageTree* link = parent.get(); link; link = link->parent.get()) out.push_back(link->page);
     return out;
 }
 
 std::vector<VarData> PageTree::parameters() const {
     std::vector<VarData> out;
-    auto add = [&](const Page& p) {
-        for (Variable& v : p.pathParameters()) out.push_back(ParameterData{std::move(v)});
-    };
-    for (auto it = parents.rbegin(); it != parents.rend(); ++it) add(*it);
-    add(page);
+    if (parent) out = parent->parameters;
+    for (Variable& v : page.pathParameters()) out.push_back(ParameterData{std::move(v)});
     return out;
 }
 
@@ -92,12 +149,29 @@ void PageTree::forEachLevelOrder(const std::function<void(const PageTree&)>& vis
 
 std::vector<Page> PageTree::allSubPages() const {
     std::vector<Page> out;
-    for (const PageTree& sub : pages) {
-        out.push_back(sub.page);
-        std::vector<Page> below = sub.allSubPages();
-        out.insert(out.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+    std::vector<const PageTree*> pending;
+    for (auto sub = pages.rbegin(); sub != pages.rend(); ++sub) pending.push_back(&*sub);
+    while (!pending.empty()) {
+        const PageTree* t = pending.back();
+        pending.pop_back();
+        out.push_back(t->page);
+        for (auto sub = t->pages.rbegin(); sub != t->pages.rend(); ++sub) pending.push_back(&*sub);
     }
     return out;
+}
+
+bool PageTree::operator==(const PageTree& other) const {
+    LinkComparer sameLink = linkComparer();
+    std::vector<std::pair<const PageTree*, const PageTree*>> pending{{this, &other}};
+    while (!pending.empty()) {
+        const auto [a, b] = pending.back();
+        pending.pop_back();
+        if (a->pages.size() != b->pages.size() || !(a->page == b->page) || a->child != b->child ||
+            !sameLink(a->parent.get(), b->parent.get()))
+            return false;
+        for (std::size_t i = 0; i < a->pages.size(); ++i) pending.emplace_back(&a->pages[i], &b->pages[i]);
+    }
+    return true;
 }
 
 const PageTree* findById(const std::vector<PageTree>& trees, std::string_view id) {

@@ -6,6 +6,8 @@
 #include "keystone/project/date_json.hpp"
 
 #include <chrono>
+#include <string_view>
+#include <unordered_map>
 
 namespace keystone {
 
@@ -186,12 +188,15 @@ std::vector<PageTree> Layout::pageTree() const { return PageTree::build(pages, *
 std::optional<std::vector<Variable>> Layout::pageTreeParameters(const std::string& pageId) const {
     const Page* page = findPage(pageId);
     if (!page) return std::nullopt;
+    // The first page of each id, as findPage answers, without a search per level.
+    std::unordered_map<std::string_view, const Page*> byId;
+    for (const Page& p : pages) byId.try_emplace(p.id, &p);
     // Walk up to the top-level page; a missing parent or a loop puts the page in no tree.
     std::vector<const Page*> chain{page};
     while (chain.back()->pageId) {
-        const Page* parent = findPage(*chain.back()->pageId);
-        if (!parent || chain.size() > pages.size()) return std::nullopt;
-        chain.push_back(parent);
+        const auto parent = byId.find(*chain.back()->pageId);
+        if (parent == byId.end() || chain.size() > pages.size()) return std::nullopt;
+        chain.push_back(parent->second);
     }
     std::vector<Variable> params;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)

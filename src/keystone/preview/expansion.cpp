@@ -42,6 +42,12 @@ Expansion::Expansion(const Layout& layout, const PreviewKinds& kinds, ComponentT
 bool Expansion::isExpanded(const ElementTree& node, Axis axis) {
     if (const auto it = memo_.find(&node); it != memo_.end() && it->second[index(axis)] != 0)
         return it->second[index(axis)] > 0;
+    if (nesting_ >= kMaxDepth) {
+        ++cuts_;
+        return false;
+    }
+    const int cutsBefore = cuts_;
+    ++nesting_;
     bool answer = false;
     try {
         answer = compute(node, axis);
@@ -50,7 +56,8 @@ bool Expansion::isExpanded(const ElementTree& node, Axis axis) {
         // own; it takes no free space.
         answer = false;
     }
-    memo_[&node][index(axis)] = answer ? 1 : -1;
+    --nesting_;
+    if (cuts_ == cutsBefore) memo_[&node][index(axis)] = answer ? 1 : -1;
     return answer;
 }
 

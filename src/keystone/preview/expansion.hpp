@@ -31,9 +31,14 @@ private:
 
 // Answers the expansion rule. Answers are remembered per node, so a whole
 // render asks each node once; a component met again inside itself stops the
-// walk there (it does not expand).
+// walk there (it does not expand), and so does a walk deeper than the
+// renderer draws (kMaxDepth levels below the node asked about).
 class Expansion {
 public:
+    // As deep as the renderer draws elements; below it they are placeholders,
+    // which take no free space.
+    static constexpr int kMaxDepth = 128;
+
     Expansion(const Layout& layout, const PreviewKinds& kinds, ComponentTrees& components);
 
     bool isExpanded(const ElementTree& node, Axis axis);
@@ -57,6 +62,10 @@ private:
     ComponentTrees& components_;
     std::vector<std::string> path_;
     std::unordered_map<const ElementTree*, std::array<signed char, 2>> memo_;
+    int nesting_ = 0;
+    // Walks stopped at the depth limit; an answer that depended on one is not
+    // remembered, as the same node asked about nearer the top may answer otherwise.
+    int cuts_ = 0;
 };
 
 // The expansion rule along the width (a row's main axis) and the height.

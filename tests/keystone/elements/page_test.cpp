@@ -190,7 +190,7 @@ TEST_F(PageTreeTest, PagesNestByParentWithTheirAncestors) {
     const PageTree& settings = trees[1];
     ASSERT_EQ(settings.pages.size(), 1u);
     const PageTree& avatar = settings.pages[0].pages.at(0);
-    EXPECT_EQ(names(avatar.parents), (std::vector<std::string>{"page_profile", "page_settings"}));
+    EXPECT_EQ(names(avatar.parents()), (std::vector<std::string>{"page_profile", "page_settings"}));
     EXPECT_EQ(names(settings.allSubPages()), (std::vector<std::string>{"page_profile", "page_avatar"}));
 
     EXPECT_EQ(findById(trees, "page_avatar"), &avatar);
