@@ -6,7 +6,10 @@
 #include "keystone/values/color_style.hpp"
 #include "keystone/values/type_details.hpp"
 
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -53,11 +56,18 @@ struct ColorStyleData {
 
 using VarDataVariant = std::variant<VariableData, ParameterData, ElementVariableData, AnimationData, ColorStyleData>;
 
-struct VarData : VarDataVariant {
-    using VarDataVariant::VarDataVariant;
-    using VarDataVariant::operator=;
-    const VarDataVariant& variant() const { return *this; }
-    bool operator==(const VarData& o) const { return variant() == o.variant(); }
+// One entry of a scope. Scopes are copied for every item a repeater shows and
+// an entry may hold a whole list, so copies share the entry's data, which
+// never changes: an entry is replaced, never edited.
+class VarData {
+public:
+    VarData() : data_(std::make_shared<const VarDataVariant>()) {}
+    template <typename T>
+        requires(!std::is_same_v<std::remove_cvref_t<T>, VarData> && std::is_constructible_v<VarDataVariant, T &&>)
+    VarData(T&& data) : data_(std::make_shared<const VarDataVariant>(std::forward<T>(data))) {}  // NOLINT: implicit like the variant
+
+    const VarDataVariant& variant() const { return *data_; }
+    bool operator==(const VarData& o) const { return data_ == o.data_ || variant() == o.variant(); }
 
     static VarData variable(StateVariable v) { return VariableData{std::move(v)}; }
     static VarData parameter(Variable v) { return ParameterData{std::move(v)}; }
@@ -70,6 +80,9 @@ struct VarData : VarDataVariant {
     const std::string& id() const;
     const std::string& name() const;
     TypeDetails typeDetails() const;
+
+private:
+    std::shared_ptr<const VarDataVariant> data_;
 };
 
 }  // namespace keystone

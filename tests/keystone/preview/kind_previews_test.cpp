@@ -405,6 +405,36 @@ TEST(ListViewPreview, ItemsAndTheirGrandchildrenSeeTheirOwnIndex) {
     EXPECT_EQ(findOne<SequenceNode>(*r)->size(), QSizeF(100, 8));  // the two separators
 }
 
+TEST(ListViewPreview, ItemScopesShareTheListInsteadOfCopyingIt) {
+    // The list is a page variable: every item's scope holds that entry.
+    ListDesign l({}, false);
+    listView(*l.list).list = Unit::ofVariable("var_items", {}, ValueKind::unitList);
+    Page page;
+    page.id = "page_1";
+    page.name = "Home";
+    page.route = "/";
+    page.properties.variables.push_back(StateVariable{"var_items", "items", std::nullopt,
+                                                      TypeDetails::listOf(TypeDetails::empty(ValueType::string)),
+                                                      stringList({"a", "b", "c"})});
+    l.d.layout.pages.push_back(page);
+
+    std::vector<const VarDataVariant*> listEntries;
+    PreviewOptions options;
+    options.wrapper = [&](const ElementTree& node, NodePtr view) {
+        if (node.element.id == "label")
+            for (const VarData& v : node.variables())
+                if (v.id() == "var_items") listEntries.push_back(&v.variant());
+        return view;
+    };
+    ElementRenderer renderer(l.d.layout, options);
+    NodePtr view = renderer.renderPage("page_1");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(texts(*view), (std::vector<QString>{"a", "b", "c"}));
+    ASSERT_EQ(listEntries.size(), 3u);
+    EXPECT_EQ(listEntries[1], listEntries[0]);
+    EXPECT_EQ(listEntries[2], listEntries[0]);
+}
+
 // Grids.
 
 TEST(GridPreview, ChildrenFillRowsOfTheGivenCount) {

@@ -40,11 +40,14 @@ NodePtr childOrEmpty(ElementRenderer& renderer, const ElementTree* child) {
     return std::make_unique<EmptyNode>();
 }
 
-// The repeater's node with the scope entries of item `index`; kept alive by
-// the renderer for the rest of the render.
-const ElementTree& itemTree(ElementRenderer& renderer, const ElementTree& node, const std::string& varName,
-                            const TypeDetails& type, std::int64_t index, std::optional<Value> value) {
-    return renderer.keep(node.replaceVariables(itemVariables(node.element, varName, type, index, std::move(value))));
+// The repeater's child with the id, seeing the scope entries of one item
+// (`entries`), or null. Only the child's subtree is copied: the repeater's own
+// element may hold the whole list, and the entries of the scope share their
+// data. Kept alive by the renderer for the rest of the render.
+const ElementTree* itemChild(ElementRenderer& renderer, const ElementTree& node, const std::optional<std::string>& id,
+                             const Scope& entries) {
+    const ElementTree* child = childWithId(node, id);
+    return child ? &renderer.keep(child->replaceVariables(entries)) : nullptr;
 }
 
 // The repeater's content in its scroll area with its own padding inside;
@@ -74,10 +77,11 @@ NodePtr buildListView(ElementRenderer& renderer, const ElementTree& node) {
     // entries of the item before it.
     std::vector<NodePtr> sequence;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const ElementTree& item =
-            itemTree(renderer, node, p.varName, p.type, std::int64_t(i), items[i].getValue(layout, scope));
-        sequence.push_back(childOrEmpty(renderer, childWithId(item, p.childId)));
-        if (i + 1 < items.size()) sequence.push_back(childOrEmpty(renderer, childWithId(item, p.separatorId)));
+        const Scope entries =
+            itemVariables(node.element, p.varName, p.type, std::int64_t(i), items[i].getValue(layout, scope));
+        sequence.push_back(childOrEmpty(renderer, itemChild(renderer, node, p.childId, entries)));
+        if (i + 1 < items.size())
+            sequence.push_back(childOrEmpty(renderer, itemChild(renderer, node, p.separatorId, entries)));
     }
     return scrolling(renderer, node, axis, reverse, p.scrollType,
                      std::make_unique<SequenceNode>(axis, reverse, std::move(sequence)));
@@ -100,9 +104,9 @@ NodePtr buildGrid(ElementRenderer& renderer, const ElementTree& node) {
     const auto items = p.type && p.list ? repeaterItems(*p.list, layout, scope) : std::nullopt;
     if (items) {
         for (std::size_t i = 0; i < items->size(); ++i) {
-            const ElementTree& item =
-                itemTree(renderer, node, p.varName, *p.type, std::int64_t(i), (*items)[i].getValue(layout, scope));
-            cells.push_back(childOrEmpty(renderer, childWithId(item, p.childId)));
+            const Scope entries =
+                itemVariables(node.element, p.varName, *p.type, std::int64_t(i), (*items)[i].getValue(layout, scope));
+            cells.push_back(childOrEmpty(renderer, itemChild(renderer, node, p.childId, entries)));
         }
     } else {
         // Children that render nothing leave their cell to the next one.
@@ -123,8 +127,8 @@ NodePtr buildPageView(ElementRenderer& renderer, const ElementTree& node) {
         std::optional<Value> value;
         if (!items->empty())
             value = (reversed(p.reverse, renderer, node) ? items->back() : items->front()).getValue(layout, scope);
-        const ElementTree& item = itemTree(renderer, node, p.varName, *p.type, 0, std::move(value));
-        return std::make_unique<PageNode>(childOrEmpty(renderer, childWithId(item, p.childId)));
+        const Scope entries = itemVariables(node.element, p.varName, *p.type, 0, std::move(value));
+        return std::make_unique<PageNode>(childOrEmpty(renderer, itemChild(renderer, node, p.childId, entries)));
     }
     // The slot the preview state names; one that is not there, and text that
     // is no index, show slot 0; without slots an empty page.
