@@ -2,6 +2,9 @@
 
 #include "keystone/layout/layout.hpp"
 
+#include <utility>
+#include <vector>
+
 namespace keystone {
 
 using sprig::Json;
@@ -10,7 +13,7 @@ namespace {
 
 // ---------------------------------------------------------------- helpers
 
-Json optNodeJson(const std::optional<Box<Node>>& node) { return node ? (*node)->toJson() : Json(nullptr); }
+Json optNodeJson(const std::optional<Box<Node>>& node) { return node && *node ? (*node)->toJson() : Json(nullptr); }
 
 std::optional<Box<Node>> readOptNode(const Json& json, const char* key, int depth) {
     if (!sprig::has(json, key)) return std::nullopt;
@@ -18,7 +21,7 @@ std::optional<Box<Node>> readOptNode(const Json& json, const char* key, int dept
 }
 
 IdSet chainIds(const std::optional<Box<Node>>& node, const Layout& layout) {
-    return node ? (*node)->usages(layout) : IdSet{};
+    return node && *node ? (*node)->usages(layout) : IdSet{};
 }
 
 Json bindingsJson(const std::vector<VariableValue>& values) {
@@ -342,31 +345,89 @@ IdSet NodeProperties::usages(const Layout& layout) const {
 
 // ---------------------------------------------------------------- node
 
+Node::Node(std::string id, std::string name, NodeType type, std::optional<Box<Node>> child, NodeProperties properties)
+    : id(std::move(id)), name(std::move(name)), type(type), child(std::move(child)), properties(std::move(properties)) {}
+
+Node::Node(const Node& other) : id(other.id), name(other.name), type(other.type), properties(other.properties) {
+    Node* tail = this;
+    for (const Node* from = other.next(); from; from = from->next()) {
+        tail->child = Box<Node>(Node(from->id, from->name, from->type, std::nullopt, from->properties));
+        tail = &**tail->child;
+    }
+}
+
+Node& Node::operator=(const Node& other) {
+    if (this != &other) *this = Node(other);
+    return *this;
+}
+
+Node::~Node() {
+    // Each later step is unlinked from the rest before it goes.
+    std::optional<Box<Node>> next = std::exchange(child, std::nullopt);
+    while (next && *next) {
+        std::optional<Box<Node>> after = std::exchange((*next)->child, std::nullopt);
+        next = std::move(after);
+    }
+}
+
+bool Node::operator==(const Node& other) const {
+    const Node* a = this;
+    const Node* b = &other;
+    for (; a && b; a = a->next(), b = b->next())
+        if (a->id != b->id || a->name != b->name || a->type != b->type || !(a->properties == b->properties))
+            return false;
+    return a == b;
+}
+
 Json Node::toJson() const {
-    Json j = Json::object();
-    j["id"] = id;
-    j["name"] = name;
-    j["type"] = kNodeTypeNames.toJson(type);
-    j["child"] = optNodeJson(child);
-    j["properties"] = properties.toJson();
-    return j;
+    std::vector<const Node*> steps;
+    for (const Node* n = this; n; n = n->next()) steps.push_back(n);
+    // From the last step back, each step's JSON takes the rest of the chain
+    // into the "child" key it already holds: no member is copied as the
+    // object grows.
+    Json rest(nullptr);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        const Node& n = **it;
+        Json j = Json::object();
+        j["id"] = n.id;
+        j["name"] = n.name;
+        j["type"] = kNodeTypeNames.toJson(n.type);
+        j["child"] = nullptr;
+        j["properties"] = n.properties.toJson();
+        j["child"] = std::move(rest);
+        rest = std::move(j);
+    }
+    return rest;
 }
 
 Node Node::fromJson(const Json& json, int depth) {
+    // Every step of the chain is read at the same depth. The fields come in
+    // the order a nested reading would meet them: each step's own, down the
+    // chain, then the properties from the last step back.
+    std::vector<const Json*> objects;
+    std::vector<Node> steps;
     sprig::DepthGuard guard(depth);
-    sprig::requireObject(json);
-    Node node;
-    node.id = sprig::readString(json, "id");
-    node.name = sprig::readString(json, "name");
-    node.type = kNodeTypeNames.read(json, "type");
-    node.child = readOptNode(json, "child", guard.depth);
-    node.properties = NodeProperties::fromJson(sprig::readObject(json, "properties"), guard.depth);
-    return node;
+    for (const Json* at = &json; at;) {
+        sprig::requireObject(*at);
+        Node node;
+        node.id = sprig::readString(*at, "id");
+        node.name = sprig::readString(*at, "name");
+        node.type = kNodeTypeNames.read(*at, "type");
+        objects.push_back(at);
+        steps.push_back(std::move(node));
+        at = sprig::has(*at, "child") ? &sprig::readObject(*at, "child") : nullptr;
+    }
+    for (std::size_t i = steps.size(); i-- > 0;)
+        steps[i].properties = NodeProperties::fromJson(sprig::readObject(*objects[i], "properties"), guard.depth);
+    for (std::size_t i = steps.size() - 1; i > 0; --i) steps[i - 1].child = Box<Node>(std::move(steps[i]));
+    return std::move(steps.front());
 }
 
 IdSet Node::usages(const Layout& layout) const {
-    IdSet ids = chainIds(child, layout);
-    addIds(ids, properties.usages(layout));
+    std::vector<const Node*> steps;
+    for (const Node* n = this; n; n = n->next()) steps.push_back(n);
+    IdSet ids;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) addIds(ids, (*it)->properties.usages(layout));
     return ids;
 }
 

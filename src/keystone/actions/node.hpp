@@ -165,6 +165,10 @@ struct NodeProperties {
     IdSet usages(const Layout& layout) const;
 };
 
+// A step and, through `child`, the rest of its chain. A chain has no length
+// limit: it is read, written, copied, compared and freed step by step, and
+// only the chains that steps hold inside (conditions, loops, parallel steps)
+// nest and count toward the depth limit of readers.
 struct Node {
     std::string id;
     std::string name;
@@ -172,7 +176,18 @@ struct Node {
     std::optional<Box<Node>> child;  // the next step
     NodeProperties properties;
 
-    bool operator==(const Node&) const = default;
+    Node() = default;
+    Node(std::string id, std::string name, NodeType type, std::optional<Box<Node>> child, NodeProperties properties);
+    Node(const Node& other);
+    Node(Node&& other) noexcept = default;
+    Node& operator=(const Node& other);
+    Node& operator=(Node&& other) noexcept = default;
+    ~Node();
+
+    bool operator==(const Node& other) const;
+
+    // The next step; null for the last one.
+    const Node* next() const { return child && *child ? &**child : nullptr; }
 
     sprig::Json toJson() const;
     static Node fromJson(const sprig::Json& json, int depth = 0);

@@ -25,6 +25,11 @@ public:
     const T& operator*() const { return *ptr_; }
     const T* operator->() const { return ptr_.get(); }
     const T& get() const { return *ptr_; }
+    // The pointee is owned alone, so a box that may change may change it.
+    T& operator*() { return *ptr_; }
+    T* operator->() { return ptr_.get(); }
+    // False only for a box whose pointee was moved out.
+    explicit operator bool() const noexcept { return ptr_ != nullptr; }
 
     bool operator==(const Box& other) const {
         if (!ptr_ || !other.ptr_) return ptr_ == other.ptr_;

@@ -155,8 +155,8 @@ Json nestedChain(int levels, const char* how) {
     return deep;
 }
 
-TEST(Node, ChainsStopAtDepth200) {
-    for (const char* how : {"child", "parallel", "else"}) {
+TEST(Node, BranchingStepsStopAtDepth200) {
+    for (const char* how : {"parallel", "else"}) {
         Json deepest = nestedChain(200, how);
         Node read = Node::fromJson(deepest);
         EXPECT_EQ(read.toJson(), deepest) << how;
@@ -168,25 +168,76 @@ TEST(Node, ChainsStopAtDepth200) {
             EXPECT_STREQ(e.what(), "Document nested deeper than 200 levels") << how;
         }
     }
-    // A hostile document far deeper than the stack could follow fails the same
-    // way; "child" comes last here, so building it copies no deep member.
-    const Json step = Json::parse(
-        R"({"id":"n","name":"n","type":"setTheme","properties":{"properties":{"theme":"dark"},"runtimeType":"setTheme"}})");
-    Json hostile = step;
-    for (int i = 0; i < 20'000; ++i) {
-        Json next = step;
-        next["child"] = std::move(hostile);
-        hostile = std::move(next);
+    // Next steps do not nest: 200 branches whose innermost chain is long still read.
+    Json inner = nestedChain(1'000, "child");
+    Json branches = std::move(inner);
+    for (int i = 1; i < 200; ++i) {
+        Json next{{"id", "b" + std::to_string(i)}, {"name", "b"}, {"type", "condition"}, {"child", nullptr}};
+        next["properties"] = {{"properties", {{"conditions", Json::array()}, {"elseNode", nullptr}}},
+                              {"runtimeType", "condition"}};
+        next["properties"]["properties"]["elseNode"] = std::move(branches);
+        branches = std::move(next);
     }
-    EXPECT_THROW(Node::fromJson(hostile), sprig::FormatError);
-    // As text it is refused before it is parsed.
-    std::string text;
-    for (int i = 0; i < 20'000; ++i) text += R"({"id":"n","name":"n","type":"setTheme","child":)";
-    text += "null";
-    for (int i = 0; i < 20'000; ++i) text += R"(,"properties":{"properties":{"theme":"dark"},"runtimeType":"setTheme"}})";
-    EXPECT_THROW(sprig::parse(text), sprig::FormatError);
+    EXPECT_NO_THROW(Node::fromJson(branches));
 }
 
+// The JSON of step `i` of a plain chain, its "child" still null.
+Json linearStep(int i) {
+    Json j{{"id", "n" + std::to_string(i)}, {"name", "step"}, {"type", "setVariable"}, {"child", nullptr}};
+    j["properties"] = {{"properties", {{"variableId", "var_" + std::to_string(i % 3)},
+                                       {"value", {{"runtimeType", "value"}, {"value", nullptr}}}}},
+                       {"runtimeType", "setVariable"}};
+    return j;
+}
+
+TEST(Node, LinearChainsHaveNoLengthLimit) {
+    constexpr int kSteps = 20'000;
+    Json chain(nullptr);
+    for (int i = kSteps; i-- > 0;) {
+        Json step = linearStep(i);
+        step["child"] = std::move(chain);
+        chain = std::move(step);
+    }
+
+    const Node read = Node::fromJson(chain);
+    int steps = 0;
+    const Node* last = &read;
+    for (const Node* n = &read; n; n = n->next(), ++steps) last = n;
+    EXPECT_EQ(steps, kSteps);
+    EXPECT_EQ(last->id, "n" + std::to_string(kSteps - 1));
+    EXPECT_EQ(read.usages(Layout{}), (IdSet{"var_1", "var_0", "var_2"}));
+
+    // Written back key for key, step for step.
+    const Json written = read.toJson();
+    const Json* a = &written;
+    const Json* b = &chain;
+    // Each level is compared without the rest of the chain it holds.
+    const auto ownJson = [](const Json& step) {
+        std::vector<std::string> out;
+        for (const auto& [key, value] : step.items()) out.push_back(key + "=" + (key == "child" ? "" : value.dump()));
+        return out;
+    };
+    for (int i = 0; i < kSteps; ++i) {
+        ASSERT_TRUE(a->is_object()) << i;
+        ASSERT_EQ(ownJson(*a), ownJson(*b)) << i;
+        a = &a->at("child");
+        b = &b->at("child");
+    }
+    EXPECT_TRUE(a->is_null());
+
+    Node copy = read;
+    EXPECT_EQ(copy, read);
+    EXPECT_EQ(Node::fromJson(written), read);
+    copy = *read.next();
+    EXPECT_FALSE(copy == read);
+
+    // As text, nesting past the parser's own limit is refused before it is parsed.
+    std::string text;
+    for (int i = 0; i < kSteps; ++i) text += R"({"id":"n","name":"n","type":"setTheme","child":)";
+    text += "null";
+    for (int i = 0; i < kSteps; ++i) text += R"(,"properties":{"properties":{"theme":"dark"},"runtimeType":"setTheme"}})";
+    EXPECT_THROW(sprig::parse(text), sprig::FormatError);
+}
 struct Usages : ::testing::Test {
     Layout layout;
     void SetUp() override {
