@@ -155,11 +155,15 @@ NodePtr ElementRenderer::finish(const ElementTree& node, NodePtr view) {
     return wrapped;
 }
 
-NodePtr ElementRenderer::failed(const ElementTree& node, std::string message) noexcept {
+void ElementRenderer::reportFailure(const ElementTree& node, std::string message) noexcept {
     try {
         failures_.push_back({node.element.id, std::move(message)});
     } catch (...) {
     }
+}
+
+NodePtr ElementRenderer::failed(const ElementTree& node, std::string message) noexcept {
+    reportFailure(node, std::move(message));
     NodePtr placeholder = std::make_unique<PlaceholderNode>();
     // Keep the element's own box where it can still be read.
     try {

@@ -95,6 +95,9 @@ public:
     NodePtr placeholderFor(const ElementTree& node, std::string message) noexcept {
         return failed(node, std::move(message));
     }
+    // Records the failure of an element whose kind draws a placeholder of its
+    // own in place of its content (an icon's alert mark).
+    void reportFailure(const ElementTree& node, std::string message) noexcept;
 
 private:
     NodePtr renderElement(const ElementTree& node);

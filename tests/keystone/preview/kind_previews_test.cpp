@@ -75,10 +75,16 @@ struct Rendered {
     const RenderNode& operator*() const { return *view; }
 };
 
-Rendered render(const Design& d, PreviewOptions options = {}, const Scope& scope = {}) {
+// Renders and lays out the design; the renderer's failures are the caller's to check.
+Rendered renderFailing(const Design& d, PreviewOptions options = {}, const Scope& scope = {}) {
     Rendered r{std::make_unique<ElementRenderer>(d.layout, std::move(options)), nullptr};
     r.view = r.renderer->render(d.tree(scope));
     if (r.view) r.view->layout(kPage);
+    return r;
+}
+
+Rendered render(const Design& d, PreviewOptions options = {}, const Scope& scope = {}) {
+    Rendered r = renderFailing(d, std::move(options), scope);
     EXPECT_TRUE(r.renderer->failures().empty()) << r.renderer->failures().front().message;
     return r;
 }
@@ -139,7 +145,16 @@ TEST(IconPreview, CatalogueGlyphsTakeTheirSizeFromTheElement) {
     }
 }
 
-TEST(IconPreview, NamesThatNoTableHoldsDrawTheMarkInsteadOfFailing) {
+// The alert mark of an icon that cannot be shown, and its listed failure.
+void expectAlertMark(const Rendered& r, const std::string& message) {
+    EXPECT_TRUE(findAll<GlyphNode>(*r).empty()) << message;
+    EXPECT_EQ(findAll<AlertMarkNode>(*r).size(), 1u) << message;
+    ASSERT_EQ(r.renderer->failures().size(), 1u) << message;
+    EXPECT_EQ(r.renderer->failures()[0].elementId, "icon");
+    EXPECT_EQ(r.renderer->failures()[0].message, message);
+}
+
+TEST(IconPreview, NamesThatNoTableHoldsDrawTheMarkAndAreListedAsFailures) {
     Design d;
     Element& e = d.add("icon", std::nullopt, ElementType::icon);
     IconDataProperties& data = icon(e).iconData;
@@ -155,13 +170,15 @@ TEST(IconPreview, NamesThatNoTableHoldsDrawTheMarkInsteadOfFailing) {
         data.family = family;
         data.type = type;
         data.icon = toUnit(name);
-        const auto r = render(d);
-        EXPECT_TRUE(findAll<GlyphNode>(*r).empty()) << name;
-        ASSERT_EQ(findAll<AlertMarkNode>(*r).size(), 1u) << name;
+        const auto r = renderFailing(d);
+        expectAlertMark(r, "No icon \"" + std::string(name) + "\" among the " +
+                               std::string(kIconFamilyNames.name(family)) + " " +
+                               std::string(kIconTypeNames.name(type)) + " icons");
         EXPECT_EQ(findOne<AlertMarkNode>(*r)->color(), QColor(0xFF000000));
     }
     data.icon = stringVar("missing");  // not a literal
-    EXPECT_EQ(findAll<AlertMarkNode>(*render(d)).size(), 1u);
+    expectAlertMark(renderFailing(d),
+                    "The icon's name is no fixed text, so none of the material filled icons can be shown");
 }
 
 TEST(IconPreview, PicturesAreLoadedFittedAndTinted) {
@@ -196,7 +213,14 @@ TEST(IconPreview, PicturesAreLoadedFittedAndTinted) {
     EXPECT_EQ(findOne<TintedPictureNode>(*render(d, options))->tint(), QColor(kPlaceholderIconColor));
     p.iconData.family = IconFamily::asset;
     p.iconData.icon = toUnit("asset_gone");
-    EXPECT_EQ(findAll<AlertMarkNode>(*render(d, options)).size(), 1u);
+    expectAlertMark(renderFailing(d, options), "The icon has no picture");
+    // A picture that cannot be fetched, once the fetch has failed.
+    const QString broken = "https://example.com/broken.png";
+    p.iconData.family = IconFamily::network;
+    p.iconData.icon = toUnit(broken.toStdString());
+    EXPECT_TRUE(findOne<TintedPictureNode>(*render(d, options)));  // still loading: no failure
+    ASSERT_TRUE(resources.loader.answer(broken, std::unexpected(QString("404"))));
+    expectAlertMark(renderFailing(d, options), "The icon's picture cannot be shown");
 }
 
 // Images.
@@ -888,7 +912,9 @@ TEST(KindPreviews, AHostilePageWithEveryKindRenders) {
     ElementRenderer renderer(d.layout, options);
     NodePtr view = renderer.render(d.tree());
     ASSERT_TRUE(view);
-    EXPECT_TRUE(renderer.failures().empty()) << renderer.failures().front().elementId;
+    // Only the unknown icon fails: it draws the alert mark.
+    ASSERT_EQ(renderer.failures().size(), 1u);
+    EXPECT_EQ(renderer.failures()[0].elementId, "unknown");
     view->layout(BoxConstraints::tight({390, 1100}));
     EXPECT_EQ(findAll<AlertMarkNode>(*view).size(), 1u);
     EXPECT_EQ(boundsOf(*view, "instance")->height(), 20);

@@ -42,6 +42,15 @@ std::optional<QString> pictureUrl(const IconDataProperties& icon, const Layout& 
     return QString::fromStdString(*url);
 }
 
+// Why a catalogue icon shows the alert mark.
+std::string unknownIconMessage(const IconDataProperties& icon) {
+    const auto name = units::literalString(icon.icon);
+    const std::string set = std::string(kIconFamilyNames.name(icon.family)) + " " +
+                            std::string(kIconTypeNames.name(icon.type)) + " icons";
+    if (!name) return "The icon's name is no fixed text, so none of the " + set + " can be shown";
+    return "No icon \"" + *name + "\" among the " + set;
+}
+
 NodePtr buildIcon(ElementRenderer& renderer, const ElementTree& node) {
     const auto& p = std::get<IconElementProperties>(node.element.properties.core).properties;
     const Layout& layout = renderer.layout();
@@ -54,7 +63,10 @@ NodePtr buildIcon(ElementRenderer& renderer, const ElementTree& node) {
     if (p.iconData.family == IconFamily::material || p.iconData.family == IconFamily::cupertino) {
         const auto side = glyphSize(width, height);
         const IconGlyph* glyph = iconGlyph(p.iconData);
-        if (!glyph) return std::make_unique<AlertMarkNode>(side, color.value_or(QColor::fromRgba(kPlaceholderIconColor)));
+        if (!glyph) {
+            renderer.reportFailure(node, unknownIconMessage(p.iconData));
+            return std::make_unique<AlertMarkNode>(side, color.value_or(QColor::fromRgba(kPlaceholderIconColor)));
+        }
         return std::make_unique<GlyphNode>(glyph->codePoint,
                                            QString::fromUtf8(glyph->fontFamily.data(), qsizetype(glyph->fontFamily.size())),
                                            side.value_or(GlyphNode::kDefaultSize),
@@ -64,8 +76,10 @@ NodePtr buildIcon(ElementRenderer& renderer, const ElementTree& node) {
     const auto url = pictureUrl(p.iconData, layout, scope);
     const QImage picture = url ? renderer.resources().image(*url) : QImage();
     // No address, or one that cannot be shown: the alert mark in its place.
-    if (!url || picture.cacheKey() == ImageCache::placeholder().cacheKey())
+    if (!url || picture.cacheKey() == ImageCache::placeholder().cacheKey()) {
+        renderer.reportFailure(node, url ? "The icon's picture cannot be shown" : "The icon has no picture");
         return std::make_unique<AlertMarkNode>(glyphSize(width, height), tint);
+    }
     return std::make_unique<TintedPictureNode>(picture, width, height, tint);
 }
 
