@@ -211,6 +211,19 @@ TEST_F(TextFieldTest, ThemeChangeRecoloursTheInput) {
     EXPECT_EQ(f->fillColor(), Lumen::darkTheme().background);
 }
 
+TEST_F(TextFieldTest, TabMovesFromFieldToField) {
+    TextController second;
+    auto* a = place(new LumenTextField(&text));
+    auto* b = place(new LumenTextField(&second), {20, 120});
+    show();
+    clickInto(a);
+    ASSERT_TRUE(a->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(b->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(a->isEditing());
+}
+
 TEST_F(TextFieldTest, CompactDecorationKeepsAllButSizeAndFill) {
     const LumenFieldDecoration d{.size = WidgetSize::large, .radius = LumenRadius::lXS(), .maxLines = std::nullopt,
                                  .hint = "Hint", .keyboardType = KeyboardType::emailAddress, .suffix = "px", .filled = false};
