@@ -215,6 +215,18 @@ TEST_F(SelectTest, KeyboardWalksEnabledRowsStopsAtTheEndsAndEnterPicks) {
     EXPECT_FALSE(s->isOpen());
 }
 
+TEST_F(SelectTest, TheListGrowsAndFadesInWhileAnimationsAreOn) {
+    setAnimationsEnabled(true);
+    auto* s = make({.items = kFruit, .value = 1});
+    show();
+    click(s);
+    SelectList* list = s->list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->graphicsEffect(), nullptr);  // entering
+    EXPECT_TRUE(waitFor([&] { return list->graphicsEffect() == nullptr; }, 1000));  // done: drawn as it is
+    setAnimationsEnabled(false);
+}
+
 TEST_F(SelectTest, LongListsScrollToTheChosenEntryAndDrawOnlyRowsInView) {
     std::vector<Item> many;
     for (int i = 0; i < 1000; ++i) many.push_back(Item::single(QString("Family %1").arg(i), i));

@@ -1,6 +1,7 @@
 #include "lumen/components/date_time.hpp"
 
 #include "lumen/components/button.hpp"
+#include "lumen/components/popup_entrance.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 #include "plinth/overlay_host.hpp"
@@ -597,17 +598,21 @@ LumenDateTime::LumenDateTime(Options options, QWidget* parent)
     QPointer<LumenDateTime> self(this);
     datePopup_->setMenuBuilder([self](plinth::PopupMenu::Toggle toggle) -> QWidget* {
         if (!self) return nullptr;
-        return new LumenCalendar(self->options_.value, [self, toggle](const QDateTime& v) {
+        auto* calendar = new LumenCalendar(self->options_.value, [self, toggle](const QDateTime& v) {
             if (!self) return;
             self->report(v);
             toggle();
         }, self->options_.properties);
+        playPopupEntrance(calendar, self->datePopup_);
+        return calendar;
     });
     timePopup_->setMenuBuilder([self](plinth::PopupMenu::Toggle) -> QWidget* {
         if (!self) return nullptr;
-        return new LumenTimePicker(self->options_.value, [self](const QDateTime& v) {
+        auto* picker = new LumenTimePicker(self->options_.value, [self](const QDateTime& v) {
             if (self) self->report(v);
         });
+        playPopupEntrance(picker, self->timePopup_);
+        return picker;
     });
     dateField_->setOnTap(datePopup_->toggleFunction());
     timeField_->setOnTap(timePopup_->toggleFunction());

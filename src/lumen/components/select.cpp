@@ -1,5 +1,7 @@
 #include "lumen/components/select.hpp"
 
+#include "lumen/components/popup_entrance.hpp"
+
 #include "lumen/animation.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
@@ -8,12 +10,10 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -27,7 +27,6 @@ namespace {
 constexpr int kEdgeMargin = 12;
 constexpr int kGap = 2;          // between the label and the glyph
 constexpr int kListSpace = 4;    // around the rows
-constexpr int kEntranceMs = 200;
 constexpr int kScrollThumb = 4;
 constexpr auto kExit = std::chrono::milliseconds(200);
 
@@ -218,22 +217,7 @@ SelectList::SelectList(SelectControl* select, std::function<void()> toggle)
         connect(select->searchController(), &TextController::textChanged, this, &SelectList::filter);
     }
     filter(select->searchController()->text());
-    if (animationsEnabled()) {
-        auto* effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(0);
-        setGraphicsEffect(effect);
-        auto* fade = new QVariantAnimation(this);
-        fade->setDuration(kEntranceMs);
-        fade->setEasingCurve(QEasingCurve::OutCubic);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        connect(fade, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& v) { effect->setOpacity(v.toReal()); });
-        connect(select->popup(), &plinth::PopupMenu::closing, fade, [fade] {
-            fade->setDirection(QAbstractAnimation::Backward);
-            if (fade->state() != QAbstractAnimation::Running) fade->start();
-        });
-        fade->start();
-    }
+    playPopupEntrance(this, select->popup());
 }
 
 SelectList::~SelectList() = default;
