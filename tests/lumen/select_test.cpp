@@ -215,6 +215,26 @@ TEST_F(SelectTest, KeyboardWalksEnabledRowsStopsAtTheEndsAndEnterPicks) {
     EXPECT_FALSE(s->isOpen());
 }
 
+TEST_F(SelectTest, DownFromTheSearchFieldWalksTheFilteredRowsAndEscapeCloses) {
+    auto* s = make({.items = kFruit, .value = 1, .showSearch = true});
+    show();
+    click(s);
+    SelectList* list = s->list();
+    ASSERT_NE(list, nullptr);
+    QLineEdit* search = list->searchField()->lineEdit();
+    QTest::keyClicks(search, "r");  // Cherry, Strawberry (disabled), Grape
+    ASSERT_EQ(list->rows().size(), 3u);
+    QTest::keyClick(search, Qt::Key_Down);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->focusRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->focusRow(), 2);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(s->isOpen());
+    EXPECT_TRUE(picked.empty());
+    EXPECT_TRUE(s->searchController()->text().isEmpty());
+}
+
 TEST_F(SelectTest, TheListGrowsAndFadesInWhileAnimationsAreOn) {
     setAnimationsEnabled(true);
     auto* s = make({.items = kFruit, .value = 1});
