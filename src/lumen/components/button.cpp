@@ -47,6 +47,29 @@ void prepareStatic(QStaticText& label, QFont& cachedFont, const QString& text, c
     cachedFont = font;
 }
 
+// Draws the cached label with its left edge at `left`, centred on `centreY`;
+// returns its width.
+qreal drawStaticLabel(QPainter& p, QStaticText& label, QFont& cachedFont, const QString& text, const QFont& font,
+                      const QColor& color, qreal left, qreal centreY) {
+    prepareStatic(label, cachedFont, text, font);
+    p.setFont(font);
+    p.setPen(color);
+    const QSizeF size = label.size();
+    p.drawStaticText(QPointF(left, centreY - size.height() / 2), label);
+    return size.width();
+}
+
+// A square of `side` centred on `centre` (where icons are drawn).
+QRectF squareAt(QPointF centre, qreal side) { return {centre - QPointF(side / 2, side / 2), QSizeF(side, side)}; }
+
+// Stores `value` in `field`; false when it was there already.
+template <typename T>
+bool assign(T& field, T value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+}
+
 }  // namespace
 
 // --- LumenButton ---
@@ -131,10 +154,9 @@ LumenButton* LumenButton::navigation(char32_t icon, bool selected, std::function
     return b;
 }
 
-LumenButton* LumenButton::tab(const QString& label, bool selected, bool enabled, bool filled,
-                              std::function<void()> onTap, WidgetSize size, bool properties) {
-    auto* b = new LumenButton(Kind::tab, nullptr);
-    b->text_ = label;
+LumenButton* LumenButton::makeTab(Kind kind, bool selected, bool enabled, bool filled, std::function<void()> onTap,
+                                  WidgetSize size, bool properties) {
+    auto* b = new LumenButton(kind, nullptr);
     b->selected_ = selected;
     b->filled_ = filled;
     b->size_ = size;
@@ -142,66 +164,56 @@ LumenButton* LumenButton::tab(const QString& label, bool selected, bool enabled,
     b->wantEnabled_ = enabled;
     b->setOnTap(std::move(onTap));
     b->applyEnabled();
+    return b;
+}
+
+LumenButton* LumenButton::tab(const QString& label, bool selected, bool enabled, bool filled,
+                              std::function<void()> onTap, WidgetSize size, bool properties) {
+    auto* b = makeTab(Kind::tab, selected, enabled, filled, std::move(onTap), size, properties);
+    b->text_ = label;
     return b;
 }
 
 LumenButton* LumenButton::tabIcon(char32_t icon, bool selected, bool enabled, bool filled,
                                   std::function<void()> onTap, WidgetSize size, bool properties) {
-    auto* b = new LumenButton(Kind::tabIcon, nullptr);
+    auto* b = makeTab(Kind::tabIcon, selected, enabled, filled, std::move(onTap), size, properties);
     b->icon_ = icon;
-    b->selected_ = selected;
-    b->filled_ = filled;
-    b->size_ = size;
-    b->properties_ = properties;
-    b->wantEnabled_ = enabled;
-    b->setOnTap(std::move(onTap));
-    b->applyEnabled();
     return b;
 }
 
 LumenButton* LumenButton::tabWidget(HoverBuilder builder, bool enabled, std::function<void()> onTap,
                                     WidgetSize size, bool properties) {
-    auto* b = new LumenButton(Kind::tabWidget, nullptr);
+    auto* b = makeTab(Kind::tabWidget, false, enabled, false, std::move(onTap), size, properties);
     b->builder_ = std::move(builder);
-    b->size_ = size;
-    b->properties_ = properties;
-    b->wantEnabled_ = enabled;
-    b->setOnTap(std::move(onTap));
-    b->applyEnabled();
     b->rebuildContent();
     return b;
 }
 
-void LumenButton::setLabel(const QString& text) {
-    if (text_ == text) return;
-    text_ = text;
+void LumenButton::refit() {
     updateGeometry();
     update();
+}
+
+void LumenButton::setLabel(const QString& text) {
+    if (assign(text_, text)) refit();
 }
 
 void LumenButton::setSize(WidgetSize size) {
-    if (size_ == size) return;
-    size_ = size;
+    if (!assign(size_, size)) return;
     syncChildren();
     if (kind_ == Kind::tabWidget) rebuildContent();
-    updateGeometry();
-    update();
+    refit();
 }
 
 void LumenButton::setType(ButtonType type) {
-    if (type_ == type) return;
-    type_ = type;
-    updateGeometry();
-    update();
+    if (assign(type_, type)) refit();
 }
 
 void LumenButton::setLoading(bool loading) {
-    if (loading_ == loading) return;
-    loading_ = loading;
+    if (!assign(loading_, loading)) return;
     applyEnabled();
     syncChildren();
-    updateGeometry();
-    update();
+    refit();
 }
 
 void LumenButton::setProgress(std::optional<qreal> progress) {
@@ -210,18 +222,14 @@ void LumenButton::setProgress(std::optional<qreal> progress) {
 }
 
 void LumenButton::setExpand(bool expand) {
-    if (expand_ == expand) return;
-    expand_ = expand;
+    if (!assign(expand_, expand)) return;
     setSizePolicy(expand_ ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     relayout();
     update();
 }
 
 void LumenButton::setSuffixPrefix(ButtonSuffixPrefix icons) {
-    if (suffixPrefix_ == icons) return;
-    suffixPrefix_ = icons;
-    updateGeometry();
-    update();
+    if (assign(suffixPrefix_, icons)) refit();
 }
 
 void LumenButton::setIcon(char32_t icon) {
@@ -230,10 +238,7 @@ void LumenButton::setIcon(char32_t icon) {
 }
 
 void LumenButton::setSelected(bool selected) {
-    if (selected_ == selected) return;
-    selected_ = selected;
-    updateGeometry();  // a navigation label changes weight
-    update();
+    if (assign(selected_, selected)) refit();  // a navigation label changes weight
 }
 
 void LumenButton::setFilled(bool filled) {
@@ -511,36 +516,26 @@ void LumenButton::paintEvent(QPaintEvent*) {
             const QSizeF need = contentSize();
             const bool centred = kind_ == Kind::outline || expand_;
             qreal x = centred ? content.center().x() - need.width() / 2 : content.left();
+            const qreal midY = content.center().y();
             if (suffixPrefix_.prefix) {
-                paintIcon(p, QRectF(x, content.center().y() - glyph / 2, glyph, glyph), *suffixPrefix_.prefix, ink);
+                paintIcon(p, squareAt({x + glyph / 2, midY}, glyph), *suffixPrefix_.prefix, ink);
                 x += glyph + kIconGap;
             }
-            const qreal w = textWidth(font, text_);
-            prepareStatic(staticLabel_, staticFont_, text_, font);
-            p.setFont(font);
-            p.setPen(ink);
-            p.drawStaticText(QPointF(x, content.center().y() - staticLabel_.size().height() / 2), staticLabel_);
-            x += w + kIconGap;
-            if (suffixPrefix_.suffix) {
-                paintIcon(p, QRectF(x, content.center().y() - glyph / 2, glyph, glyph), *suffixPrefix_.suffix, ink);
-            }
+            drawStaticLabel(p, staticLabel_, staticFont_, text_, font, ink, x, midY);
+            x += textWidth(font, text_) + kIconGap;
+            if (suffixPrefix_.suffix) paintIcon(p, squareAt({x + glyph / 2, midY}, glyph), *suffixPrefix_.suffix, ink);
             return;
         }
         case Kind::icon:
         case Kind::iconOutline:
-        case Kind::tabIcon: {
-            const qreal glyph = glyphSize();
-            paintIcon(p, QRectF(content.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), icon_, ink);
-            return;
-        }
+        case Kind::tabIcon: paintIcon(p, squareAt(content.center(), glyphSize()), icon_, ink); return;
         case Kind::navigation: {
             const qreal glyph = glyphSize();
             if (text_.isEmpty()) {
-                paintIcon(p, QRectF(content.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), icon_,
-                          ink);
+                paintIcon(p, squareAt(content.center(), glyph), icon_, ink);
                 return;
             }
-            paintIcon(p, QRectF(content.left(), content.center().y() - glyph / 2, glyph, glyph), icon_, ink);
+            paintIcon(p, squareAt({content.left() + glyph / 2, content.center().y()}, glyph), icon_, ink);
             const QFont font = labelStyle().font;
             p.setFont(font);
             p.setPen(ink);
@@ -551,11 +546,8 @@ void LumenButton::paintEvent(QPaintEvent*) {
         }
         case Kind::tab: {
             const QFont font = labelStyle().font;
-            prepareStatic(staticLabel_, staticFont_, text_, font);
-            p.setFont(font);
-            p.setPen(ink);
-            const QSizeF s = staticLabel_.size();
-            p.drawStaticText(content.center() - QPointF(s.width() / 2, s.height() / 2), staticLabel_);
+            drawStaticLabel(p, staticLabel_, staticFont_, text_, font, ink,
+                            content.center().x() - textWidth(font, text_) / 2, content.center().y());
             return;
         }
         case Kind::tabWidget: return;  // the built content is a child
@@ -573,8 +565,7 @@ LumenTextButton::LumenTextButton(const QString& text, std::function<void()> onTa
 }
 
 void LumenTextButton::setLabel(const QString& text) {
-    if (text_ == text) return;
-    text_ = text;
+    if (!assign(text_, text)) return;
     updateGeometry();
     update();
 }
@@ -615,20 +606,15 @@ void LumenTextButton::paintEvent(QPaintEvent*) {
     const QColor fill = fill_->follow(fillColor());
     if (fill.alpha() > 0) p.fillRect(rect(), fill);
     const QFont font = labelFont();
-    prepareStatic(staticLabel_, staticFont_, text_, font);
-    const QSizeF label = staticLabel_.size();
-    QRectF content = QRectF(rect());
-    qreal x = content.center().x() - label.width() / 2;
+    const qreal labelWidth = textWidth(font, text_);
+    const QPointF centre = QRectF(rect()).center();
+    qreal x = centre.x() - labelWidth / 2;
     if (options_.icon) {
-        const qreal total = kSmallIcon + kTextButtonGap + label.width();
-        x = content.center().x() - total / 2;
-        paintIcon(p, QRectF(x, content.center().y() - kSmallIcon / 2.0, kSmallIcon, kSmallIcon), *options_.icon,
-                  iconColor());
+        x = centre.x() - (kSmallIcon + kTextButtonGap + labelWidth) / 2;
+        paintIcon(p, squareAt({x + kSmallIcon / 2.0, centre.y()}, kSmallIcon), *options_.icon, iconColor());
         x += kSmallIcon + kTextButtonGap;
     }
-    p.setFont(font);
-    p.setPen(foregroundColor());
-    p.drawStaticText(QPointF(x, content.center().y() - label.height() / 2), staticLabel_);
+    drawStaticLabel(p, staticLabel_, staticFont_, text_, font, foregroundColor(), x, centre.y());
 }
 
 }  // namespace lumen

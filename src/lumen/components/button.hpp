@@ -162,6 +162,8 @@ protected:
 
 private:
     LumenButton(Kind kind, QWidget* parent);
+    static LumenButton* makeTab(Kind kind, bool selected, bool enabled, bool filled, std::function<void()> onTap,
+                                WidgetSize size, bool properties);
 
     const LumenColors& colors() const;
     QMarginsF contentPadding() const;
@@ -175,6 +177,8 @@ private:
     void syncChildren();
     void rebuildContent();
     void relayout();
+    // A change of what the button shows that may change its size.
+    void refit();
 
     Kind kind_;
     QString text_;
