@@ -1,0 +1,230 @@
+#include "lumen/components/context_menu.hpp"
+#include "lumen/components/popup_menu.hpp"
+#include "lumen/icons.hpp"
+#include "lumen/lumen.hpp"
+#include "window_fixture.hpp"
+
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <chrono>
+
+namespace {
+
+using namespace lumen;
+using namespace std::chrono_literals;
+using Item = LumenContextMenuItem;
+
+class MenuTest : public LumenWindowTest {
+protected:
+    // Rename (counts), a divider, a disabled Delete (counts), Copy without a callback.
+    LumenMenuItems entries() {
+        return {Item::single("Rename", [this] { ++renames; }, {.icon = icons::text}),
+                Item::divider(),
+                Item::single("Delete", [this] { ++deletes; }, {.enabled = false}),
+                Item::single("Copy", {}, {.shortcuts = QList<ShortcutLetter>{ShortcutLetter::cmd, ShortcutLetter::c}})};
+    }
+    // A context menu over a label filling the window.
+    LumenContextMenu* contextMenu(LumenMenuItems items) {
+        auto* label = new QLabel("row");
+        auto* menu = new LumenContextMenu(std::move(items), label, {}, window.get());
+        menu->setGeometry(window->rect());
+        return menu;
+    }
+    QRect menuBox(QWidget* box) const { return boxOf(box); }
+
+    int renames = 0;
+    int deletes = 0;
+};
+
+TEST(MenuItems, DividersAreAllEqualAndEntriesCompareTheirFieldsAndCallback) {
+    const std::function<void()> fn = [] {};
+    const Item a = Item::single("Rename", fn);
+    EXPECT_EQ(Item::divider(), Item::divider());
+    EXPECT_EQ(a, a);
+    const Item copy = a;
+    EXPECT_EQ(copy, a) << "copies share the callback";
+    EXPECT_NE(a, Item::single("Rename", fn)) << "a callback made separately is another one";
+    EXPECT_NE(Item::single("Rename", {}), Item::single("Delete", {}));
+    EXPECT_EQ(Item::single("Rename", {}), Item::single("Rename", {}));
+    EXPECT_NE(Item::single("Rename", {}), Item::single("Rename", {}, {.enabled = false}));
+    EXPECT_NE(Item::single("Rename", {}), Item::divider());
+    EXPECT_FALSE(Item::divider().enabled());
+    EXPECT_TRUE(Item::divider().title().isEmpty());
+}
+
+TEST_F(MenuTest, SecondaryClickOpensAtThePointerAndAnEntryRunsAndCloses) {
+    auto* menu = contextMenu(entries());
+    showWindow();
+    click(QPoint(100, 60), Qt::RightButton);
+    ASSERT_TRUE(menu->isOpen());
+    LumenMenuBox* box = menu->menu();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(menuBox(box).topLeft(), QPoint(100, 60)) << "top-left corner at the pointer";
+    EXPECT_EQ(box->width(), 160);
+    const auto items = box->entries();
+    ASSERT_EQ(items.size(), 3u);
+    // The small padding around a 16 icon or a line of textSmall; 4 of space either side.
+    const int line = int(std::ceil(QFontMetricsF(Lumen::text(box).textSmall.font).height()));
+    EXPECT_EQ(items[0]->height(), std::max(16, line) + 16);
+    EXPECT_EQ(items[0]->width(), 160 - 2 - 8);
+    EXPECT_EQ(boxOf(items[0]).top(), boxOf(box).top() + 1 + 4) << "4 above the list, inside the border";
+
+    const LumenColors& c = Lumen::lightTheme();
+    move(centreOf(items[0]));
+    EXPECT_EQ(pixel(items[0], {3, items[0]->height() / 2}), c.widget.hover);
+    EXPECT_EQ(items[2]->inkColor(), c.text.primary);
+    EXPECT_EQ(pixel(items[2], {3, items[2]->height() / 2}), c.surface);
+
+    click(items[0]);
+    EXPECT_EQ(renames, 1);
+    EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(MenuTest, ADisabledEntryIsTertiaryAndNeitherRunsNorCloses) {
+    auto* menu = contextMenu(entries());
+    showWindow();
+    click(QPoint(40, 40), Qt::RightButton);
+    ASSERT_TRUE(menu->isOpen());
+    LumenMenuEntry* del = menu->menu()->entries()[1];
+    EXPECT_EQ(del->inkColor(), Lumen::lightTheme().text.tertiary);
+    EXPECT_TRUE(near(inkIn(boxOf(del).adjusted(8, 4, -8, -4), Lumen::lightTheme().surface),
+                     Lumen::lightTheme().text.tertiary));
+    click(del);
+    EXPECT_EQ(deletes, 0);
+    EXPECT_TRUE(menu->isOpen());
+    // An entry without a callback only closes.
+    click(menu->menu()->entries()[2]);
+    EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(MenuTest, NearTheEdgesTheMenuStays16Inside) {
+    auto* menu = contextMenu(entries());
+    showWindow();
+    const QPoint at(window->width() - 20, window->height() - 10);
+    click(at, Qt::RightButton);
+    ASSERT_TRUE(menu->isOpen());
+    const QRect box = menuBox(menu->menu());
+    EXPECT_EQ(box.bottom() + 1, window->height() - 16) << "pushed up";
+    EXPECT_EQ(box.right() + 1, window->width() - 16) << "kept inside on the right too";
+}
+
+TEST_F(MenuTest, ALongListIsCutToTheWindowLess32AndScrolls) {
+    LumenMenuItems many;
+    for (int i = 0; i < 40; ++i) many.push_back(Item::single(QString("Entry %1").arg(i), [] {}));
+    auto* menu = contextMenu(many);
+    showWindow();
+    click(QPoint(30, 30), Qt::RightButton);
+    ASSERT_TRUE(menu->isOpen());
+    LumenMenuBox* box = menu->menu();
+    EXPECT_EQ(box->height(), window->height() - 32);
+    EXPECT_GT(box->scrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MenuTest, PlainFormOpensUnderItsIconButtonAlignedRight) {
+    auto* menu = new LumenPopupMenu(entries(), icons::more, {}, window.get());
+    menu->move(300, 40);
+    menu->resize(menu->sizeHint());
+    showWindow();
+    ASSERT_NE(menu->trigger(), nullptr);
+    click(menu->trigger());
+    ASSERT_TRUE(menu->isOpen());
+    const QRect box = boxOf(menu->menu());
+    const QRect trigger = boxOf(menu->trigger());
+    EXPECT_EQ(box.width(), 160);
+    EXPECT_EQ(box.right(), trigger.right()) << "bottomRight: right edges meet";
+    EXPECT_EQ(box.top(), trigger.bottom() + 1);
+    const LumenColors& c = Lumen::lightTheme();
+    EXPECT_EQ(grab().pixelColor(box.left() + 2, box.top() + 2), c.surface);
+
+    click(QPoint(10, 300));  // outside
+    EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(MenuTest, BasicTakesTheTriggersWidthAndTellsOfOpeningAndClosing) {
+    std::vector<std::string> events;
+    auto* menu = LumenPopupMenu::basic(
+        [](LumenPopupMenu::Toggle toggle) {
+            auto* b = new LumenButton("Date", {.onTap = toggle, .expand = true});
+            b->setFixedWidth(240);
+            return b;
+        },
+        [&events](LumenPopupMenu::Toggle) {
+            events.push_back("built");
+            auto* content = new QWidget;
+            content->setFixedHeight(120);
+            return content;
+        },
+        {.onClose = [&events] { events.push_back("closed"); }, .onOpen = [&events] { events.push_back("open"); }});
+    menu->setParent(window.get());
+    menu->move(100, 40);
+    menu->resize(menu->sizeHint());
+    showWindow();
+    click(menu->trigger());
+    ASSERT_TRUE(menu->isOpen());
+    EXPECT_EQ(menu->menu()->width(), 240);
+    EXPECT_EQ(events, (std::vector<std::string>{"open", "built"}));
+
+    setAnimationsEnabled(true);  // the close waits for the exit
+    click(QPoint(10, 300));
+    EXPECT_TRUE(menu->isOpen());
+    clock.advance(199ms);
+    EXPECT_EQ(events.back(), "built");
+    clock.advance(1ms);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(events.back(), "closed");
+}
+
+TEST_F(MenuTest, ChildFormBuildsItsTriggerFromHoverAndADisabledOneNeverOpens) {
+    std::vector<bool> hovers;
+    auto make = [&](bool enabled) {
+        return LumenPopupMenu::child(
+            entries(), plinth::MenuAlign::bottomLeft,
+            [](bool hovered) { return new QLabel(hovered ? "hovered" : "resting"); },
+            {.enabled = enabled, .onHoverChange = [&hovers](bool h) { hovers.push_back(h); }});
+    };
+    auto* on = make(true);
+    auto* off = make(false);
+    on->setParent(window.get());
+    off->setParent(window.get());
+    on->setGeometry(20, 20, 100, 30);
+    off->setGeometry(20, 100, 100, 30);
+    showWindow();
+    move(centreOf(on));
+    EXPECT_EQ(hovers, std::vector<bool>{true});
+    EXPECT_EQ(on->trigger()->findChild<QLabel*>()->text(), "hovered");
+    click(on->trigger());
+    EXPECT_TRUE(on->isOpen());
+    EXPECT_EQ(on->menu()->width(), 160);
+    click(QPoint(400, 300));
+    EXPECT_FALSE(on->isOpen());
+
+    click(off->trigger());
+    EXPECT_FALSE(off->isOpen());
+    EXPECT_NE(off->trigger()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(MenuTest, TheEntranceGrowsFromTheMenuPointAndShrinksToTheCentre) {
+    auto* menu = new LumenPopupMenu(entries(), icons::more, {}, window.get());
+    menu->move(300, 40);
+    menu->resize(menu->sizeHint());
+    showWindow();
+    setAnimationsEnabled(true);
+    click(menu->trigger());
+    ASSERT_TRUE(menu->isOpen());
+    QWidget* box = menu->menu();
+    ASSERT_NE(box->graphicsEffect(), nullptr);
+    EXPECT_EQ(box->graphicsEffect()->property("origin").toPointF(), QPointF(box->width(), 0)) << "top-right";
+    ASSERT_TRUE(waitFor([&] { return !menu->entrance()->isRunning(); }));
+    EXPECT_EQ(box->graphicsEffect(), nullptr) << "drawn directly once in";
+
+    click(QPoint(10, 300));
+    ASSERT_NE(box->graphicsEffect(), nullptr);
+    EXPECT_EQ(box->graphicsEffect()->property("origin").toPointF(), QRectF(box->rect()).center());
+    clock.advance(200ms);
+    EXPECT_FALSE(menu->isOpen());
+}
+
+}  // namespace
