@@ -1,4 +1,5 @@
 #include "lumen/components/context_menu.hpp"
+#include "lumen/components/folder.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
@@ -225,6 +226,30 @@ TEST_F(MenuTest, TheEntranceGrowsFromTheMenuPointAndShrinksToTheCentre) {
     EXPECT_EQ(box->graphicsEffect()->property("origin").toPointF(), QRectF(box->rect()).center());
     clock.advance(200ms);
     EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(MenuTest, TreeRowsOpenTheirEntriesInALumenContextMenu) {
+    installTreeRowContextMenus();
+    int duplicates = 0;
+    auto* file = new LumenFile<QString>({.data = LumenIconFileData<QString>{icons::page, "Home", "home"},
+                                         .onRename = [](const QString&, Done done) { done(); },
+                                         .items = {TreeMenuEntry{"Duplicate", [&] { ++duplicates; }}},
+                                         .editable = true},
+                                        window.get());
+    file->setGeometry(0, 0, 240, 32);
+    showWindow();
+    click(QPoint(60, 16), Qt::RightButton);
+    auto* box = window->findChild<LumenMenuBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxOf(box).topLeft(), QPoint(60, 16));
+    const auto entries = box->entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]->item().title(), "Rename");
+    EXPECT_EQ(entries[1]->item().title(), "Duplicate");
+    EXPECT_EQ(box->findChildren<LumenMenuDivider*>().size(), 1);
+    click(entries[1]);
+    EXPECT_EQ(duplicates, 1);
+    EXPECT_TRUE(waitFor([&] { return window->findChild<LumenMenuBox*>() == nullptr; }));
 }
 
 }  // namespace

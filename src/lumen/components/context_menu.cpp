@@ -1,6 +1,7 @@
 #include "lumen/components/context_menu.hpp"
 
 #include "lumen/animation.hpp"
+#include "lumen/components/folder.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 
@@ -312,6 +313,50 @@ void dressPopup(plinth::PopupMenu* popup, MenuEntrance* entrance, std::function<
 
 // --- LumenContextMenu ---
 
+namespace {
+
+// A popup opened at a point: top-left corner at the pointer, 16 inside the
+// window, the entries in a box of the menu's width, with the lumen entrance.
+void configureAtPointer(plinth::PopupMenu* popup, MenuEntrance* entrance, const LumenContextMenuOptions& options,
+                        std::function<const LumenMenuItems&()> items) {
+    popup->setAlign(plinth::MenuAlign::bottomRightCorner);
+    popup->setEdgeMargin(kEdgeMargin);
+    popup->setWidth(options.width);
+    popup->setEnabled(options.enabled);
+    popup->setMenuBuilder([items = std::move(items), width = options.width](plinth::PopupMenu::Toggle close) -> QWidget* {
+        return new LumenMenuBox(items(), std::move(close), width);
+    });
+    dressPopup(popup, entrance, [](QWidget*) { return QPointF(0, 0); });
+}
+
+}  // namespace
+
+void openContextMenu(QWidget* anchor, QPointF windowPos, LumenMenuItems items, LumenContextMenuOptions options) {
+    if (!anchor) return;
+    auto* popup = new plinth::PopupMenu(anchor);  // goes with the anchor
+    auto* entrance = new MenuEntrance(popup);
+    auto shared = std::make_shared<const LumenMenuItems>(std::move(items));
+    configureAtPointer(popup, entrance, options, [shared]() -> const LumenMenuItems& { return *shared; });
+    QObject::connect(popup, &plinth::PopupMenu::closed, popup, &QObject::deleteLater);
+    popup->openAt(windowPos);
+    if (!popup->isOpen()) popup->deleteLater();
+}
+
+void installTreeRowContextMenus() {
+    setContextMenuOpener([](QWidget* row, QPointF windowPos, std::vector<TreeMenuEntry> entries) {
+        LumenMenuItems items;
+        for (TreeMenuEntry& e : entries) {
+            items.push_back(e.divider() ? LumenContextMenuItem::divider()
+                                        : LumenContextMenuItem::single(e.title, std::move(e.onTap), {.enabled = e.enabled}));
+        }
+        openContextMenu(row, windowPos, std::move(items));
+    });
+}
+
+namespace {
+[[maybe_unused]] const bool kTreeRowMenus = (installTreeRowContextMenus(), true);
+}  // namespace
+
 LumenContextMenu::LumenContextMenu(LumenMenuItems items, QWidget* child, LumenContextMenuOptions options,
                                    QWidget* parent)
     : plinth::NoFocusButton(parent), items_(std::move(items)), child_(child), options_(options),
@@ -320,14 +365,7 @@ LumenContextMenu::LumenContextMenu(LumenMenuItems items, QWidget* child, LumenCo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child) layout->addWidget(child);
-    popup_->setAlign(plinth::MenuAlign::bottomRightCorner);  // top-left corner at the pointer
-    popup_->setEdgeMargin(kEdgeMargin);
-    popup_->setWidth(options_.width);
-    popup_->setEnabled(options_.enabled);
-    popup_->setMenuBuilder([this](plinth::PopupMenu::Toggle close) -> QWidget* {
-        return new LumenMenuBox(items_, std::move(close), options_.width);
-    });
-    dressPopup(popup_, entrance_, [](QWidget*) { return QPointF(0, 0); });
+    configureAtPointer(popup_, entrance_, options_, [this]() -> const LumenMenuItems& { return items_; });
     const auto open = [this](plinth::PressDetails press) { openAt(press.window); };
     setOnSecondaryTap(open);
     setOnLongPress(open);

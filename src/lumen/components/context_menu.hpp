@@ -105,6 +105,8 @@ private:
 
 // The divider entry: a 1-pixel line with 4 above and below.
 class LumenMenuDivider : public QWidget {
+    Q_OBJECT
+
 public:
     explicit LumenMenuDivider(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {0, 9}; }
@@ -188,6 +190,15 @@ struct LumenContextMenuOptions {
     int width = 160;
     WidgetSize size = WidgetSize::small;
 };
+
+// Opens a menu of `items` at a point of the window, as a context menu of
+// `anchor` (it closes when the anchor goes): for controls that handle their
+// own secondary taps and long presses.
+void openContextMenu(QWidget* anchor, QPointF windowPos, LumenMenuItems items, LumenContextMenuOptions options = {});
+
+// Makes tree rows (folder.hpp) open their menus with openContextMenu. Runs at
+// start-up; call it again after replacing the rows' opener (tests do).
+void installTreeRowContextMenus();
 
 // Shows `child`; a secondary click or a long press on it opens the menu at
 // the pointer, kept inside the window 16 from every edge (a list taller than
