@@ -224,6 +224,7 @@ TEST_F(DisplayTest, CardShowsWhoEditedWhenAndOpensItsMenusBothWays) {
     LumenPopupMenu* more = card->menuButton();
     click(more->trigger());
     ASSERT_TRUE(more->isOpen());
+    EXPECT_EQ(taps, 1) << "the menu button's click is not the card's";
     EXPECT_EQ(boxOf(more->menu()).left(), boxOf(more).left()) << "bottomLeft";
 }
 

@@ -107,63 +107,56 @@ LumenTextButton* LumenButton::text(const QString& text, std::function<void()> on
     return new LumenTextButton(text, std::move(onTap), std::move(options));
 }
 
+LumenButton* LumenButton::make(Kind kind, WidgetSize size, bool enabled, std::function<void()> onTap) {
+    auto* b = new LumenButton(kind, nullptr);
+    b->size_ = size;
+    b->wantEnabled_ = enabled;
+    b->setOnTap(std::move(onTap));
+    b->applyEnabled();
+    return b;
+}
+
 LumenButton* LumenButton::outline(const QString& text, OutlineOptions options) {
-    auto* b = new LumenButton(Kind::outline, nullptr);
+    auto* b = make(Kind::outline, options.size, options.enabled, std::move(options.onTap));
     b->text_ = text;
-    b->size_ = options.size;
     b->suffixPrefix_ = options.suffixPrefix;
     b->expand_ = true;
-    b->wantEnabled_ = options.enabled;
-    b->setOnTap(std::move(options.onTap));
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->applyEnabled();
     return b;
 }
 
 LumenButton* LumenButton::icon(char32_t icon, std::function<void()> onTap, IconOptions options) {
-    auto* b = new LumenButton(Kind::icon, nullptr);
+    auto* b = make(Kind::icon, WidgetSize::small, options.enabled, std::move(onTap));
     b->icon_ = icon;
-    b->size_ = WidgetSize::small;
     b->background_ = options.background;
     b->properties_ = options.properties;
-    b->wantEnabled_ = options.enabled;
-    b->setOnTap(std::move(onTap));
-    b->applyEnabled();
     return b;
 }
 
 LumenButton* LumenButton::iconOutline(char32_t icon, std::function<void()> onTap, WidgetSize size) {
-    auto* b = new LumenButton(Kind::iconOutline, nullptr);
+    auto* b = make(Kind::iconOutline, size, true, std::move(onTap));
     b->icon_ = icon;
-    b->size_ = size;
-    b->setOnTap(std::move(onTap));
     return b;
 }
 
 LumenButton* LumenButton::navigation(char32_t icon, bool selected, std::function<void()> onTap,
                                      NavigationOptions options) {
-    auto* b = new LumenButton(Kind::navigation, nullptr);
+    auto* b = make(Kind::navigation, options.size, true, std::move(onTap));
     b->icon_ = icon;
     b->selected_ = selected;
-    b->size_ = options.size;
     if (options.label) {
         b->text_ = *options.label;
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    b->setOnTap(std::move(onTap));
     return b;
 }
 
 LumenButton* LumenButton::makeTab(Kind kind, bool selected, bool enabled, bool filled, std::function<void()> onTap,
                                   WidgetSize size, bool properties) {
-    auto* b = new LumenButton(kind, nullptr);
+    auto* b = make(kind, size, enabled, std::move(onTap));
     b->selected_ = selected;
     b->filled_ = filled;
-    b->size_ = size;
     b->properties_ = properties;
-    b->wantEnabled_ = enabled;
-    b->setOnTap(std::move(onTap));
-    b->applyEnabled();
     return b;
 }
 

@@ -162,6 +162,8 @@ protected:
 
 private:
     LumenButton(Kind kind, QWidget* parent);
+    // A button of `kind` with what every factory sets.
+    static LumenButton* make(Kind kind, WidgetSize size, bool enabled, std::function<void()> onTap);
     static LumenButton* makeTab(Kind kind, bool selected, bool enabled, bool filled, std::function<void()> onTap,
                                 WidgetSize size, bool properties);
 
