@@ -176,6 +176,11 @@ TEST_F(DisplayTest, EmptyStateTitleStyleFollowsTheIconAndTheButtonTaps) {
     click(withIcon->findChild<QWidget*>("empty_state_button"));
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(pixel(withIcon, {4, withIcon->height() / 2}), Lumen::lightTheme().surface);
+
+    Theme::instance().setMode(ThemeMode::dark);
+    EXPECT_EQ(pixel(withIcon, {4, withIcon->height() / 2}), Lumen::darkTheme().surface);
+    auto* title = withIcon->findChild<QLabel*>("empty_state_title");
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), Lumen::darkTheme().text.primary) << "restyled";
 }
 
 TEST_F(DisplayTest, IndicatorTintsItsColourAndExplainsItselfInATooltip) {

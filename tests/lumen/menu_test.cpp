@@ -252,4 +252,22 @@ TEST_F(MenuTest, TreeRowsOpenTheirEntriesInALumenContextMenu) {
     EXPECT_TRUE(waitFor([&] { return window->findChild<LumenMenuBox*>() == nullptr; }));
 }
 
+TEST_F(MenuTest, ALongPressOpensAtThePressAndTheMenuFollowsTheTheme) {
+    auto* menu = contextMenu(entries());
+    showWindow();
+    QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(50, 70));
+    clock.advance(499ms);
+    EXPECT_FALSE(menu->isOpen());
+    clock.advance(1ms);
+    ASSERT_TRUE(menu->isOpen());
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(50, 70));
+    EXPECT_TRUE(menu->isOpen()) << "the release of a long press is no tap";
+    LumenMenuBox* box = menu->menu();
+    EXPECT_EQ(menuBox(box).topLeft(), QPoint(50, 70));
+    EXPECT_EQ(pixel(box, {box->width() / 2, 2}), Lumen::lightTheme().surface);
+    Theme::instance().setMode(ThemeMode::dark);
+    EXPECT_EQ(pixel(box, {box->width() / 2, 2}), Lumen::darkTheme().surface);
+    EXPECT_EQ(box->entries()[0]->inkColor(), Lumen::darkTheme().text.primary);
+}
+
 }  // namespace

@@ -102,8 +102,9 @@ private:
 // An avatar sized by its parent (the side is the smaller of width and
 // height): the picture at `imageUrl`, or the upper-cased initials of `name`
 // on primary.base, in a circle (users) or a rounded square (projects).
-// Pictures come through the image cache (network loader); while one loads a
-// person glyph shows, and one that fails gives the initials.
+// Pictures come through the image cache (network loader), which must outlive
+// the avatar; while one loads a person glyph shows, and one that fails gives
+// the initials.
 class ProfileImage : public QWidget {
 public:
     enum class Shown { initials, loading, picture };
