@@ -1,4 +1,5 @@
 #include "lumen/components/folder.hpp"
+#include "lumen/components/context_menu.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 #include "lumen_fixture.hpp"
@@ -31,12 +32,13 @@ protected:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->setAlignment(Qt::AlignTop);
+        previousOpener = contextMenuOpener();
         setContextMenuOpener([this](QWidget*, QPointF, std::vector<TreeMenuEntry> entries) {
             menus.push_back(entries);
         });
     }
     void TearDown() override {
-        setContextMenuOpener({});
+        setContextMenuOpener(previousOpener);
         window.reset();
         LumenTest::TearDown();
     }
@@ -67,6 +69,7 @@ protected:
     std::unique_ptr<QWidget> window;
     QVBoxLayout* column = nullptr;
     std::vector<std::vector<TreeMenuEntry>> menus;
+    ContextMenuOpener previousOpener;  // put back afterwards: the application's menus
 };
 
 TEST_F(FolderTest, ChildrenAreIndentedTwentyPerLevelAndFilesTwentyMoreBeforeTheirIcon) {
@@ -153,6 +156,25 @@ TEST_F(FolderTest, ContextMenuEntriesFollowEditableRenameAndItems) {
     // A file without entries has no menu, but a double tap still renames.
     doubleClick(noItems->row());
     EXPECT_TRUE(noItems->row()->isRenaming());
+}
+
+TEST_F(FolderTest, TheDesignSystemsContextMenuShowsARowsEntries) {
+    installTreeRowContextMenus();
+    int deletes = 0;
+    auto* f = add(new Folder({.name = "A", .data = 1, .items = {{"Delete", [&] { ++deletes; }}}, .editable = true,
+                              .onRename = [](const QString&, Done done) { done(); }}));
+    show();
+    QTest::mouseClick(handle(), Qt::RightButton, {}, centre(f->row()));
+    auto* box = window->findChild<LumenMenuBox*>();
+    ASSERT_NE(box, nullptr);
+    const auto entries = box->entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]->item().title(), "Rename");
+    EXPECT_EQ(entries[1]->item().title(), "Delete");
+    EXPECT_EQ(box->findChildren<LumenMenuDivider*>().size(), 1);
+    click(entries[0]);
+    EXPECT_TRUE(f->row()->isRenaming());
+    EXPECT_EQ(deletes, 0);
 }
 
 TEST_F(FolderTest, RenameStartsFromTheNameCommitsOnceAndEndsWhenTheCallbackFinishes) {
