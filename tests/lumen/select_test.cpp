@@ -1,4 +1,5 @@
 #include "lumen/components/select.hpp"
+#include "lumen/components/context_menu.hpp"
 #include "lumen/lumen.hpp"
 #include "lumen_fixture.hpp"
 #include "plinth/overlay_host.hpp"
@@ -235,15 +236,15 @@ TEST_F(SelectTest, DownFromTheSearchFieldWalksTheFilteredRowsAndEscapeCloses) {
     EXPECT_TRUE(s->searchController()->text().isEmpty());
 }
 
-TEST_F(SelectTest, TheListGrowsAndFadesInWhileAnimationsAreOn) {
+TEST_F(SelectTest, TheListPlaysTheMenusEntranceWhileAnimationsAreOn) {
     setAnimationsEnabled(true);
     auto* s = make({.items = kFruit, .value = 1});
     show();
     click(s);
-    SelectList* list = s->list();
-    ASSERT_NE(list, nullptr);
-    EXPECT_NE(list->graphicsEffect(), nullptr);  // entering
-    EXPECT_TRUE(waitFor([&] { return list->graphicsEffect() == nullptr; }, 1000));  // done: drawn as it is
+    ASSERT_NE(s->list(), nullptr);
+    EXPECT_TRUE(s->entrance()->isRunning());
+    EXPECT_TRUE(waitFor([&] { return !s->entrance()->isRunning(); }, 1000));
+    EXPECT_EQ(s->entrance()->progress(), 1);
     setAnimationsEnabled(false);
 }
 

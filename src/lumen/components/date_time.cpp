@@ -1,7 +1,7 @@
 #include "lumen/components/date_time.hpp"
 
 #include "lumen/components/button.hpp"
-#include "lumen/components/popup_entrance.hpp"
+#include "lumen/components/context_menu.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 #include "plinth/overlay_host.hpp"
@@ -20,7 +20,6 @@
 #include <unicode/timezone.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -42,7 +41,6 @@ constexpr int kWheelItem = 24;
 constexpr int kWheelGap = 8;
 constexpr int kDateWidthProperties = 240;
 constexpr int kTimeWidthProperties = 114;
-constexpr auto kExit = std::chrono::milliseconds(200);
 
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
@@ -593,8 +591,14 @@ LumenDateTime::LumenDateTime(Options options, QWidget* parent)
         datePopup_->setWidth(kDateWidthProperties);
         timePopup_->setWidth(kTimeWidthProperties);
     }
-    datePopup_->setExitDuration(kExit);
-    timePopup_->setExitDuration(kExit);
+    // The lumen menus' entrance, growing from each alignment's menu point, and their 200 ms exit.
+    auto* entrance = new MenuEntrance(this);
+    dressPopup(datePopup_, entrance, [](QWidget* box) {
+        return plinth::menuPoint(plinth::MenuAlign::bottomCenter, QSizeF(box->size()));
+    });
+    dressPopup(timePopup_, entrance, [](QWidget* box) {
+        return plinth::menuPoint(plinth::MenuAlign::bottomRight, QSizeF(box->size()));
+    });
     QPointer<LumenDateTime> self(this);
     datePopup_->setMenuBuilder([self](plinth::PopupMenu::Toggle toggle) -> QWidget* {
         if (!self) return nullptr;
@@ -603,7 +607,6 @@ LumenDateTime::LumenDateTime(Options options, QWidget* parent)
             self->report(v);
             toggle();
         }, self->options_.properties);
-        playPopupEntrance(calendar, self->datePopup_);
         return calendar;
     });
     timePopup_->setMenuBuilder([self](plinth::PopupMenu::Toggle) -> QWidget* {
@@ -611,7 +614,6 @@ LumenDateTime::LumenDateTime(Options options, QWidget* parent)
         auto* picker = new LumenTimePicker(self->options_.value, [self](const QDateTime& v) {
             if (self) self->report(v);
         });
-        playPopupEntrance(picker, self->timePopup_);
         return picker;
     });
     dateField_->setOnTap(datePopup_->toggleFunction());

@@ -1,6 +1,6 @@
 #include "lumen/components/select.hpp"
 
-#include "lumen/components/popup_entrance.hpp"
+#include "lumen/components/context_menu.hpp"
 
 #include "lumen/animation.hpp"
 #include "lumen/icons.hpp"
@@ -17,7 +17,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace lumen {
@@ -28,7 +27,6 @@ constexpr int kEdgeMargin = 12;
 constexpr int kGap = 2;          // between the label and the glyph
 constexpr int kListSpace = 4;    // around the rows
 constexpr int kScrollThumb = 4;
-constexpr auto kExit = std::chrono::milliseconds(200);
 
 int selectGlyph(WidgetSize size) {
     switch (size) {
@@ -49,13 +47,15 @@ SelectControl::SelectControl(SelectLook look, QWidget* parent)
     : plinth::Button(parent),
       look_(look),
       popup_(new plinth::PopupMenu(this)),
+      entrance_(new MenuEntrance(this)),
       search_(new TextController(this)),
       fill_(new ColorTransition(this)),
       border_(new ColorTransition(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     popup_->setEdgeMargin(kEdgeMargin);
-    popup_->setExitDuration(kExit);
+    // The lumen menus' entrance, growing from the alignment's menu point, and their 200 ms exit.
+    dressPopup(popup_, entrance_, [this](QWidget* box) { return plinth::menuPoint(look_.align, QSizeF(box->size())); });
     popup_->setMenuBuilder([this](plinth::PopupMenu::Toggle toggle) {
         auto* list = new SelectList(this, std::move(toggle));
         list_ = list;
@@ -217,7 +217,6 @@ SelectList::SelectList(SelectControl* select, std::function<void()> toggle)
         connect(select->searchController(), &TextController::textChanged, this, &SelectList::filter);
     }
     filter(select->searchController()->text());
-    playPopupEntrance(this, select->popup());
 }
 
 SelectList::~SelectList() = default;

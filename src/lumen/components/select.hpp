@@ -42,6 +42,7 @@ class PopupMenu;
 namespace lumen {
 
 class ColorTransition;
+class MenuEntrance;
 class SelectList;
 
 // --- Entries ---
@@ -155,6 +156,7 @@ public:
     const SelectEntries& entries() const { return entries_; }
 
     plinth::PopupMenu* popup() const { return popup_; }
+    MenuEntrance* entrance() const { return entrance_; }
     bool isOpen() const;
     // The list while open, else null.
     SelectList* list() const;
@@ -191,6 +193,7 @@ private:
     std::optional<int> chosen_;
     QString label_;
     plinth::PopupMenu* popup_;
+    MenuEntrance* entrance_;
     QPointer<SelectList> list_;  // the list built last, until it closes
     TextController* search_;
     ColorTransition* fill_;
