@@ -97,7 +97,7 @@ bool LumenContextMenuItem::operator==(const LumenContextMenuItem& other) const {
 // --- LumenMenuEntry ---
 
 LumenMenuEntry::LumenMenuEntry(LumenContextMenuItem item, std::function<void()> close, QWidget* parent)
-    : plinth::Button(parent), item_(std::move(item)) {
+    : plinth::Button(parent), item_(std::move(item)), fill_(new ColorTransition(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setOnTap([this, close = std::move(close)] {
@@ -137,7 +137,7 @@ QSize LumenMenuEntry::minimumSizeHint() const {
 void LumenMenuEntry::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = fillColor();
+    const QColor fill = fill_->follow(fillColor());
     if (fill.alpha() > 0) p.fillPath(radius(WidgetSize::small).path(QRectF(rect())), fill);
 
     const LumenColors& c = Lumen::colors(this);

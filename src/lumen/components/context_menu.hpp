@@ -34,6 +34,9 @@
 #include <vector>
 
 class QScrollArea;
+namespace lumen {
+class ColorTransition;
+}
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -101,6 +104,7 @@ protected:
 
 private:
     LumenContextMenuItem item_;
+    ColorTransition* fill_;
 };
 
 // The divider entry: a 1-pixel line with 4 above and below.

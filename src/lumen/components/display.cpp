@@ -3,6 +3,7 @@
 #include "keystone/preview/image_cache.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/components/tooltip.hpp"
+#include "lumen/animation.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 #include "platform/clock.hpp"
@@ -286,7 +287,7 @@ protected:
 private:
     class Cover : public QWidget {
     public:
-        explicit Cover(PreviewFrame* frame) : QWidget(frame), frame_(frame) {
+        explicit Cover(PreviewFrame* frame) : QWidget(frame), frame_(frame), border_(new ColorTransition(this)) {
             setAttribute(Qt::WA_TransparentForMouseEvents);
         }
 
@@ -294,11 +295,12 @@ private:
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            strokeInside(p, QRectF(rect()), CornerRadii::all(kPreviewRadius), frame_->border_());
+            strokeInside(p, QRectF(rect()), CornerRadii::all(kPreviewRadius), border_->follow(frame_->border_()));
         }
 
     private:
         PreviewFrame* frame_;
+        ColorTransition* border_;
     };
 
     std::function<QColor()> border_;
@@ -386,7 +388,8 @@ const QString& addLabel() {
 }
 }  // namespace
 
-LumenAddCard::LumenAddCard(std::function<void()> onTap, QWidget* parent) : plinth::Button(parent) {
+LumenAddCard::LumenAddCard(std::function<void()> onTap, QWidget* parent)
+    : plinth::Button(parent), border_(new ColorTransition(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setOnTap(std::move(onTap));
 }
@@ -406,7 +409,7 @@ void LumenAddCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const CornerRadii corners = LumenRadius::s();
     p.fillPath(corners.path(QRectF(rect())), c.surface);
-    strokeInside(p, QRectF(rect()), corners, borderColor());
+    strokeInside(p, QRectF(rect()), corners, border_->follow(borderColor()));
     const QFontMetricsF m(style.font);
     const qreal total = kAddGlyph + kAddGap + m.height();
     const qreal top = height() / 2.0 - total / 2;

@@ -31,6 +31,7 @@ class ImageCache;
 
 namespace lumen {
 
+class ColorTransition;
 class LumenTooltip;
 class LumenPopupMenu;
 struct LumenColors;
@@ -184,6 +185,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    ColorTransition* border_;
 };
 
 // --- LumenEmptyState ---
