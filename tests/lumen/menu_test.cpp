@@ -7,6 +7,7 @@
 
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -268,6 +269,18 @@ TEST_F(MenuTest, ALongPressOpensAtThePressAndTheMenuFollowsTheTheme) {
     Theme::instance().setMode(ThemeMode::dark);
     EXPECT_EQ(pixel(box, {box->width() / 2, 2}), Lumen::darkTheme().surface);
     EXPECT_EQ(box->entries()[0]->inkColor(), Lumen::darkTheme().text.primary);
+}
+
+TEST_F(MenuTest, AnEntryThatDeletesItsOwnMenusControlClosesCleanly) {
+    QPointer<LumenContextMenu> menu;
+    menu = contextMenu({Item::single("Delete row", [&] { delete menu.data(); })});
+    showWindow();
+    click(QPoint(40, 40), Qt::RightButton);
+    ASSERT_TRUE(menu && menu->isOpen());
+    click(menu->menu()->entries()[0]);
+    EXPECT_TRUE(menu.isNull());
+    EXPECT_TRUE(waitFor([&] { return window->findChild<LumenMenuBox*>() == nullptr; }));
+    click(QPoint(40, 40));  // nothing left in the way
 }
 
 }  // namespace
