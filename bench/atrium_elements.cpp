@@ -1,7 +1,8 @@
 // 10,000 element rows of the application store written in one batch through
 // AtriumDatabase, against the same rows through one plain prepared upsert in
-// one transaction. Both encode the same properties JSON; the ratio of the two
-// times is printed last (the store should stay within 1.5 times the plain one).
+// one transaction. Both encode the same properties JSON; the ratio of the
+// median times is printed last (the store should stay within 1.5 times the
+// plain one).
 #include "atrium/store/atrium_database.hpp"
 #include "atrium/store/layout_rows.hpp"
 
@@ -127,9 +128,6 @@ BENCHMARK(BM_AtriumDatabaseBatch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fwbench::RatioReporter reporter({{"store / plain", "BM_AtriumDatabaseBatch", "BM_PlainPreparedStatements"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fwbench::runBenchmarks(argc, argv,
+                                  {{"store / plain", "BM_AtriumDatabaseBatch", "BM_PlainPreparedStatements", 1.5}});
 }

@@ -1,9 +1,12 @@
 // Building the element tree of one page: the time must grow linearly with the
-// number of elements (compare the 20,000 run with twice the 10,000 run).
+// number of elements, so the printed ratio of the 20,000 run over the 10,000
+// run should stay near 2.
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/layout/layout.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.hpp"
 
 #include <algorithm>
 
@@ -69,4 +72,8 @@ void BM_BuildPageTree(benchmark::State& state) {
 BENCHMARK(BM_BuildPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    return fwbench::runBenchmarks(
+        argc, argv, {{"20,000 / 10,000 elements (2 is linear)", "BM_BuildPageTree/20000", "BM_BuildPageTree/10000"}});
+}

@@ -1,7 +1,10 @@
-// Strict typed reads against nlohmann's unchecked access on the same records.
+// Strict typed reads against nlohmann's unchecked access on the same records;
+// the printed ratio is the strict reads' overhead.
 #include "sprig/json.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.hpp"
 
 namespace {
 
@@ -38,4 +41,6 @@ BENCHMARK(BM_StrictReads);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return fwbench::runBenchmarks(argc, argv, {{"strict / unchecked", "BM_StrictReads", "BM_BaselineUncheckedReads"}});
+}

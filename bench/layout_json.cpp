@@ -1,14 +1,14 @@
 // Reading and writing a layout of 10,000 elements of every kind through the
-// records, next to a plain ordered_json parse and dump of the same text. Both
-// run alternately inside one loop, so they share the machine's load; the
-// counter "ratio" is the records' time over the plain time.
+// records, next to a plain ordered_json parse and dump of the same text; the
+// printed ratio is the records' time over the plain time.
 
 #include "keystone/layout/layout.hpp"
 #include "sprig/json.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "ratio_reporter.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,7 +18,6 @@ namespace {
 
 using namespace keystone;
 using sprig::Json;
-using Clock = std::chrono::steady_clock;
 
 Json load(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -52,37 +51,31 @@ const std::string& layoutText() {
     return text;
 }
 
+void PlainParseAndDump(benchmark::State& state) {
+    const std::string& text = layoutText();
+    for (auto _ : state) {
+        const Json doc = Json::parse(text);
+        std::string out = doc.dump();
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(PlainParseAndDump)->Unit(benchmark::kMillisecond);
+
 void LayoutReadAndWrite(benchmark::State& state) {
     const std::string& text = layoutText();
-    double plainSeconds = 0;
-    double recordSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        {
-            const Json doc = Json::parse(text);
-            std::string out = doc.dump();
-            benchmark::DoNotOptimize(out);
-        }
-        const auto t1 = Clock::now();
-        {
-            const Layout layout = Layout::fromJson(Json::parse(text));
-            std::string out = layout.toJson().dump();
-            if (out.size() != text.size()) state.SkipWithError("round trip changed the text");
-            benchmark::DoNotOptimize(out);
-        }
-        const auto t2 = Clock::now();
-        plainSeconds += std::chrono::duration<double>(t1 - t0).count();
-        recordSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-    }
     if (Layout::fromJson(Json::parse(text)).toJson().dump() != text) state.SkipWithError("round trip changed the text");
+    for (auto _ : state) {
+        const Layout layout = Layout::fromJson(Json::parse(text));
+        std::string out = layout.toJson().dump();
+        benchmark::DoNotOptimize(out);
+    }
     state.counters["elements"] = 10'000;
-    state.counters["bytes"] = static_cast<double>(text.size());
-    state.counters["plain_ms"] = plainSeconds * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = plainSeconds > 0 ? recordSeconds / plainSeconds : 0;
 }
-BENCHMARK(LayoutReadAndWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LayoutReadAndWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return fwbench::runBenchmarks(argc, argv, {{"records / plain", "LayoutReadAndWrite", "PlainParseAndDump"}});
+}

@@ -1,7 +1,7 @@
 // Layout and paint of a preview page of 5,000 and 10,000 nested nodes, and of
 // a page of 5,000 and 10,000 nested elements built by the element renderer;
-// the 5,000 run is the baseline of the 10,000 run, and layout should take
-// about twice as long there.
+// the 5,000 run is the baseline of the 10,000 run, and each should take about
+// twice as long there: the ratios are printed last.
 #include "keystone/elements/element_tree.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/decorated_box_node.hpp"
@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.hpp"
 
 #include <optional>
 #include <string>
@@ -245,9 +247,8 @@ BENCHMARK(BM_ElementPaint)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::vector<fwbench::Ratio> ratios;
+    for (const std::string name : {"BM_Layout", "BM_Paint", "BM_ElementBuild", "BM_ElementLayout", "BM_ElementPaint"})
+        ratios.push_back({name + " 10,000 / 5,000 (2 is linear)", name + "/10000", name + "/5000"});
+    return fwbench::runBenchmarks(argc, argv, std::move(ratios));
 }

@@ -3,13 +3,15 @@
 // project-data repository, each against plain SQLiteCpp doing the least the
 // same work needs, measured in the same run:
 //   save:  ProjectDataLocalRepository::saveProjectData vs one transaction of
-//          plain prepared upserts of the element rows;
-//   read:  getProjectData vs one plain SELECT of the element rows with their
-//          children and properties JSON parsed;
+//          plain prepared upserts of the same rows (layout, folders, pages,
+//          components, elements);
+//   read:  getProjectData vs plain SELECTs of the same rows decoded into the
+//          same records (properties JSON read into their models);
 //   clear: AtriumDatabase::deleteData (users and projects, the rest by
-//          cascade) vs DELETE FROM elements with foreign keys off, at 1,000,
-//          3,000 and 10,000 elements to show how it grows.
-// The ratios are printed last.
+//          cascade) vs plain deletes of the same rows, table by table with
+//          foreign keys off, at 1,000, 3,000 and 10,000 elements to show how
+//          it grows.
+// The ratios of the median repetitions are printed last.
 #include "atrium/repositories/project_data_local_repository.hpp"
 #include "atrium/store/atrium_database.hpp"
 #include "atrium/store/layout_rows.hpp"
@@ -26,11 +28,14 @@
 
 #include "ratio_reporter.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iostream>
-#include <map>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -118,7 +123,7 @@ QTemporaryDir& dataDir() {
 
 const char* kTime = "'2024-01-01T00:00:00.000Z'";
 
-// The rows above the layout, for the store: a user, the project and its owner.
+// The rows above the layout: a user, the project and its owner.
 std::string ownersSql() {
     return std::string("INSERT OR IGNORE INTO users VALUES ('user_1', NULL, NULL, 'a@example.com', 1, NULL, ") + kTime +
            ", " + kTime + ", 0, 'user', 0, NULL, NULL);" +
@@ -127,52 +132,214 @@ std::string ownersSql() {
            kTime + ", " + kTime + ");";
 }
 
-// Untimed clean-up of the store's content, without cascades.
-const char* kClearContent =
-    "PRAGMA foreign_keys = OFF; DELETE FROM elements; DELETE FROM components; DELETE FROM pages; "
-    "DELETE FROM folders; DELETE FROM layouts; PRAGMA foreign_keys = ON;";
+// Rows of the store that a clear takes: everything but preferences and tabs.
+const char* kClearAll =
+    "PRAGMA foreign_keys = OFF; BEGIN; DELETE FROM elements; DELETE FROM components; DELETE FROM pages; "
+    "DELETE FROM folders; DELETE FROM layouts; DELETE FROM members; DELETE FROM projects; DELETE FROM users; "
+    "COMMIT; PRAGMA foreign_keys = ON;";
 
-// The plain side: the same tables, a layout row to refer to, and the element
-// rows written with one prepared upsert in one transaction.
+template <typename T>
+std::string jsonText(const T& value) {
+    if constexpr (requires { value.toJson(); }) return sprig::Json(value.toJson()).dump();
+    else return sprig::Json(toJson(value)).dump();
+}
+
+std::string utcText(const sprig::DateTime& time) {
+    if (!time.isUtc) throw std::runtime_error("the download holds a local time");
+    return time.toIso8601();
+}
+
+std::optional<std::string> optionalText(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return column.getString();
+}
+
+void bindOptional(SQLite::Statement& s, int index, const std::optional<std::string>& value) {
+    if (value) s.bind(index, *value);
+    else s.bind(index);
+}
+
+template <typename T>
+T fromJsonText(const SQLite::Column& column) {
+    return T::fromJson(sprig::Json::parse(column.getString()));
+}
+
+template <typename E, typename Names>
+E enumOf(const Names& names, const std::string& text) {
+    if (auto e = names.parse(text)) return *e;
+    throw std::runtime_error("no such value: " + text);
+}
+
+// The plain side: the same tables and rows, written with one prepared upsert
+// per table in one transaction, read with one SELECT per table.
 class Plain {
 public:
     Plain() : db_(dataDir().path().toStdString() + "/plain.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
         db_.exec("PRAGMA foreign_keys = ON;");
         for (const auto* table : atrium::allSchemaEntities()) db_.exec(table->createSql());
-        db_.exec(std::string("INSERT OR IGNORE INTO projects VALUES ('project_1', 'P', ") + kTime + ", " + kTime +
-                 ", NULL, NULL);" + "INSERT OR IGNORE INTO layouts VALUES ('layout_1', 'L', 'project_1', NULL, '{}', " +
-                 kTime + ", " + kTime + ");");
     }
-    SQLite::Database& db() { return db_; }
 
-    void write(const std::vector<keystone::Element>& rows) {
+    void owners() { db_.exec(ownersSql()); }
+
+    void write(const keystone::ProjectData& data) {
         SQLite::Transaction transaction(db_);
-        SQLite::Statement upsert(db_, kUpsert);
-        for (const auto& row : rows) {
-            upsert.bind(1, row.id);
-            upsert.bind(2, row.name);
-            upsert.bind(3, std::string(keystone::toName(row.type)));
-            upsert.bind(4, row.layoutId);
-            if (row.elementId) upsert.bind(5, *row.elementId);
-            else upsert.bind(5);
-            upsert.bind(6, row.usageId);
-            upsert.bind(7);  // the plain file has no components
-            upsert.bind(8, sprig::Json(row.children).dump());
-            upsert.bind(9, row.properties.toJson().dump());
-            upsert.exec();
-            upsert.reset();
+        SQLite::Statement layouts(db_, upsert("layouts", {"id", "name", "project", "lastEditedBy", "properties",
+                                                          "createdAt", "updatedAt"}));
+        SQLite::Statement folders(db_, upsert("folders", {"id", "name", "folder", "layout", "type"}));
+        SQLite::Statement pages(db_, upsert("pages", {"id", "name", "route", "description", "type", "layout", "page",
+                                                      "properties"}));
+        SQLite::Statement components(db_,
+                                     upsert("components", {"id", "name", "description", "folder", "layout", "properties"}));
+        SQLite::Statement elements(db_, upsert("elements", {"id", "name", "type", "layout", "parent", "usageId",
+                                                            "component", "children", "properties"}));
+        auto run = [](SQLite::Statement& s) {
+            s.exec();
+            s.reset();
+        };
+        for (const auto& l : data.layouts) {
+            layouts.bind(1, l.id);
+            layouts.bind(2, l.name);
+            layouts.bind(3, l.projectId);
+            bindOptional(layouts, 4, l.lastEditedById);
+            layouts.bind(5, jsonText(l.properties));
+            layouts.bind(6, utcText(l.createdAt));
+            layouts.bind(7, utcText(l.updatedAt));
+            run(layouts);
+            for (const auto& f : l.folders) {
+                folders.bind(1, f.id);
+                folders.bind(2, f.name);
+                bindOptional(folders, 3, f.folderId);
+                folders.bind(4, f.layoutId);
+                folders.bind(5, std::string(keystone::kFolderTypeNames[static_cast<std::size_t>(f.type)]));
+                run(folders);
+            }
+            for (const auto& p : l.pages) {
+                pages.bind(1, p.id);
+                pages.bind(2, p.name);
+                pages.bind(3, p.route);
+                bindOptional(pages, 4, p.description);
+                pages.bind(5, std::string(keystone::kPageTypeNames.name(p.type)));
+                pages.bind(6, p.layoutId);
+                bindOptional(pages, 7, p.pageId);
+                pages.bind(8, jsonText(p.properties));
+                run(pages);
+            }
+            for (const auto& c : l.components) {
+                components.bind(1, c.id);
+                components.bind(2, c.name);
+                bindOptional(components, 3, c.description);
+                bindOptional(components, 4, c.folderId);
+                components.bind(5, c.layoutId);
+                components.bind(6, jsonText(c.properties));
+                run(components);
+            }
+            for (const auto& e : l.elements) {
+                elements.bind(1, e.id);
+                elements.bind(2, e.name);
+                elements.bind(3, std::string(keystone::toName(e.type)));
+                elements.bind(4, e.layoutId);
+                bindOptional(elements, 5, e.elementId);
+                elements.bind(6, e.usageId);
+                bindOptional(elements, 7, e.componentId);
+                elements.bind(8, sprig::Json(e.children).dump());
+                elements.bind(9, jsonText(e.properties));
+                run(elements);
+            }
         }
         transaction.commit();
     }
-    void clear() { db_.exec("PRAGMA foreign_keys = OFF; DELETE FROM elements; PRAGMA foreign_keys = ON;"); }
+
+    // The project's one layout with its folders, pages, components and elements.
+    keystone::ProjectData read(const std::string& projectId) {
+        SQLite::Statement layouts(db_, R"(SELECT "id", "name", "project", "lastEditedBy", "properties", "createdAt", )"
+                                       R"("updatedAt" FROM "layouts" WHERE "project" = ?;)");
+        layouts.bind(1, projectId);
+        if (!layouts.executeStep()) throw std::runtime_error("no layout");
+        keystone::Layout layout{.id = layouts.getColumn(0).getString(),
+                                .name = layouts.getColumn(1).getString(),
+                                .projectId = layouts.getColumn(2).getString(),
+                                .lastEditedById = optionalText(layouts.getColumn(3)),
+                                .properties = fromJsonText<keystone::LayoutProperties>(layouts.getColumn(4)),
+                                .createdAt = sprig::DateTime::parseIso8601(layouts.getColumn(5).getString()),
+                                .updatedAt = sprig::DateTime::parseIso8601(layouts.getColumn(6).getString())};
+        layout.createdAt.isUtc = layout.updatedAt.isUtc = true;
+
+        SQLite::Statement folders(db_, R"(SELECT "id", "name", "folder", "layout", "type" FROM "folders" WHERE )"
+                                       R"("layout" = ?;)");
+        folders.bind(1, layout.id);
+        while (folders.executeStep()) {
+            const std::string type = folders.getColumn(4).getString();
+            const auto* found = std::find(keystone::kFolderTypeNames.begin(), keystone::kFolderTypeNames.end(), type);
+            if (found == keystone::kFolderTypeNames.end()) throw std::runtime_error("no such folder type");
+            layout.folders.push_back(keystone::Folder{
+                .id = folders.getColumn(0).getString(),
+                .name = folders.getColumn(1).getString(),
+                .folderId = optionalText(folders.getColumn(2)),
+                .layoutId = folders.getColumn(3).getString(),
+                .type = static_cast<keystone::FolderType>(found - keystone::kFolderTypeNames.begin())});
+        }
+
+        SQLite::Statement pages(db_, R"(SELECT "id", "name", "route", "description", "type", "layout", "page", )"
+                                     R"("properties" FROM "pages" WHERE "layout" = ?;)");
+        pages.bind(1, layout.id);
+        while (pages.executeStep())
+            layout.pages.push_back(keystone::Page{
+                .id = pages.getColumn(0).getString(),
+                .name = pages.getColumn(1).getString(),
+                .route = pages.getColumn(2).getString(),
+                .description = optionalText(pages.getColumn(3)),
+                .type = enumOf<keystone::PageType>(keystone::kPageTypeNames, pages.getColumn(4).getString()),
+                .layoutId = pages.getColumn(5).getString(),
+                .pageId = optionalText(pages.getColumn(6)),
+                .properties = fromJsonText<keystone::PageProperties>(pages.getColumn(7))});
+
+        SQLite::Statement components(db_, R"(SELECT "id", "name", "description", "folder", "layout", "properties" )"
+                                          R"(FROM "components" WHERE "layout" = ?;)");
+        components.bind(1, layout.id);
+        while (components.executeStep())
+            layout.components.push_back(keystone::Component{
+                .id = components.getColumn(0).getString(),
+                .name = components.getColumn(1).getString(),
+                .description = optionalText(components.getColumn(2)),
+                .layoutId = components.getColumn(4).getString(),
+                .folderId = optionalText(components.getColumn(3)),
+                .properties = fromJsonText<keystone::ComponentProperties>(components.getColumn(5))});
+
+        SQLite::Statement elements(db_, R"(SELECT "id", "name", "type", "layout", "parent", "usageId", "component", )"
+                                        R"("children", "properties" FROM "elements" WHERE "layout" = ?;)");
+        elements.bind(1, layout.id);
+        layout.elements.reserve(static_cast<std::size_t>(kElements));
+        while (elements.executeStep())
+            layout.elements.push_back(keystone::Element{
+                .id = elements.getColumn(0).getString(),
+                .name = elements.getColumn(1).getString(),
+                .type = enumOf<keystone::ElementType>(keystone::kElementTypeNames, elements.getColumn(2).getString()),
+                .layoutId = elements.getColumn(3).getString(),
+                .elementId = optionalText(elements.getColumn(4)),
+                .usageId = elements.getColumn(5).getString(),
+                .componentId = optionalText(elements.getColumn(6)),
+                .children = sprig::Json::parse(elements.getColumn(7).getString()).get<std::vector<std::string>>(),
+                .properties = fromJsonText<keystone::ElementProperties>(elements.getColumn(8))});
+        return keystone::ProjectData{{std::move(layout)}};
+    }
+
+    void clear() { db_.exec(kClearAll); }
+
+    std::int64_t count(const char* table) {
+        return db_.execAndGet(std::string("SELECT count(*) FROM ") + table + ";").getInt64();
+    }
 
 private:
-    static constexpr const char* kUpsert =
-        R"(INSERT INTO "elements" ("id", "name", "type", "layout", "parent", "usageId", "component", "children", )"
-        R"("properties") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT ("id") DO UPDATE SET "name" = excluded."name", )"
-        R"("type" = excluded."type", "layout" = excluded."layout", "parent" = excluded."parent", "usageId" = )"
-        R"(excluded."usageId", "component" = excluded."component", "children" = excluded."children", "properties" = )"
-        R"(excluded."properties";)";
+    static std::string upsert(const std::string& table, const std::vector<std::string>& columns) {
+        std::string names, marks, updates;
+        for (const auto& c : columns) {
+            names += (names.empty() ? "\"" : ", \"") + c + "\"";
+            marks += marks.empty() ? "?" : ", ?";
+            if (c != "id") updates += (updates.empty() ? "\"" : ", \"") + c + "\" = excluded.\"" + c + "\"";
+        }
+        return "INSERT INTO \"" + table + "\" (" + names + ") VALUES (" + marks + ") ON CONFLICT (\"id\") DO UPDATE SET " +
+               updates + ";";
+    }
     SQLite::Database db_;
 };
 
@@ -203,9 +370,11 @@ void fillStore(atrium::ProjectDataLocalRepository& repository, const keystone::P
 
 void BM_PlainSave(benchmark::State& state) {
     const auto data = makeDownload(kElements);
-    const auto& rows = data.layouts.front().elements;
     for (auto _ : state) {
-        plain().write(rows);
+        state.PauseTiming();
+        plain().owners();
+        state.ResumeTiming();
+        plain().write(data);
         state.PauseTiming();
         plain().clear();
         state.ResumeTiming();
@@ -216,47 +385,36 @@ BENCHMARK(BM_PlainSave)->Unit(benchmark::kMillisecond);
 void BM_StoreSave(benchmark::State& state) {
     const auto data = makeDownload(kElements);
     atrium::ProjectDataLocalRepository repository(store());
-    exec(ownersSql());
     for (auto _ : state) {
+        state.PauseTiming();
+        exec(ownersSql());
+        state.ResumeTiming();
         auto saved = QCoro::waitFor(repository.saveProjectData(data));
         if (!saved) state.SkipWithError(saved.error().message.c_str());
         state.PauseTiming();
-        exec(kClearContent);
+        exec(kClearAll);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
 
-struct PlainElement {
-    std::string id, name, type, layout;
-    std::optional<std::string> parent;
-    std::string usageId;
-    std::optional<std::string> component;
-    sprig::Json children, properties;
-};
-
-std::optional<std::string> optionalText(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getString();
+// Both reads give back the download, record for record.
+bool sameAsDownload(const keystone::ProjectData& read, const keystone::ProjectData& data) {
+    if (read.layouts.size() != 1) return false;
+    const auto& a = read.layouts.front();
+    const auto& b = data.layouts.front();
+    return a.id == b.id && a.properties == b.properties && a.createdAt == b.createdAt && a.folders == b.folders &&
+           a.pages == b.pages && a.components == b.components && a.elements == b.elements;
 }
 
 void BM_PlainRead(benchmark::State& state) {
     const auto data = makeDownload(kElements);
-    plain().write(data.layouts.front().elements);
+    plain().owners();
+    plain().write(data);
+    if (!sameAsDownload(plain().read("project_1"), data)) state.SkipWithError("plain read differs from the download");
     for (auto _ : state) {
-        std::vector<PlainElement> out;
-        SQLite::Statement select(plain().db(), R"(SELECT "id", "name", "type", "layout", "parent", "usageId", )"
-                                               R"("component", "children", "properties" FROM "elements" WHERE )"
-                                               R"("layout" = ?;)");
-        select.bind(1, "layout_1");
-        while (select.executeStep())
-            out.push_back(PlainElement{select.getColumn(0).getString(), select.getColumn(1).getString(),
-                                       select.getColumn(2).getString(), select.getColumn(3).getString(),
-                                       optionalText(select.getColumn(4)), select.getColumn(5).getString(),
-                                       optionalText(select.getColumn(6)), sprig::Json::parse(select.getColumn(7).getString()),
-                                       sprig::Json::parse(select.getColumn(8).getString())});
-        if (out.size() != static_cast<std::size_t>(kElements)) state.SkipWithError("plain read lost rows");
-        benchmark::DoNotOptimize(out);
+        auto read = plain().read("project_1");
+        benchmark::DoNotOptimize(read);
     }
     plain().clear();
 }
@@ -266,13 +424,16 @@ void BM_StoreRead(benchmark::State& state) {
     const auto data = makeDownload(kElements);
     atrium::ProjectDataLocalRepository repository(store());
     fillStore(repository, data);
+    {
+        auto read = QCoro::waitFor(repository.getProjectData("project_1"));
+        if (!read || !*read || !sameAsDownload(**read, data)) state.SkipWithError("store read differs from the download");
+    }
     for (auto _ : state) {
         auto read = QCoro::waitFor(repository.getProjectData("project_1"));
-        if (!read || !*read || (*read)->layouts.front().elements.size() != static_cast<std::size_t>(kElements))
-            state.SkipWithError("store read failed or lost rows");
+        if (!read || !*read) state.SkipWithError("store read failed");
         benchmark::DoNotOptimize(read);
     }
-    exec(kClearContent);
+    exec(kClearAll);
 }
 BENCHMARK(BM_StoreRead)->Unit(benchmark::kMillisecond);
 
@@ -280,10 +441,13 @@ void BM_PlainClear(benchmark::State& state) {
     const auto data = makeDownload(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        plain().write(data.layouts.front().elements);
+        plain().owners();
+        plain().write(data);
         state.ResumeTiming();
         plain().clear();
     }
+    for (const char* table : {"elements", "components", "pages", "folders", "layouts", "members", "projects", "users"})
+        if (plain().count(table) != 0) state.SkipWithError("rows left after the plain clear");
 }
 BENCHMARK(BM_PlainClear)->Arg(1000)->Arg(3000)->Arg(kElements)->Iterations(kClearRuns)->Unit(benchmark::kMillisecond);
 
@@ -297,9 +461,12 @@ void BM_StoreClear(benchmark::State& state) {
         auto cleared = QCoro::waitFor(store().deleteData());
         if (!cleared) state.SkipWithError(cleared.error().message.c_str());
     }
-    auto left = QCoro::waitFor(store().database().run(
-        [](store::Connection& c) { return c.sqlite().execAndGet("SELECT count(*) FROM elements;").getInt(); }));
-    if (!left || *left != 0) state.SkipWithError("elements left after deleteData");
+    for (const char* table : {"elements", "components", "pages", "folders", "layouts", "members", "projects", "users"}) {
+        auto left = QCoro::waitFor(store().database().run([table](store::Connection& c) {
+            return c.sqlite().execAndGet(std::string("SELECT count(*) FROM ") + table + ";").getInt();
+        }));
+        if (!left || *left != 0) state.SkipWithError("rows left after deleteData");
+    }
 }
 BENCHMARK(BM_StoreClear)->Arg(1000)->Arg(3000)->Arg(kElements)->Iterations(kClearRuns)->Unit(benchmark::kMillisecond);
 
@@ -307,15 +474,12 @@ BENCHMARK(BM_StoreClear)->Arg(1000)->Arg(3000)->Arg(kElements)->Iterations(kClea
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     std::vector<fwbench::Ratio> ratios{{"save: store / plain", "BM_StoreSave", "BM_PlainSave"},
                                        {"read: store / plain", "BM_StoreRead", "BM_PlainRead"}};
     for (const std::string n : {"1000", "3000", "10000"})
         ratios.push_back({"clear " + n + ": store / plain", "BM_StoreClear/" + n, "BM_PlainClear/" + n});
     ratios.push_back({"clear growth 1,000 -> 10,000 elements (store; 10 is linear)", "BM_StoreClear/10000",
                       "BM_StoreClear/1000"});
-    fwbench::RatioReporter reporter(std::move(ratios));
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    ratios.push_back({"clear growth 1,000 -> 10,000 elements (plain)", "BM_PlainClear/10000", "BM_PlainClear/1000"});
+    return fwbench::runBenchmarks(argc, argv, std::move(ratios));
 }

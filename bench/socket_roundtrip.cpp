@@ -1,6 +1,6 @@
 // Round trip of 1,000 acknowledged emits, one after another, through our
 // socket.io client and through the npm socket.io-client, against the same
-// socket.io test server in the same run. Repetitions of the two are
+// socket.io test server in the same run. Nine repetitions of the two are
 // interleaved at random, so a busy machine weighs on both alike; the ratio
 // printed at the end is of the median repetition of each.
 #include "warden/net/socket_client.hpp"
@@ -14,12 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include "ratio_reporter.hpp"
+
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -59,16 +58,6 @@ Server& server() {
     return s;
 }
 
-// Mean time of 1,000 round trips, one entry per repetition.
-std::vector<double> oursNs;
-std::vector<double> npmNs;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 QCoro::Task<int> roundTrips(warden::net::SocketClient& socket, int count) {
     int acked = 0;
     for (int i = 0; i < count; ++i) {
@@ -97,8 +86,7 @@ void BM_OurClient(benchmark::State& state) {
         state.SetIterationTime(elapsed.count());
         total += elapsed.count();
     }
-    oursNs.push_back(total * 1e9 / static_cast<double>(state.iterations()));
-    state.counters["us_per_ack"] = oursNs.back() / 1000.0 / kEmits;
+    state.counters["us_per_ack"] = total * 1e6 / static_cast<double>(state.iterations()) / kEmits;
     socket->disconnect();
 }
 BENCHMARK(BM_OurClient)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -124,8 +112,7 @@ void BM_NpmClient(benchmark::State& state) {
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    npmNs.push_back(total * 1e9 / static_cast<double>(state.iterations()));
-    state.counters["us_per_ack"] = npmNs.back() / 1000.0 / kEmits;
+    state.counters["us_per_ack"] = total * 1e6 / static_cast<double>(state.iterations()) / kEmits;
     node.closeWriteChannel();
     if (!node.waitForFinished(3000)) node.kill();
 }
@@ -135,21 +122,7 @@ BENCHMARK(BM_NpmClient)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillis
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // Defaults that the command line may override (later flags win).
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=9";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions, interleave});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!oursNs.empty() && !npmNs.empty()) {
-        const double ours = median(oursNs), npm = median(npmNs);
-        std::printf("1,000 acknowledged emits, median of %zu and %zu repetitions: ours / socket.io-client = %.3f "
-                    "(%.1f us vs %.1f us per round trip)\n",
-                    oursNs.size(), npmNs.size(), ours / npm, ours / 1000.0 / kEmits, npm / 1000.0 / kEmits);
-    }
-    return 0;
+    return fwbench::runBenchmarks(argc, argv, {{"1,000 acknowledged emits: ours / socket.io-client", "BM_OurClient",
+                                                "BM_NpmClient"}},
+                                  9);
 }

@@ -1,6 +1,7 @@
 // A batch of 10,000 element-like rows written through the store, against the
 // same rows through one plain prepared statement in one transaction. Both
-// write the same upsert into the same table layout; the ratio is printed last.
+// write the same upsert into the same table layout; the ratio of the median
+// times is printed last.
 #include "store/store.hpp"
 
 #include <QCoreApplication>
@@ -138,9 +139,5 @@ BENCHMARK(BM_StoreBatch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fwbench::RatioReporter reporter({{"store / plain", "BM_StoreBatch", "BM_PlainPreparedStatements"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fwbench::runBenchmarks(argc, argv, {{"store / plain", "BM_StoreBatch", "BM_PlainPreparedStatements"}});
 }

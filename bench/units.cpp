@@ -1,11 +1,13 @@
 // Reading and writing 10,000 units of mixed kinds through the value model,
-// next to a plain parse and dump of the same text: the ratio of the two is the
-// model's overhead.
+// next to a plain parse and dump of the same text: the printed ratio of the two
+// is the model's overhead.
 
 #include "keystone/actions/node.hpp"
 #include "keystone/values/unit.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.hpp"
 
 #include <string>
 
@@ -74,4 +76,6 @@ BENCHMARK(UnitsReadAndWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return fwbench::runBenchmarks(argc, argv, {{"units / plain", "UnitsReadAndWrite", "PlainJsonParseAndDump"}});
+}
