@@ -167,7 +167,8 @@ Json parse(std::string_view text) {
         throw FormatError("JSON text nested deeper than " + std::to_string(kMaxJsonTextDepth) + " levels");
     try {
         return Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers out of range ("1e999"): nothing the parser refuses escapes as another kind.
         throw FormatError(std::string("Invalid JSON: ") + e.what());
     }
 }

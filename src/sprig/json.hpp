@@ -117,8 +117,9 @@ std::string readDiscriminator(const Json& j, std::string_view key = "runtimeType
 // copies its members whenever it grows, so deeper text is refused unparsed.
 inline constexpr int kMaxJsonTextDepth = 1000;
 
-// Parses text, turning a syntax error, or arrays and objects nested deeper
-// than kMaxJsonTextDepth, into a FormatError. Use it for every text from outside.
+// Parses text, turning every refusal of the parser (a syntax error, a number
+// out of range) and arrays and objects nested deeper than kMaxJsonTextDepth
+// into a FormatError. Use it for every text from outside.
 Json parse(std::string_view text);
 // The same without exceptions: none for malformed or too deeply nested text.
 std::optional<Json> tryParse(std::string_view text);

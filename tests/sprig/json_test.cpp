@@ -74,8 +74,11 @@ TEST(Json, DepthGuardStopsAtTheLimit) {
     EXPECT_THROW(depthOf(Json{{"child", deep}}, 0), FormatError);
 }
 
-TEST(Json, ParseReportsSyntaxErrorsAsFormatErrors) {
-    EXPECT_THROW(sprig::parse("{\"a\":"), FormatError);
+TEST(Json, ParseReportsEveryRefusalAsAFormatError) {
+    for (const char* text : {"{\"a\":", "[1e999]", "-1e400", "{\"big\":1e309}"}) {
+        EXPECT_THROW(sprig::parse(text), FormatError) << text;
+        EXPECT_EQ(sprig::tryParse(text), std::nullopt) << text;
+    }
     EXPECT_EQ(sprig::parse(R"({"b":1,"a":2})").dump(), R"({"b":1,"a":2})");  // order kept
 }
 
