@@ -140,7 +140,8 @@ struct Codec<std::vector<std::string>> {
 
 // A record stored as compact JSON text through its own toJson / fromJson (a
 // member or free toJson, a static fromJson). Text that is not a JSON object of
-// the record's shape fails the read; nothing is filled in.
+// the record's shape fails the read with a DecodeError, whatever the reader
+// threw; nothing is filled in.
 template <typename T>
 struct JsonCodec {
     static constexpr SqlType type = SqlType::Text;
@@ -157,7 +158,8 @@ struct JsonCodec {
         if (!json || !json->is_object()) throw DecodeError("expected a JSON object");
         try {
             return T::fromJson(*json);
-        } catch (const sprig::FormatError& e) {
+        } catch (const std::exception& e) {
+            // Whatever the record's reader refuses fails this row's read alone.
             throw DecodeError(e.what());
         }
     }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <stdexcept>
+
 using namespace storetest;
 using store::Insert;
 
@@ -378,7 +380,11 @@ struct Props {
     std::string title;
     bool operator==(const Props&) const = default;
     sprig::Json toJson() const { return {{"title", title}}; }
-    static Props fromJson(const sprig::Json& j) { return Props{sprig::readString(j, "title")}; }
+    static Props fromJson(const sprig::Json& j) {
+        // A reader failing with something other than a format error.
+        if (j.contains("count")) throw std::out_of_range("count out of range");
+        return Props{sprig::readString(j, "title")};
+    }
 };
 }  // namespace
 
@@ -386,7 +392,7 @@ TEST(StoreCodecs, JsonColumnsAreCompactAndStrict) {
     using C = store::JsonCodec<Props>;
     EXPECT_EQ(std::get<std::string>(C::toSql(Props{"Home"})), R"({"title":"Home"})");
     EXPECT_EQ(C::fromSql(std::string(R"({"title":"Home"})")), Props{"Home"});
-    for (const char* bad : {"", "[]", "{", R"({"title":3})"})
+    for (const char* bad : {"", "[]", "{", R"({"title":3})", R"({"title":"Home","count":1})"})
         EXPECT_THROW(C::fromSql(std::string(bad)), store::DecodeError) << bad;
     EXPECT_THROW(C::fromSql(nullptr), store::DecodeError);
 

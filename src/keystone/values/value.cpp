@@ -1,7 +1,6 @@
 #include "keystone/values/value.hpp"
 
 #include "keystone/actions/node.hpp"
-#include "keystone/core/unexpected_error.hpp"
 #include "sprig/doubles.hpp"
 
 #include <cmath>
@@ -297,8 +296,7 @@ Json toJson(const Unit& unit) {
 
 Unit unitFromJson(const Json& json, std::optional<ValueKind> kind, int depth) {
     sprig::DepthGuard guard(depth);
-    const Json& rtJson = sprig::require(json, "runtimeType");
-    std::string rt = sprig::asString(rtJson, "runtimeType");
+    const std::string rt = sprig::readDiscriminator(json, "runtimeType", "Unit");
     if (rt == "value") {
         std::optional<Value> value;
         if (sprig::has(json, "value")) value = valueFromJson(json.at("value"), guard.depth);
@@ -331,7 +329,7 @@ Unit unitFromJson(const Json& json, std::optional<ValueKind> kind, int depth) {
         if (sprig::has(json, "uiValue")) uiValue = valueFromJson(json.at("uiValue"), guard.depth);
         return Unit{FunctionUnit(std::move(name), std::move(description), std::move(node), std::move(uiValue)), kind};
     }
-    throw UnexpectedError();
+    sprig::throwUnionError(rt, "Unit");
 }
 
 // ---------------------------------------------------------------- function units

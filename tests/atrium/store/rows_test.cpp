@@ -159,6 +159,19 @@ TEST_F(AtriumStoreTest, StoredValuesTheConvertersCannotReadFailTheRead) {
     EXPECT_EQ(failure(m.components()), "Cannot read components.properties: expected a JSON object");
     EXPECT_EQ(failure(m.pages()), "Cannot read pages.properties: expected a JSON object");
     EXPECT_NE(failure(m.structures()).find("Invalid union type \"x\"!"), std::string::npos) << failure(m.structures());
+
+    // A unit of an unknown kind deep inside an element's properties.
+    std::string properties = content().elements.front().properties.toJson().dump();
+    const std::string unit = R"({"runtimeType":"value")";
+    ASSERT_NE(properties.find(unit), std::string::npos);
+    properties.replace(properties.find(unit), unit.size(), R"({"runtimeType":"x")");
+    for (std::size_t at = properties.find('\''); at != std::string::npos; at = properties.find('\'', at + 2))
+        properties.insert(at, 1, '\'');
+    ASSERT_TRUE(await(db->database().run([&](store::Connection& c) {
+        c.execute("DELETE FROM elements;");
+        c.execute("INSERT INTO elements VALUES ('e2', 'e', 'text', 'l1', NULL, 'pg', NULL, '[]', '" + properties + "');");
+    })));
+    EXPECT_EQ(failure(m.elements()), "Cannot read elements.properties: Invalid union type \"x\"!");
 }
 
 TEST_F(AtriumStoreTest, CheckConstraintsAndNotNullRefuseBrokenRows) {

@@ -1,5 +1,4 @@
 #include "keystone/actions/node.hpp"
-#include "keystone/core/unexpected_error.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/values/unit.hpp"
 
@@ -56,8 +55,23 @@ TEST(Unit, TypedConvertersCheckFixedValuesOnly) {
 }
 
 TEST(Unit, ReadFailures) {
-    EXPECT_THROW(UnitConverter::fromJson(Json::parse(R"({"runtimeType":"Value","value":null})")), UnexpectedError);
-    EXPECT_THROW(UnitConverter::fromJson(Json::parse(R"({"value":null})")), sprig::FormatError);
+    // An unknown, missing or non-text discriminator is the union error, naming where it is.
+    const std::pair<const char*, const char*> unions[] = {
+        {R"({"runtimeType":"Value","value":null})", R"(Invalid union type "Value"!)"},
+        {R"({"runtimeType":"x"})", R"(Invalid union type "x"!)"},
+        {R"({"value":null})", R"(Invalid union type "null"!)"},
+        {R"({"runtimeType":3})", R"(Invalid union type "3"!)"},
+    };
+    for (const auto& [text, message] : unions) {
+        try {
+            UnitConverter::fromJson(Json::parse(text));
+            ADD_FAILURE() << "read " << text;
+        } catch (const sprig::FormatError& e) {
+            EXPECT_STREQ(e.what(), message) << text;
+            EXPECT_EQ(e.key, "runtimeType") << text;
+            EXPECT_EQ(e.className, "Unit") << text;
+        }
+    }
     const char* bad[] = {
         R"({"runtimeType":"variable"})",
         R"({"runtimeType":"variable","variableId":1})",
