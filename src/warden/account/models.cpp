@@ -150,34 +150,35 @@ std::string WardenSession::toString() const {
 IPAddressData IPAddressData::fromJson(const sprig::Json& j) {
     sprig::requireObject(j, "IPAddressData");
     return IPAddressData{
-        .ip = sprig::readString(j, "ip"),
-        .city = sprig::readString(j, "city"),
-        .region = sprig::readString(j, "region"),
-        .regionCode = sprig::readString(j, "region_code"),
-        .countryCode = sprig::readString(j, "country_code"),
-        .countryCodeIso3 = sprig::readString(j, "country_code_iso3"),
-        .countryName = sprig::readString(j, "country_name"),
-        .countryCapital = sprig::readString(j, "country_capital"),
+        .ip = sprig::readOptString(j, "ip"),
+        .city = sprig::readOptString(j, "city"),
+        .region = sprig::readOptString(j, "region"),
+        .regionCode = sprig::readOptString(j, "region_code"),
+        .countryCode = sprig::readOptString(j, "country_code"),
+        .countryCodeIso3 = sprig::readOptString(j, "country_code_iso3"),
+        .countryName = sprig::readOptString(j, "country_name"),
+        .countryCapital = sprig::readOptString(j, "country_capital"),
     };
 }
 
 sprig::Json IPAddressData::toJson() const {
     return sprig::Json{
-        {"ip", ip},
-        {"city", city},
-        {"region", region},
-        {"region_code", regionCode},
-        {"country_code", countryCode},
-        {"country_code_iso3", countryCodeIso3},
-        {"country_name", countryName},
-        {"country_capital", countryCapital},
+        {"ip", optJson(ip)},
+        {"city", optJson(city)},
+        {"region", optJson(region)},
+        {"region_code", optJson(regionCode)},
+        {"country_code", optJson(countryCode)},
+        {"country_code_iso3", optJson(countryCodeIso3)},
+        {"country_name", optJson(countryName)},
+        {"country_capital", optJson(countryCapital)},
     };
 }
 
 std::string IPAddressData::toString() const {
-    return "IPAddressData(ip: " + ip + ", city: " + city + ", region: " + region + ", regionCode: " + regionCode +
-           ", countryCode: " + countryCode + ", countryCodeIso3: " + countryCodeIso3 + ", countryName: " +
-           countryName + ", countryCapital: " + countryCapital + ")";
+    return "IPAddressData(ip: " + text(ip) + ", city: " + text(city) + ", region: " + text(region) +
+           ", regionCode: " + text(regionCode) + ", countryCode: " + text(countryCode) +
+           ", countryCodeIso3: " + text(countryCodeIso3) + ", countryName: " + text(countryName) +
+           ", countryCapital: " + text(countryCapital) + ")";
 }
 
 WardenUserSession WardenUserSession::fromJson(const sprig::Json& j) {

@@ -79,15 +79,17 @@ struct WardenSession {
     std::string toString() const;  // the token shows as "[hidden]"
 };
 
+// Where an IP address is: every part optional, since the look-up service
+// leaves out what it does not know.
 struct IPAddressData {
-    std::string ip;
-    std::string city;
-    std::string region;
-    std::string regionCode;
-    std::string countryCode;
-    std::string countryCodeIso3;
-    std::string countryName;
-    std::string countryCapital;
+    std::optional<std::string> ip;
+    std::optional<std::string> city;
+    std::optional<std::string> region;
+    std::optional<std::string> regionCode;
+    std::optional<std::string> countryCode;
+    std::optional<std::string> countryCodeIso3;
+    std::optional<std::string> countryName;
+    std::optional<std::string> countryCapital;
 
     bool operator==(const IPAddressData&) const = default;
 

@@ -61,12 +61,27 @@ TEST(AccountModels, MalformedRecordsFailToRead) {
     sprig::Json badDevice = sessionJson();
     badDevice["deviceType"] = "toaster";
     EXPECT_THROW(WardenSession::fromJson(badDevice), sprig::FormatError);
+}
 
+TEST(AccountModels, LocationDataKeepsThePartsItHas) {
     sprig::Json ip = sprig::Json::parse(R"({"ip":"203.0.113.7","city":"Oslo","region":"Oslo","region_code":"03",
-        "country_code":"NO","country_code_iso3":"NOR","country_name":"Norway"})");
-    EXPECT_THROW(IPAddressData::fromJson(ip), sprig::FormatError);
-    ip["country_capital"] = "Oslo";
+        "country_code":"NO","country_code_iso3":"NOR","country_name":"Norway","country_capital":"Oslo"})");
     EXPECT_EQ(IPAddressData::fromJson(ip).toJson().dump(), ip.dump());
+
+    // Missing or null keys are absent parts; the others stay.
+    const IPAddressData partial =
+        IPAddressData::fromJson(sprig::Json::parse(R"({"ip":"203.0.113.7","country_code":"NO","city":null})"));
+    IPAddressData expected;
+    expected.ip = "203.0.113.7";
+    expected.countryCode = "NO";
+    EXPECT_EQ(partial, expected);
+    EXPECT_EQ(partial.toJson().dump(),
+              R"({"ip":"203.0.113.7","city":null,"region":null,"region_code":null,"country_code":"NO",)"
+              R"("country_code_iso3":null,"country_name":null,"country_capital":null})");
+    EXPECT_EQ(IPAddressData::fromJson(sprig::Json::object()), IPAddressData{});
+    // A part of the wrong type, or not an object at all, is no location.
+    EXPECT_THROW(IPAddressData::fromJson(sprig::Json::parse(R"({"city":4})")), sprig::FormatError);
+    EXPECT_THROW(IPAddressData::fromJson(sprig::Json::array()), sprig::FormatError);
 }
 
 TEST(AccountModels, SessionsAndTheirTextFormsKeepTheTokenHidden) {

@@ -260,7 +260,8 @@ TEST_F(WardenTest, LooksUpSessionAddressesOnlyWhereItMay) {
                     {"country_code_iso3", "XXX"},
                     {"country_name", "Nowhere"},
                     {"country_capital", "Capital"}});
-    geo.script("GET", "/ip/198.51.100.2/json/", 200, Json{{"ip", "198.51.100.2"}});  // lacks keys
+    geo.script("GET", "/ip/198.51.100.2/json/", 200, Json{{"ip", "198.51.100.2"}, {"country_code", "YY"}});
+    geo.script("GET", "/ip/198.51.100.3/json/", 200, Json{{"ip", "198.51.100.3"}, {"city", 3}});
     const auto lookUp = [&](const QString& service, const std::string& ip) {
         client = net::HttpClient::create(server.baseUrl()).value();
         auto o = options(server.baseUrl());
@@ -274,8 +275,13 @@ TEST_F(WardenTest, LooksUpSessionAddressesOnlyWhereItMay) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->city, "Springfield");
     EXPECT_EQ(geo.requests().back()["headers"].contains("authorization"), false);
-    EXPECT_EQ(lookUp(service, "198.51.100.2"), std::nullopt);
+    // A reply that lacks keys keeps the parts it has; one of the wrong shape gives nothing.
+    IPAddressData partial;
+    partial.ip = "198.51.100.2";
+    partial.countryCode = "YY";
+    EXPECT_EQ(lookUp(service, "198.51.100.2"), partial);
     EXPECT_EQ(geo.requests().back()["url"], "/ip/198.51.100.2/json/");
+    EXPECT_EQ(lookUp(service, "198.51.100.3"), std::nullopt);
     EXPECT_EQ(lookUp(service, "2001:db8::1"), std::nullopt);                 // not scripted
     EXPECT_EQ(geo.requests().back()["url"], "/ip/2001%3Adb8%3A%3A1/json/");  // one path segment
 
