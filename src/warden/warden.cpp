@@ -16,6 +16,14 @@ bool& clientAlive() {
 
 QString failureText(const sprig::Failure& f) { return QString::fromStdString(f.message); }
 
+// Awaits a store write that was started for the client, holding the write only
+// (and the store through it), never the client: releasing the client while the
+// write runs must free it at once.
+QCoro::Task<void> reportFailure(QCoro::Task<sprig::Result<void>> writing, const char* what) {
+    auto written = co_await writing;
+    if (!written) qWarning().noquote() << what << failureText(written.error());
+}
+
 }  // namespace
 
 Warden::Warden(Private, std::shared_ptr<net::HttpClient> client, WardenOptions options)
@@ -223,11 +231,7 @@ void Warden::registerAccountHandlers() {
             return;
         }
         if (user->id != w->cachedSession_->userId) return;
-        [](std::shared_ptr<Warden> w, WardenUser user) -> QCoro::Task<void> {
-            auto saving = w->database_->upsertUser(std::move(user));
-            auto saved = co_await saving;
-            if (!saved) qWarning().noquote() << "Storing the announced user failed:" << failureText(saved.error());
-        }(w, std::move(*user));
+        reportFailure(w->database_->upsertUser(std::move(*user)), "Storing the announced user failed:");
     });
     socket_->on("session:save", [weak](const sprig::Json& payload) {
         auto w = weak.lock();
@@ -239,11 +243,7 @@ void Warden::registerAccountHandlers() {
             return;
         }
         if (session->userId != w->cachedSession_->userId) return;
-        [](std::shared_ptr<Warden> w, WardenSession session) -> QCoro::Task<void> {
-            auto saving = w->database_->upsertSession(std::move(session));
-            auto saved = co_await saving;
-            if (!saved) qWarning().noquote() << "Storing the announced session failed:" << failureText(saved.error());
-        }(w, std::move(*session));
+        reportFailure(w->database_->upsertSession(std::move(*session)), "Storing the announced session failed:");
     });
     // The account or this session ended on the server, or the server refused
     // the handshake: signed out here. A lost connection is not a refusal; the

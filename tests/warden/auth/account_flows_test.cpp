@@ -118,6 +118,21 @@ TEST_F(AccountFlowsTest, ChangesTheEmailAddressAfterItsConfirmation) {
     ASSERT_TRUE(waitUntil([&] { return warden->cachedUser()->email == "ada@new.example"; }));
 }
 
+// The server announces the renamed user ("auth:save") while the rename is on
+// its way back, so the store write it starts is often still running when the
+// client is released; a new client must start at once all the same.
+TEST_F(AccountFlowsTest, AClientReleasedWhileItStoresAnAnnouncedUserGoesAtOnce) {
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(code(run(warden->user().updateName("Ada " + std::to_string(round), std::nullopt))), "<ok>");
+        warden.reset();
+        auto again = Warden::create(client, options(server.baseUrl()));
+        ASSERT_TRUE(again) << "round " << round << ": " << again.error().message;
+        warden = *again;
+        ASSERT_TRUE(run(warden->initialize())) << "round " << round;
+        ASSERT_TRUE(waitUntil([&] { return warden->socket().connected(); })) << "round " << round;
+    }
+}
+
 TEST_F(AccountFlowsTest, AccountEventsUpdateOnlyTheSignedInUsersRecords) {
     const std::string room = "user:" + me.user.id;
     const auto announce = [&](const char* event, const Json& payload) {
