@@ -39,9 +39,14 @@ bool noService(QKeychain::Error error) {
 KeychainCredentialStore::KeychainCredentialStore(QString service) : service_(std::move(service)) {}
 
 void KeychainCredentialStore::fallBack(const QString& reason) {
-    if (!fallback_)
-        qWarning("credentials: no secret service answered (%s); secrets are kept for this run only",
-                 qPrintable(reason));
+    if (!fallback_) {
+        // Without a session bus or a keyring on it, QtKeychain says no more than "Unknown error".
+        const QString detail = reason.isEmpty() || reason == QLatin1String("Unknown error")
+                                   ? QString()
+                                   : QStringLiteral(" (%1)").arg(reason);
+        qWarning("credentials: no keyring service is running, so the sign-in lasts for this run only%s",
+                 qPrintable(detail));
+    }
     fallback_ = true;
 }
 

@@ -21,8 +21,8 @@ public:
 };
 
 // QtKeychain over the platform's store, under one service name. Where no
-// secret service answers, secrets are kept in memory for this run only and a
-// warning is logged: they are never written anywhere in the clear.
+// keyring service answers, secrets are kept in memory for this run only and a
+// warning says so once: they are never written anywhere in the clear.
 class KeychainCredentialStore final : public CredentialStore {
 public:
     explicit KeychainCredentialStore(QString service = QStringLiteral("framewright"));
