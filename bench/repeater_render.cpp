@@ -105,19 +105,8 @@ BENCHMARK(BM_Grid)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    // Defaults that the command line may override (later flags win).
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions, interleave});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    fwbench::RatioReporter reporter({{"list view, 8,000 / 1,000 items (8 is linear; at most 8.5)", "BM_ListView/8000",
-                                      "BM_ListView/1000"},
-                                     {"grid, 8,000 / 1,000 items (8 is linear; at most 8.5)", "BM_Grid/8000",
-                                      "BM_Grid/1000"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fwbench::runBenchmarks(argc, argv,
+                                  {{"list view, 8,000 / 1,000 items (8 is linear)", "BM_ListView/8000",
+                                    "BM_ListView/1000", 8.5},
+                                   {"grid, 8,000 / 1,000 items (8 is linear)", "BM_Grid/8000", "BM_Grid/1000", 8.5}});
 }
