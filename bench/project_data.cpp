@@ -255,13 +255,14 @@ public:
                                        R"("updatedAt" FROM "layouts" WHERE "project" = ?;)");
         layouts.bind(1, projectId);
         if (!layouts.executeStep()) throw std::runtime_error("no layout");
-        keystone::Layout layout{.id = layouts.getColumn(0).getString(),
-                                .name = layouts.getColumn(1).getString(),
-                                .projectId = layouts.getColumn(2).getString(),
-                                .lastEditedById = optionalText(layouts.getColumn(3)),
-                                .properties = fromJsonText<keystone::LayoutProperties>(layouts.getColumn(4)),
-                                .createdAt = sprig::DateTime::parseIso8601(layouts.getColumn(5).getString()),
-                                .updatedAt = sprig::DateTime::parseIso8601(layouts.getColumn(6).getString())};
+        keystone::Layout layout;
+        layout.id = layouts.getColumn(0).getString();
+        layout.name = layouts.getColumn(1).getString();
+        layout.projectId = layouts.getColumn(2).getString();
+        layout.lastEditedById = optionalText(layouts.getColumn(3));
+        layout.properties = fromJsonText<keystone::LayoutProperties>(layouts.getColumn(4));
+        layout.createdAt = sprig::DateTime::parseIso8601(layouts.getColumn(5).getString());
+        layout.updatedAt = sprig::DateTime::parseIso8601(layouts.getColumn(6).getString());
         layout.createdAt.isUtc = layout.updatedAt.isUtc = true;
 
         SQLite::Statement folders(db_, R"(SELECT "id", "name", "folder", "layout", "type" FROM "folders" WHERE )"
