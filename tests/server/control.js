@@ -48,22 +48,27 @@ function createRecorder() {
       state.ackDelays = {};
       state.refuse = null;
     },
-    // Scripted mode: every route answers from the scripts, newest first; a
-    // script with "times" is used that many times, then dropped.
+    // Answers from the newest script for the request, if any: a script with
+    // "times" is used that many times, then dropped. Returns whether it answered.
+    answerFromScript(req, res) {
+      const idx = findScript(state.scripts, req.method, req.path);
+      if (idx < 0) return false;
+      const s = state.scripts[idx];
+      if (typeof s.times === 'number' && --s.times <= 0) state.scripts.splice(idx, 1);
+      const send = () => {
+        if (s.headers) res.set(s.headers);
+        res.status(s.status || 200);
+        if (s.body === undefined || s.body === null) return res.end();
+        if (typeof s.body === 'string' && !s.json) return res.type(s.contentType || 'text/plain').send(s.body);
+        return res.json(s.body);
+      };
+      if (s.delayMs) setTimeout(send, s.delayMs); else send();
+      return true;
+    },
+    // Scripted mode: every route answers from the scripts, newest first.
     installScriptedRoutes(app, io) {
       app.all('*', (req, res) => {
-        const idx = findScript(state.scripts, req.method, req.path);
-        if (idx < 0) return res.status(404).type('text/plain').send('not_scripted');
-        const s = state.scripts[idx];
-        if (typeof s.times === 'number' && --s.times <= 0) state.scripts.splice(idx, 1);
-        const send = () => {
-          if (s.headers) res.set(s.headers);
-          res.status(s.status || 200);
-          if (s.body === undefined || s.body === null) return res.end();
-          if (typeof s.body === 'string' && !s.json) return res.type(s.contentType || 'text/plain').send(s.body);
-          return res.json(s.body);
-        };
-        if (s.delayMs) setTimeout(send, s.delayMs); else send();
+        if (!this.answerFromScript(req, res)) res.status(404).type('text/plain').send('not_scripted');
       });
       installScriptedSocket(io, this);
     },

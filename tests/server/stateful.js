@@ -170,6 +170,12 @@ function install(app, io, recorder, options = {}) {
   const log = options.log || ((line) => process.stdout.write(`${line}\n`));
   const st = createState(io, log);
 
+  // A scripted reply takes the place of the real one, so a test can make one
+  // call fail (a refusal, a delay) while everything else keeps its state.
+  app.use((req, res, next) => {
+    if (req.path.startsWith('/__control') || !recorder.answerFromScript(req, res)) next();
+  });
+
   // Routes throw a Refusal to answer with its code; anything else is a server error.
   const route = (handler) => async (req, res) => {
     try {

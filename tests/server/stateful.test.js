@@ -259,6 +259,20 @@ test('a project is shared with its members, its data stored and relayed in its r
     assert.deepEqual(data.layouts.map((l) => [l.id, l.pages.map((p) => p.id)]), [['layout_1', ['page_1']]]);
   });
 
+  await t.test('a scripted reply stands in for one call and the state stays as it was', async () => {
+    await call('POST', '/__control/script',
+      { body: { method: 'POST', path: `/projects/${project.id}/data`, status: 403, body: 'editor_access_required', times: 1 } });
+    const refused = await call('POST', `/projects/${project.id}/data`, { token: bob.token, body: [pageSave('layout_1', 'page_6')] });
+    assert.deepEqual([refused.status, refused.text], [403, 'editor_access_required']);
+    const data = (await call('GET', `/projects/${project.id}/data`, { token: alice.token })).json;
+    assert.deepEqual(data.layouts[0].pages.map((p) => p.id), ['page_1']);
+    // Used once: the next call is the server's own again.
+    const next = await call('POST', `/projects/${project.id}/data`, { token: bob.token, body: [pageSave('layout_1', 'page_1')] });
+    assert.equal(next.status, 200, next.text);
+    await nextEvent(aliceSocket, 'projectData:transaction');
+    aliceSocket.received.length = 0;
+  });
+
   await t.test('an asset is uploaded to the address handed out and announced to the room', async () => {
     const bytes = Buffer.from('\x89PNG fake image bytes');
     const offered = await call('POST', `/projects/${project.id}/data/asset`,
