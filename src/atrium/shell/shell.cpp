@@ -4,10 +4,19 @@
 
 namespace atrium {
 
-std::string LayoutsRoute::location() const {
-    // Qt keeps A-Z a-z 0-9 - . _ ~; a URI component also keeps ! * ' ( ).
-    const QByteArray encoded = QByteArray::fromStdString(projectId).toPercentEncoding("!*'()");
-    return "/projects/" + encoded.toStdString() + "/layouts";
+namespace {
+
+// Qt keeps A-Z a-z 0-9 - . _ ~; a URI component also keeps ! * ' ( ).
+std::string component(const std::string& text) {
+    return QByteArray::fromStdString(text).toPercentEncoding("!*'()").toStdString();
+}
+
+}  // namespace
+
+std::string LayoutsRoute::location() const { return "/projects/" + component(projectId) + "/layouts"; }
+
+std::string PresentationRoute::location() const {
+    return "/projects/" + component(projectId) + "/layouts/" + component(layoutId) + "/presentation/" + component(id);
 }
 
 std::optional<std::string> projectOfLocation(std::string_view location) {

@@ -40,4 +40,13 @@ struct LayoutsRoute {
     std::string location() const;
 };
 
+// The visual editor with one page or component of a layout open:
+// "/projects/<id>/layouts/<layoutId>/presentation/<id>", each encoded.
+struct PresentationRoute {
+    std::string projectId;
+    std::string layoutId;
+    std::string id;
+    std::string location() const;
+};
+
 }  // namespace atrium

@@ -107,6 +107,7 @@ void ProjectRealtimeViewModel::follow(const std::optional<ProjectViewState>& pro
     const bool rebuilt = key(project) != key(project_);
     project_ = project;
     if (rebuilt) state_.setState({});
+    if (selection_ && !selectionSent_) sendSelection();
 }
 
 void ProjectRealtimeViewModel::initialize(bool onScreen) {
@@ -141,11 +142,18 @@ void ProjectRealtimeViewModel::transact(const std::vector<ProjectDataAction>& ac
 }
 
 void ProjectRealtimeViewModel::selection(const keystone::ProjectRealtimeSelection& selection) {
+    selection_ = selection;
+    selectionSent_ = false;
+    sendSelection();
+}
+
+void ProjectRealtimeViewModel::sendSelection() {
     const auto userId = ownUserId();
-    if (!userId) return;
+    if (!userId || !selection_) return;
     deps_.account->socket().emitEvent(
         "realtime-selection",
-        Json{{"projectId", projectId_}, {"userId", *userId}, {"data", keystone::ProjectRealtime(selection).toJson()}});
+        Json{{"projectId", projectId_}, {"userId", *userId}, {"data", keystone::ProjectRealtime(*selection_).toJson()}});
+    selectionSent_ = true;
 }
 
 void ProjectRealtimeViewModel::onMessage(const Json& payload) {
@@ -193,10 +201,15 @@ void ProjectRealtimeViewModel::onUsers(const Json& users) {
     std::vector<RealtimeMember> next;
     for (const auto& entry : state_.state())
         if (std::ranges::any_of(present, [&](const auto& u) { return u.id == entry.user.id; })) next.push_back(entry);
+    bool newcomer = false;
     for (const auto& user : present)
-        if (std::ranges::none_of(next, [&](const auto& e) { return e.user.id == user.id; }))
+        if (std::ranges::none_of(next, [&](const auto& e) { return e.user.id == user.id; })) {
             next.push_back(RealtimeMember{std::nullopt, user});
+            newcomer = true;
+        }
     state_.setState(std::move(next));
+    // Selections are sent only when they change: one who was not there has not seen ours.
+    if (newcomer) sendSelection();
 }
 
 void ProjectRealtimeViewModel::onMemberMessage(const std::string& sender, const keystone::ProjectRealtime& message) {

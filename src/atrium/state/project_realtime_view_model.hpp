@@ -64,7 +64,9 @@ public:
     // Sends the user's applied edit to the others; nothing while the own
     // membership is unknown or may not edit.
     void transact(const std::vector<keystone::ProjectDataAction>& actions);
-    // Sends the user's selection; nothing while the own membership is unknown.
+    // Sends the user's selection. While the own membership is unknown the
+    // latest one waits and goes out once it is known; a member who comes
+    // online later is sent the latest one again.
     void selection(const keystone::ProjectRealtimeSelection& selection);
 
 private:
@@ -77,6 +79,7 @@ private:
     void applyNext();
     void onConnected();
     std::optional<std::string> ownUserId() const;
+    void sendSelection();
 
     std::string projectId_;
     Deps deps_;
@@ -87,6 +90,8 @@ private:
     // Received lists wait here so that each is checked against the store and
     // written before the next one is checked.
     std::deque<std::vector<keystone::ProjectDataAction>> pending_;
+    std::optional<keystone::ProjectRealtimeSelection> selection_;  // the latest of the user's own
+    bool selectionSent_ = false;
     bool applying_ = false;
     bool joined_ = false;
     bool missedEvents_ = false;
