@@ -45,11 +45,16 @@ public:
         last_ = global;
         if (copy_) copy_->move((mapFromGlobal(global) - grabOffset_).toPoint());
         DropTarget* next = hit(global);
-        if (next == target_) return;
-        QPointer<DropTarget> previous = target_;
-        target_ = next;
-        if (previous) previous->setHovered(false);
-        if (target_) target_->setHovered(true);
+        if (next != target_) {
+            QPointer<DropTarget> previous = target_;
+            target_ = next;
+            if (previous) previous->setHovered(false);
+            if (target_) target_->setHovered(true);
+        }
+        if (target_ && target_->onMove_ && target_->widget()) {
+            auto fn = target_->onMove_;
+            fn(payload_, target_->widget()->mapFromGlobal(global));
+        }
     }
 
     void finish(bool drop) {

@@ -30,6 +30,9 @@ public:
     void setOnDrop(std::function<void(const QVariant&, QPointF)> fn) { onDrop_ = std::move(fn); }
     // True while an accepted drag is over the target (for a highlight).
     void setOnHoverChange(std::function<void(bool)> fn) { onHoverChange_ = std::move(fn); }
+    // Every move of an accepted drag over the target, at a position in the
+    // widget (a target that takes drops on parts of itself shows which).
+    void setOnMove(std::function<void(const QVariant&, QPointF)> fn) { onMove_ = std::move(fn); }
 
     QWidget* widget() const;
     bool accepts(const QVariant& payload) const { return !accepts_ || accepts_(payload); }
@@ -42,6 +45,7 @@ private:
     std::function<bool(const QVariant&)> accepts_;
     std::function<void(const QVariant&, QPointF)> onDrop_;
     std::function<void(bool)> onHoverChange_;
+    std::function<void(const QVariant&, QPointF)> onMove_;
     bool hovered_ = false;
 };
 

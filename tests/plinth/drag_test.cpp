@@ -95,10 +95,16 @@ TEST_F(DragTest, DropGoesToTheInnermostTargetThatAccepts) {
 
 TEST_F(DragTest, ARefusedPayloadFallsToTheEnclosingTarget) {
     payload = "inner";
+    std::vector<QPointF> moves;
+    auto* outerTarget = outer->findChild<DropTarget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(outerTarget, nullptr);
+    outerTarget->setOnMove([&](const QVariant&, QPointF at) { moves.push_back(at); });
     showWindow();
     press({50, 20});
     move({250, 50});
     EXPECT_EQ(targetName(), "outer");
+    move({260, 60});  // each move over the target is reported, in its coordinates
+    EXPECT_EQ(moves, (std::vector<QPointF>{{50, 50}, {60, 60}}));
     release({250, 50});
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_EQ(drops[0].where, "outer");

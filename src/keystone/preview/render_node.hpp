@@ -51,6 +51,9 @@ public:
 
     // The node's children in paint order.
     virtual std::vector<const RenderNode*> children() const { return {}; }
+    // Where the child's top-left corner is painted, in this node's
+    // coordinates: its offset, moved by what scrolls it.
+    virtual QPointF childOrigin(const RenderNode& child) const { return child.offset(); }
 
 protected:
     virtual QSizeF performLayout(const BoxConstraints& constraints) = 0;

@@ -68,6 +68,9 @@ protected:
     void performPaint(QPainter& painter) const override;
     std::optional<QPointF> toChild(const RenderNode& child, QPointF position) const override;
 
+public:
+    QPointF childOrigin(const RenderNode& child) const override { return child.offset() - scrollDelta(); }
+
 private:
     QPointF scrollDelta() const;
 

@@ -1,6 +1,7 @@
 // Hit tests answer with the id of the innermost element under a point.
 #include "preview_test_support.hpp"
 
+#include "keystone/preview/element_index.hpp"
 #include "keystone/preview/stack_node.hpp"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,35 @@ TEST(HitTestTest, CircleIsHitInsideItsOutline) {
     circle.layout(BoxConstraints::loose({100, 100}));
     EXPECT_EQ(circle.hitTest({20, 20}), "circle");
     EXPECT_EQ(circle.hitTest({2, 2}), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fwtest::preview;
+
+// The index places each element where it is painted, scrolled or not, and
+// agrees with the hit test at the centre of every box.
+TEST(ElementIndexTest, BoxesAreWherePaintPutsThemThroughPaddingAndScrolling) {
+    std::vector<NodePtr> items;
+    items.push_back(box(50, 100, "first"));
+    items.push_back(box(50, 100, "second"));
+    auto area = std::make_unique<ScrollNode>(
+        Axis::vertical, QMarginsF(), std::make_unique<FlexNode>(FlexNode::Options{.shrinkWrap = true}, fixed(std::move(items))));
+    ScrollNode* scroll = area.get();
+    auto padded = std::make_unique<PaddingNode>(QMarginsF(10, 20, 10, 20), std::move(area));
+    padded->setElementId("page");
+    padded->layout(BoxConstraints::loose({70, 140}));
+    scroll->setScrollOffset(60);
+
+    const ElementIndex index(*padded, QPointF(5, 5));
+    ASSERT_EQ(index.size(), 3u);
+    EXPECT_EQ(index.find("page")->rect, QRectF(5, 5, 70, 140));
+    EXPECT_EQ(index.find("first")->rect, QRectF(15, 25 - 60, 50, 100));
+    EXPECT_EQ(index.find("second")->rect, QRectF(15, 25 + 40, 50, 100));
+    EXPECT_EQ(index.find("missing"), nullptr);
+    EXPECT_EQ(padded->hitTest(index.find("second")->rect.center() - QPointF(5, 5)), "second");
 }
 
 }  // namespace
