@@ -1,0 +1,479 @@
+#include "atrium/editor/editor_canvas.hpp"
+
+#include "atrium/editor/editor_edits.hpp"
+#include "atrium/editor/insert_kind.hpp"
+#include "atrium/shell/shell.hpp"
+#include "atrium/state/atrium_services.hpp"
+
+#include "keystone/preview/element_renderer.hpp"
+#include "keystone/preview/element_values.hpp"
+#include "keystone/preview/stack_node.hpp"
+
+#include "lumen/lumen.hpp"
+#include "plinth/drag.hpp"
+#include "plinth/platforms.hpp"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace atrium {
+
+namespace {
+
+namespace preview = keystone::preview;
+
+// The limits of zooming by wheel or pinch; the zoom commands go further.
+constexpr double kGestureMinScale = 0.01;
+constexpr double kGestureMaxScale = 32;
+// Wheel distance (in pixels) that scales by e.
+constexpr double kWheelScaleFactor = 200;
+
+const QColor kAccentColor = QColor::fromRgba(kAccent);
+
+// Starts an edit without waiting for it: the road reports refusals itself.
+void launch(QCoro::Task<bool>&& task) {
+    [](QCoro::Task<bool> t) -> QCoro::Task<void> { co_await t; }(std::move(task));
+}
+
+
+// A rect outlined 1.5 px outside its edge.
+void outline(QPainter& p, const QRectF& r) {
+    const double half = kOutlineWidth / 2;
+    p.setPen(QPen(kAccentColor, kOutlineWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(-half, -half, half, half));
+}
+
+}  // namespace
+
+EditorCanvas::EditorCanvas(ProviderContainer& container, PresentationIds ids, QWidget* parent)
+    : QWidget(parent), container_(container), ids_(std::move(ids)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    view_ = container_.read(presentationViewModelProvider, ids_);
+    form_ = container_.read(presentationFormViewModelProvider, ids_);
+    details_ = container_.read(presentationDetailsModelProvider);
+
+    QPointer<EditorCanvas> self(this);
+    detailsSub_ = details_->changes().subscribe([self](const PresentationDetailsState& s) {
+        if (self) self->onDetails(s);
+    });
+    viewSub_ = view_->changes().subscribe([self](const PresentationViewModel::State& s) {
+        if (self) self->onView(s);
+    });
+    formSub_ = form_->changes().subscribe([self](const PresentationFormViewModel::State& s) {
+        if (self) self->onForm(s);
+    });
+
+    // The preview follows the application's brightness.
+    connect(&lumen::Theme::instance(), &lumen::Theme::changed, this, [this] { rebuild(); });
+
+    drop_ = new plinth::DropTarget(this);
+    drop_->setAccepts([self](const QVariant& payload) {
+        return self && payload.canConvert<InsertKind>() && self->mayEdit() && self->ids_.id.has_value();
+    });
+    drop_->setOnMove([self](const QVariant&, QPointF at) {
+        if (!self) return;
+        auto over = self->dropParentAt(at);
+        if (over == self->dropOver_) return;
+        self->dropOver_ = std::move(over);
+        self->update();
+    });
+    drop_->setOnHoverChange([self](bool over) {
+        if (!self || over) return;
+        self->dropOver_.reset();
+        self->update();
+    });
+    drop_->setOnDrop([self](const QVariant& payload, QPointF at) {
+        if (!self) return;
+        self->dropOver_.reset();
+        self->update();
+        const auto parent = self->dropParentAt(at);
+        if (!parent) return;
+        self->form_->selectElement(std::nullopt);
+        launch(self->form_->createElement(payload.value<InsertKind>().type, *parent, self->shown_.uiState));
+    });
+}
+
+EditorCanvas::~EditorCanvas() = default;
+
+bool EditorCanvas::mayEdit() const { return state_ && state_->authMember.canEdit(); }
+
+QSizeF EditorCanvas::windowSize() const { return window() ? QSizeF(window()->size()) : QSizeF(size()); }
+
+QRectF EditorCanvas::frameRect() const { return shown_.transform.mapRect(QRectF(QPointF(), shown_.pageSize)); }
+
+std::optional<QRectF> EditorCanvas::elementPageRect(std::string_view id) const {
+    const auto* entry = index_.find(id);
+    return entry ? std::optional(entry->rect) : std::nullopt;
+}
+
+std::optional<QRectF> EditorCanvas::elementScreenRect(std::string_view id) const {
+    auto r = elementPageRect(id);
+    return r ? std::optional(shown_.transform.mapRect(*r)) : std::nullopt;
+}
+
+std::vector<std::string> EditorCanvas::elementsAt(QPointF point) const {
+    std::vector<std::string> ids;
+    if (!frame_) return ids;
+    const QPointF page = shown_.toPage(point);
+    for (const preview::RenderNode* node : frame_->hitPath(page))
+        if (!node->elementId().empty() && (ids.empty() || ids.back() != node->elementId()))
+            ids.push_back(node->elementId());
+    return ids;
+}
+
+void EditorCanvas::onView(const PresentationViewModel::State& state) {
+    if (!state.value) {
+        if (!state_) return;
+        state_.reset();
+    } else {
+        state_ = std::make_shared<const PresentationViewState>(*state.value);
+    }
+    rebuild();
+}
+
+void EditorCanvas::onForm(const PresentationFormViewModel::State& state) {
+    auto selected = state.value.element ? std::optional(state.value.element->element.id) : std::nullopt;
+    if (selected == selectedId_ && state.value.hoverIds == hoverIds_) return;
+    selectedId_ = std::move(selected);
+    hoverIds_ = state.value.hoverIds;
+    update();  // decorations only: nothing is laid out again
+}
+
+void EditorCanvas::onDetails(const PresentationDetailsState& state) {
+    const bool preview = state.uiState != shown_.uiState || state.pageSize != shown_.pageSize;
+    const bool cursor = state.cursor != shown_.cursor || state.dragging != shown_.dragging;
+    shown_ = state;
+    if (preview) rebuild();
+    else update();
+    if (cursor) updateCursor(mapFromGlobal(QCursor::pos()));
+}
+
+void EditorCanvas::rebuild() {
+    ++rebuilds_;
+    index_ = {};
+    frame_.reset();
+    renderer_.reset();
+    rendered_.reset();
+    const bool dark = lumen::Lumen::brightness(this) == lumen::Brightness::dark;
+    pageFill_ = lumen::Lumen::colors(this).surface;
+    if (state_) {
+        const auto& s = *state_;
+        const keystone::Brightness brightness = dark ? keystone::Brightness::dark : keystone::Brightness::light;
+        if (const keystone::Page* page = s.pageOrComponent.page()) {
+            try {
+                if (auto fill = page->properties.fill.getColor(s.layout, s.colors(), brightness))
+                    pageFill_ = preview::toQColor(*fill);
+            } catch (const std::exception&) {
+                // A fill that does not resolve leaves the theme's page colour.
+            }
+        }
+        if (s.element) {
+            // The nodes may refer to what the renderer and the state hold: both
+            // are kept as long as the nodes.
+            renderer_ = std::make_unique<preview::ElementRenderer>(
+                s.layout, preview::PreviewOptions{.pageSize = shown_.pageSize,
+                                                  .brightness = brightness,
+                                                  .uiState = shown_.uiState});
+            rendered_ = state_;
+            preview::NodePtr root = renderer_->render(*s.element);
+            std::vector<preview::StackChild> children;
+            if (root) children.push_back({std::move(root), {}});
+            frame_ = std::make_unique<preview::ZStackNode>(std::move(children));
+            frame_->layout(preview::BoxConstraints::tight(shown_.pageSize));
+            index_ = preview::ElementIndex(*frame_);
+        }
+    }
+    update();
+}
+
+void EditorCanvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), lumen::Lumen::colors(this).background);
+    if (!state_) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.save();
+    p.setTransform(shown_.transform);
+    const QRectF page(QPointF(), shown_.pageSize);
+    p.fillRect(page, pageFill_);
+    p.setClipRect(page);
+    if (frame_) frame_->paint(p);
+    p.restore();
+    paintDecorations(p);
+}
+
+void EditorCanvas::paintDecorations(QPainter& p) const {
+    // The drop place replaces every other decoration while a kind is dragged.
+    if (dropOver_) {
+        if (!*dropOver_) outline(p, frameRect());
+        else if (auto r = elementScreenRect(**dropOver_)) outline(p, *r);
+        return;
+    }
+    const auto hovered = hoverIds_.empty() ? std::nullopt : std::optional(hoverIds_.back());
+    if (hovered && hovered != selectedId_)
+        if (auto r = elementScreenRect(*hovered)) outline(p, *r);
+    if (!selectedId_) return;
+    auto box = elementScreenRect(*selectedId_);
+    if (!box) return;
+    outline(p, *box);
+    if (!mayEdit() || !state_) return;
+    const keystone::Element* element = findElement(state_->layout, *selectedId_);
+    if (!element) return;
+    const ResizeSize size = gesture_ == Gesture::resize && resizeId_ == *selectedId_
+                                ? resizeLatest_
+                                : toResizeSize(element->properties.general.size, state_->layout);
+    p.setPen(QPen(kAccentColor, kOutlineWidth));
+    p.setBrush(Qt::white);
+    for (const Handle& h : handlesFor(size, *box)) {
+        if (!h.dot) continue;
+        const QRectF dot(h.rect.center() - QPointF(kHandleSize / 2, kHandleSize / 2), QSizeF(kHandleSize, kHandleSize));
+        p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+}
+
+std::optional<Handle> EditorCanvas::handleAt(QPointF at) const {
+    if (!selectedId_ || !mayEdit() || shown_.cursor == CursorType::drag) return std::nullopt;
+    auto box = elementScreenRect(*selectedId_);
+    const keystone::Element* element = findElement(state_->layout, *selectedId_);
+    if (!box || !element) return std::nullopt;
+    for (const Handle& h : handlesFor(toResizeSize(element->properties.general.size, state_->layout), *box))
+        if (h.rect.contains(at)) return h;  // corners come first and win where they overlap
+    return std::nullopt;
+}
+
+std::optional<std::optional<std::string>> EditorCanvas::dropParentAt(QPointF at) const {
+    if (!state_ || !mayEdit()) return std::nullopt;
+    const QPointF page = shown_.toPage(at);
+    if (!QRectF(QPointF(), shown_.pageSize).contains(page)) return std::nullopt;
+    if (!state_->element) return std::optional<std::string>();  // the empty page takes its root
+    const auto ids = elementsAt(at);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        if (const keystone::ElementTree* node = state_->element->findById(*it);
+            node && keystone::canHaveChildren(node->element.type))
+            return std::optional(*it);
+    return std::nullopt;
+}
+
+void EditorCanvas::setHover(std::vector<std::string> ids) {
+    const auto& now = hoverIds_;
+    if (ids == now) return;
+    std::size_t same = 0;
+    while (same < now.size() && same < ids.size() && now[same] == ids[same]) ++same;
+    // Leaving drops an id with everything entered after it; entering pushes.
+    if (same < now.size()) form_->removeHoverId(now[same]);
+    for (std::size_t i = same; i < ids.size(); ++i) form_->addHoverId(ids[i]);
+}
+
+void EditorCanvas::updateCursor(QPointF at) {
+    if (shown_.cursor == CursorType::drag) {
+        setCursor(shown_.dragging || gesture_ == Gesture::pan ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+        return;
+    }
+    if (gesture_ == Gesture::pan) return setCursor(Qt::ClosedHandCursor);
+    auto h = gesture_ == Gesture::resize ? std::optional<Handle>(Handle{resizeHandle_, {}, false, false, false})
+                                         : handleAt(at);
+    if (h) {
+        switch (h->align) {
+            case HandleAlign::top:
+            case HandleAlign::bottom: return setCursor(Qt::SizeVerCursor);
+            case HandleAlign::left:
+            case HandleAlign::right: return setCursor(Qt::SizeHorCursor);
+            default: break;
+        }
+    }
+    unsetCursor();
+}
+
+std::function<void(keystone::ElementProperties&)> EditorCanvas::resizeEdit() const {
+    // Only the sides the handle works on: the other one is left as stored.
+    const std::optional<double> w = worksHorizontally(resizeHandle_) ? resizeLatest_.width : std::nullopt;
+    const std::optional<double> h = worksVertically(resizeHandle_) ? resizeLatest_.height : std::nullopt;
+    return [w, h](keystone::ElementProperties& p) { p = p.updateSize(w, h); };
+}
+
+void EditorCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    pressAt_ = event->position();
+    pressTransform_ = shown_.transform;
+    gesture_ = Gesture::pending;
+    if (shown_.cursor == CursorType::drag) {
+        gesture_ = Gesture::pan;
+        details_->changeDragging(true);
+    } else if (auto h = handleAt(pressAt_)) {
+        const keystone::Element* element = findElement(state_->layout, *selectedId_);
+        gesture_ = Gesture::resize;
+        resizeId_ = *selectedId_;
+        resizeHandle_ = h->align;
+        resizeStart_ = toResizeSize(element->properties.general.size, state_->layout);
+        resizeLatest_ = resizeStart_;
+        resizeSent_ = false;
+    }
+    updateCursor(pressAt_);
+    event->accept();
+}
+
+void EditorCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (gesture_ == Gesture::pending && (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        gesture_ = Gesture::pan;
+        details_->changeDragging(true);
+    }
+    switch (gesture_) {
+        case Gesture::pan: {
+            const QPointF d = at - pressAt_;
+            details_->updateTransformation(pressTransform_ * QTransform::fromTranslate(d.x(), d.y()));
+            break;
+        }
+        case Gesture::resize: {
+            const double scale = std::max(shown_.scale(), kMinScale);
+            const ResizeSize next = dragSize(resizeStart_, resizeHandle_, (at - pressAt_) / scale);
+            if (next != resizeLatest_ && mayEdit()) {
+                resizeLatest_ = next;
+                resizeSent_ = true;
+                launch(form_->saveElementProperties(resizeId_, resizeEdit(), false));
+            }
+            break;
+        }
+        case Gesture::pending: break;
+        case Gesture::none:
+            if (shown_.cursor != CursorType::drag) setHover(elementsAt(at));
+            break;
+    }
+    updateCursor(at);
+    event->accept();
+}
+
+void EditorCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    const Gesture ended = std::exchange(gesture_, Gesture::none);
+    switch (ended) {
+        case Gesture::pan: details_->changeDragging(false); break;
+        case Gesture::resize:
+            // The gesture ends with one commit of the latest size.
+            if (resizeSent_ && mayEdit())
+                launch(form_->saveElementProperties(resizeId_, resizeEdit(), true));
+            resizeSent_ = false;
+            update();
+            break;
+        case Gesture::pending: {
+            const auto ids = elementsAt(event->position());
+            form_->selectElement(ids.empty() ? std::nullopt : std::optional(ids.back()));
+            break;
+        }
+        case Gesture::none: break;
+    }
+    updateCursor(event->position());
+    event->accept();
+}
+
+void EditorCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || shown_.cursor == CursorType::drag || !state_)
+        return QWidget::mouseDoubleClickEvent(event);
+    const auto ids = elementsAt(event->position());
+    if (!ids.empty())
+        if (const keystone::Element* element = findElement(state_->layout, ids.back()); element && element->componentId) {
+            // An instance opens its component's editor.
+            container_.read(atriumProvider)
+                ->router->go(PresentationRoute{ids_.projectId, ids_.layoutId, *element->componentId}.location());
+            event->accept();
+            return;
+        }
+    // Anything else is a press like the first one.
+    mousePressEvent(event);
+}
+
+void EditorCanvas::wheelEvent(QWheelEvent* event) {
+    const QPointF pixels = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
+                                                          : QPointF(event->angleDelta()) / 120.0 * 50.0;
+    const bool zoom = (event->modifiers() & plinth::Platforms::cmd) && shown_.cursor != CursorType::drag;
+    if (zoom) {
+        const double now = shown_.scale();
+        const double target =
+            std::clamp(now * std::exp(pixels.y() / kWheelScaleFactor), std::min(now, kGestureMinScale),
+                       std::max(now, kGestureMaxScale));
+        if (now <= 0 || target == now) return event->accept();
+        const double f = target / now;
+        const QPointF c = event->position();
+        details_->updateTransformation(shown_.transform * QTransform::fromTranslate(-c.x(), -c.y()) *
+                                       QTransform::fromScale(f, f) * QTransform::fromTranslate(c.x(), c.y()));
+    } else {
+        details_->updateTransformation(shown_.transform * QTransform::fromTranslate(pixels.x(), pixels.y()));
+    }
+    event->accept();
+}
+
+bool EditorCanvas::event(QEvent* event) {
+    // Space and the delete keys are the canvas's own while it has focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void EditorCanvas::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const auto cmd = plinth::Platforms::cmd;
+    const int key = event->key();
+    auto is = [&](int k, Qt::KeyboardModifiers m) { return key == k && mods == m; };
+    if (key == Qt::Key_Space && mods == Qt::NoModifier) {
+        details_->changeCursor(CursorType::drag);
+        return event->accept();
+    }
+    if (is(Qt::Key_Equal, cmd) || is(Qt::Key_Plus, cmd | Qt::ShiftModifier)) details_->zoomIn();
+    else if (is(Qt::Key_Minus, cmd) || is(Qt::Key_Underscore, cmd | Qt::ShiftModifier)) details_->zoomOut();
+    else if (is(Qt::Key_0, cmd)) details_->zoomTo100();
+    else if (is(Qt::Key_1, cmd)) details_->zoomToFit(windowSize());
+    else if (is(Qt::Key_2, cmd)) {
+        if (selectedId_) details_->zoomToSelection(windowSize(), elementPageRect(*selectedId_));
+    } else if (is(Qt::Key_I, Qt::NoModifier)) details_->changeCursor(CursorType::insert);
+    else if (is(Qt::Key_V, Qt::NoModifier)) details_->changeCursor(CursorType::cursor);
+    else if (is(Qt::Key_Backspace, Qt::NoModifier) || is(Qt::Key_Delete, Qt::NoModifier)) {
+        if (selectedId_) launch(form_->deleteElement());
+    } else if (is(Qt::Key_BracketLeft, Qt::NoModifier) || is(Qt::Key_BracketRight, Qt::NoModifier)) {
+        // [ moves the selected element one place later among its siblings, ] one earlier.
+        if (selectedId_) launch(form_->updateElementPosition(*selectedId_, key == Qt::Key_BracketLeft));
+    } else if (selectedId_ && mods == Qt::NoModifier &&
+               (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right)) {
+        // Bound while an element is selected, so they do not move the focus; no action yet.
+    } else {
+        return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void EditorCanvas::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        // Always back to the select tool, whatever was active before.
+        if (!event->isAutoRepeat()) details_->changeCursor(CursorType::cursor);
+        return event->accept();
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void EditorCanvas::leaveEvent(QEvent* event) {
+    if (gesture_ == Gesture::none) setHover({});
+    QWidget::leaveEvent(event);
+}
+
+void EditorCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace atrium

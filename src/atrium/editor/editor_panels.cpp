@@ -1,0 +1,289 @@
+#include "atrium/editor/editor_panels.hpp"
+
+#include "atrium/editor/insert_kind.hpp"
+#include "atrium/editor/presentation_form_view_model.hpp"
+
+#include "lumen/icons.hpp"
+#include "lumen/lumen.hpp"
+#include "plinth/drag.hpp"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace atrium {
+
+using keystone::ElementType;
+
+namespace {
+
+constexpr double kPanelWidth = 260;
+
+struct TileSpec {
+    const char* label;
+    ElementType type;
+    char32_t icon;
+};
+struct Section {
+    const char* heading;
+    std::vector<TileSpec> tiles;
+};
+
+const std::vector<Section>& sections() {
+    static const std::vector<Section> all{
+        {"Layout",
+         {{"Container", ElementType::container, 59453},
+          {"Breakpoint", ElementType::breakpoint, 59511},
+          {"Grid", ElementType::grid, 59460},
+          {"Condition", ElementType::condition, 59452},
+          {"List View", ElementType::listView, 59464},
+          {"Page View", ElementType::pageView, 59468}}},
+        {"Basic",
+         {{"Text", ElementType::text, 59484},
+          {"Image", ElementType::image, 59463},
+          {"Divider", ElementType::divider, 59457},
+          {"Icon", ElementType::icon, 59462},
+          {"Loading", ElementType::loading, 59465}}},
+        {"Form", {{"Form", ElementType::form, 59459}, {"Text Field", ElementType::textField, 59483}}},
+        {"Animation", {{"Animation", ElementType::animation, 59443}}},
+    };
+    return all;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    const auto style = lumen::Lumen::text(parent).labelSmall;
+    label->setFont(style.font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    label->setPalette(palette);
+    return label;
+}
+
+void paintSurface(QWidget* w) {
+    QPainter p(w);
+    p.fillRect(w->rect(), lumen::Lumen::colors(w).surface);
+}
+
+}  // namespace
+
+// ---- InsertTile ----
+
+InsertTile::InsertTile(QString label, ElementType type, char32_t icon, QWidget* parent)
+    : plinth::NoFocusButton(parent), label_(std::move(label)), type_(type), icon_(icon) {
+    setCursorShape(Qt::OpenHandCursor);
+    setAccessibleName(label_);
+}
+
+void InsertTile::paintEvent(QPaintEvent*) {
+    const auto& c = lumen::Lumen::colors(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.fillPath(box, hovered() ? c.widget.hover : c.widget.base);
+    p.setPen(hovered() ? c.border.medium : c.border.base);
+    p.drawPath(box);
+    lumen::paintIcon(p, QRectF(width() / 2.0 - 10, 12, 20, 20), icon_, c.text.primary);
+    const auto style = lumen::Lumen::text(this).textTiny;
+    p.setFont(style.font);
+    p.setPen(style.color);
+    p.drawText(QRectF(2, 38, width() - 4, height() - 42), Qt::AlignHCenter | Qt::AlignTop, label_);
+}
+
+// ---- InsertPanel ----
+
+InsertPanel::InsertPanel(ProviderContainer& container, PresentationIds ids, QWidget* parent)
+    : QWidget(parent), form_(container.read(presentationFormViewModelProvider, ids)) {
+    setFixedWidth(int(kPanelWidth));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(0);
+    std::weak_ptr<PresentationFormViewModel> form = form_;
+    bool first = true;
+    for (const Section& section : sections()) {
+        if (!first) {
+            auto* line = new QWidget(this);
+            line->setFixedHeight(1);
+            line->setAutoFillBackground(true);
+            QPalette palette = line->palette();
+            palette.setColor(QPalette::Window, lumen::Lumen::colors(this).border.base);
+            line->setPalette(palette);
+            column->addWidget(line);
+        }
+        first = false;
+        column->addSpacing(16);
+        column->addWidget(heading(QString::fromUtf8(section.heading), this));
+        column->addSpacing(16);
+        auto* grid = new QGridLayout;
+        grid->setSpacing(8);
+        int i = 0;
+        for (const TileSpec& spec : section.tiles) {
+            auto* tile = new InsertTile(QString::fromUtf8(spec.label), spec.type, spec.icon, this);
+            tile->setObjectName(QString::fromUtf8(spec.label));
+            auto* source = new plinth::DragSource(tile, [type = spec.type] { return QVariant::fromValue(InsertKind{type}); });
+            // Starting a drag clears the selection, so the page's panel shows.
+            source->setOnDragStart([form] {
+                if (auto f = form.lock()) f->selectElement(std::nullopt);
+            });
+            grid->addWidget(tile, i / 3, i % 3);
+            ++i;
+        }
+        column->addLayout(grid);
+        column->addSpacing(16);
+    }
+    column->addStretch(1);
+}
+
+InsertTile* InsertPanel::tile(const QString& label) const { return findChild<InsertTile*>(label); }
+
+void InsertPanel::paintEvent(QPaintEvent*) { paintSurface(this); }
+
+// ---- ToolButton ----
+
+ToolButton::ToolButton(char32_t icon, QWidget* parent) : plinth::NoFocusButton(parent), icon_(icon) {
+    setFixedSize(32, 32);
+}
+
+void ToolButton::setIcon(char32_t icon) {
+    if (icon_ == icon) return;
+    icon_ = icon;
+    update();
+}
+
+void ToolButton::setActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    update();
+}
+
+void ToolButton::paintEvent(QPaintEvent*) {
+    const auto& c = lumen::Lumen::colors(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), 4, 4);
+    if (hovered()) p.fillPath(box, c.widget.hover);
+    else if (active_) p.fillPath(box, c.widget.disabled);
+    lumen::paintIcon(p, QRectF(8, 8, 16, 16), icon_, hovered() || active_ ? c.text.primary : c.text.secondary);
+}
+
+// ---- ScaleLabel ----
+
+ScaleLabel::ScaleLabel(QWidget* parent) : plinth::NoFocusButton(parent) { setFixedSize(70, 32); }
+
+void ScaleLabel::setScale(double scale) {
+    const QString next = QString::fromStdString(zoomLabel(scale));
+    if (next == text_) return;
+    text_ = next;
+    update();
+}
+
+void ScaleLabel::paintEvent(QPaintEvent*) {
+    const auto& c = lumen::Lumen::colors(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), 4, 4);
+    p.fillPath(box, hovered() ? c.widget.hover : c.widget.base);
+    const auto style = lumen::Lumen::text(this).textSmall;
+    p.setFont(style.font);
+    p.setPen(style.color);
+    p.drawText(QRectF(8, 0, width() - 8 - 14, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    lumen::paintIcon(p, QRectF(width() - 8 - 12, (height() - 12) / 2.0, 12, 12), lumen::icons::dropdown,
+                     QColor::fromRgba(0xFF999999));
+}
+
+// ---- ToolsPanel ----
+
+ToolsPanel::ToolsPanel(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), details_(container.read(presentationDetailsModelProvider)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    auto divider = [this] {
+        auto* line = new QWidget(this);
+        line->setFixedSize(1, 18);
+        line->setAutoFillBackground(true);
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, lumen::Lumen::colors(this).border.base);
+        line->setPalette(palette);
+        return line;
+    };
+    std::weak_ptr<PresentationDetailsModel> weak = details_;
+    auto tool = [&](char32_t icon, CursorType cursor) {
+        auto* b = new ToolButton(icon, this);
+        b->setOnTap([weak, cursor] {
+            if (auto d = weak.lock()) d->changeCursor(cursor);
+        });
+        return b;
+    };
+    select_ = tool(lumen::icons::selectTool, CursorType::cursor);
+    hand_ = tool(lumen::icons::handTool, CursorType::drag);
+    insert_ = tool(lumen::icons::insert, CursorType::insert);
+    theme_ = new ToolButton(59505, this);
+    theme_->setOnTap([weak, this] {
+        auto d = weak.lock();
+        if (!d) return;
+        // The other brightness than the one shown now.
+        const bool dark = lumen::Lumen::brightness(this) == lumen::Brightness::light;
+        [](std::shared_ptr<PresentationDetailsModel> d, bool dark) -> QCoro::Task<void> {
+            co_await d->changeTheme(dark);
+        }(d, dark);
+    });
+    scale_ = new ScaleLabel(this);
+    row->addWidget(select_);
+    row->addWidget(hand_);
+    row->addWidget(divider());
+    row->addWidget(insert_);
+    row->addWidget(divider());
+    row->addWidget(theme_);
+    row->addWidget(scale_);
+    setFixedHeight(50);
+    QPointer<ToolsPanel> self(this);
+    sub_ = details_->changes().subscribe([self](const PresentationDetailsState& s) {
+        if (self) self->follow(s);
+    });
+    connect(&lumen::Theme::instance(), &lumen::Theme::changed, this, [this] {
+        theme_->setIcon(lumen::Lumen::brightness(this) == lumen::Brightness::dark ? 59506 : 59505);
+    });
+    theme_->setIcon(lumen::Lumen::brightness(this) == lumen::Brightness::dark ? 59506 : 59505);
+}
+
+void ToolsPanel::follow(const PresentationDetailsState& state) {
+    select_->setActive(state.cursor == CursorType::cursor);
+    hand_->setActive(state.cursor == CursorType::drag);
+    insert_->setActive(state.cursor == CursorType::insert);
+    scale_->setScale(state.scale());
+}
+
+void ToolsPanel::paintEvent(QPaintEvent*) {
+    const auto& c = lumen::Lumen::colors(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.fillPath(box, c.surface);
+    p.setPen(c.border.base);
+    p.drawPath(box);
+}
+
+// ---- SideColumn ----
+
+SideColumn::SideColumn(QString heading, QWidget* parent) : QWidget(parent), heading_(std::move(heading)) {
+    setFixedWidth(int(kPanelWidth));
+}
+
+void SideColumn::paintEvent(QPaintEvent*) {
+    paintSurface(this);
+    QPainter p(this);
+    const auto style = lumen::Lumen::text(this).labelSmall;
+    p.setFont(style.font);
+    p.setPen(style.color);
+    p.drawText(QRectF(12, 16, width() - 24, 20), Qt::AlignLeft | Qt::AlignVCenter, heading_);
+}
+
+}  // namespace atrium

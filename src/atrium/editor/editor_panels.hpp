@@ -1,0 +1,133 @@
+#pragma once
+// The visual editor's panels around the canvas: the insert panel with a tile
+// for each element kind (dragged onto the canvas with the in-window drag
+// controller), the floating tools bar with the tool buttons, the theme button
+// and the zoom label, and the side columns that hold their place until their
+// own panels are built.
+
+#include "atrium/editor/presentation_details_model.hpp"
+#include "atrium/editor/presentation_ids.hpp"
+
+#include "keystone/elements/element_type.hpp"
+
+#include "plinth/button.hpp"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace atrium {
+
+class PresentationFormViewModel;
+class ProviderContainer;
+
+// One tile of the insert panel: the kind's icon and label; dragging it
+// carries an InsertKind.
+class InsertTile : public plinth::NoFocusButton {
+    Q_OBJECT
+public:
+    InsertTile(QString label, keystone::ElementType type, char32_t icon, QWidget* parent = nullptr);
+    const QString& label() const { return label_; }
+    keystone::ElementType type() const { return type_; }
+    QSize sizeHint() const override { return {72, 68}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString label_;
+    keystone::ElementType type_;
+    char32_t icon_;
+};
+
+// The kinds that can be inserted, in four sections: Layout, Basic, Form, Animation.
+class InsertPanel : public QWidget {
+    Q_OBJECT
+public:
+    InsertPanel(ProviderContainer& container, PresentationIds ids, QWidget* parent = nullptr);
+    // The tile with this label, or null.
+    InsertTile* tile(const QString& label) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<PresentationFormViewModel> form_;
+};
+
+// A button of the tools bar: its 16 px icon, highlighted when hovered or active.
+class ToolButton : public plinth::NoFocusButton {
+    Q_OBJECT
+public:
+    explicit ToolButton(char32_t icon, QWidget* parent = nullptr);
+    void setIcon(char32_t icon);
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+    QSize sizeHint() const override { return {32, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char32_t icon_;
+    bool active_ = false;
+};
+
+// The zoom percentage with its menu mark.
+class ScaleLabel : public plinth::NoFocusButton {
+    Q_OBJECT
+public:
+    explicit ScaleLabel(QWidget* parent = nullptr);
+    void setScale(double scale);
+    const QString& text() const { return text_; }
+    QSize sizeHint() const override { return {70, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_ = "100%";
+};
+
+// The bar floating at the bottom centre of the canvas.
+class ToolsPanel : public QWidget {
+    Q_OBJECT
+public:
+    ToolsPanel(ProviderContainer& container, QWidget* parent = nullptr);
+    ToolButton* selectTool() const { return select_; }
+    ToolButton* handTool() const { return hand_; }
+    ToolButton* insertTool() const { return insert_; }
+    ToolButton* themeButton() const { return theme_; }
+    ScaleLabel* scaleLabel() const { return scale_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow(const PresentationDetailsState& state);
+
+    std::shared_ptr<PresentationDetailsModel> details_;
+    sprig::Subscription sub_;
+    ToolButton* select_;
+    ToolButton* hand_;
+    ToolButton* insert_;
+    ToolButton* theme_;
+    ScaleLabel* scale_;
+};
+
+// A side column on the surface colour, 260 wide, with a heading; it holds the
+// place of a panel not built yet.
+class SideColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit SideColumn(QString heading, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {260, 400}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString heading_;
+};
+
+}  // namespace atrium

@@ -1,0 +1,129 @@
+#include "atrium/editor/presentation_page.hpp"
+
+#include "atrium/editor/editor_canvas.hpp"
+#include "atrium/editor/editor_panels.hpp"
+
+#include "lumen/loading.hpp"
+#include "lumen/lumen.hpp"
+
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace atrium {
+
+namespace {
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedWidth(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, lumen::Lumen::colors(parent).border.base);
+    line->setPalette(palette);
+    return line;
+}
+
+}  // namespace
+
+PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds ids, QWidget* parent)
+    : QWidget(parent), container_(container), ids_(std::move(ids)) {
+    details_ = container_.read(presentationDetailsModelProvider);
+    view_ = container_.read(presentationViewModelProvider, ids_);
+
+    stack_ = new QStackedLayout(this);
+    loading_ = new lumen::LoadingIndicator(this);
+    stack_->addWidget(loading_);
+
+    editor_ = new QWidget(this);
+    auto* row = new QHBoxLayout(editor_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    insert_ = new InsertPanel(container_, ids_, editor_);
+    files_ = new SideColumn("Pages", editor_);
+    centre_ = new QWidget(editor_);
+    auto* centreLayout = new QHBoxLayout(centre_);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    canvas_ = new EditorCanvas(container_, ids_, centre_);
+    centreLayout->addWidget(canvas_);
+    tools_ = new ToolsPanel(container_, centre_);
+    tools_->raise();
+    centre_->installEventFilter(this);
+    properties_ = new SideColumn("Properties", editor_);
+    row->addWidget(insert_);
+    row->addWidget(files_);
+    row->addWidget(divider(editor_));
+    row->addWidget(centre_, 1);
+    row->addWidget(divider(editor_));
+    row->addWidget(properties_);
+    stack_->addWidget(editor_);
+
+    QPointer<PresentationPage> self(this);
+    detailsSub_ = details_->changes().subscribe([self](const PresentationDetailsState& s) {
+        if (self) self->follow(s);
+    });
+    viewSub_ = view_->changes().subscribe([self](const PresentationViewModel::State& s) {
+        if (self) self->followView(s);
+    });
+}
+
+PresentationPage::~PresentationPage() = default;
+
+bool PresentationPage::isLoading() const { return stack_->currentWidget() == loading_; }
+
+void PresentationPage::follow(const PresentationDetailsState& state) {
+    const bool inserting = state.cursor == CursorType::insert;
+    insert_->setVisible(inserting);
+    files_->setVisible(!inserting);
+}
+
+void PresentationPage::followView(const PresentationViewModel::State& state) {
+    stack_->setCurrentWidget(state.value ? editor_ : loading_);
+    if (state.value) {
+        placeTools();
+        if (isVisible()) scheduleFit();
+    }
+}
+
+void PresentationPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeTools();
+    scheduleFit();
+}
+
+void PresentationPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeTools();
+}
+
+bool PresentationPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centre_ && event->type() == QEvent::Resize) placeTools();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PresentationPage::placeTools() {
+    tools_->adjustSize();
+    const QSize s = tools_->sizeHint();
+    tools_->setGeometry((centre_->width() - s.width()) / 2, centre_->height() - 16 - 50, s.width(), 50);
+}
+
+void PresentationPage::scheduleFit() {
+    // Once per opened item, from a later turn of the event loop, and only if
+    // the page is still shown then.
+    const auto& value = view_->state().value;
+    if (!value) return;
+    const std::string id = value->pageOrComponent.id();
+    if (fitted_ == id) return;
+    fitted_ = id;
+    QPointer<PresentationPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        if (!self->isVisible()) {
+            self->fitted_.reset();  // fitted when it shows again
+            return;
+        }
+        self->details_->initialScreenZoom(self->canvas_->windowSize());
+    });
+}
+
+}  // namespace atrium

@@ -1,0 +1,65 @@
+#pragma once
+// The screen of the visual editor for one page or component: the insert
+// panel (while the insert tool is on) or the files column on the left, the
+// canvas with its floating tools bar in the middle, the properties column on
+// the right. Until the editor's state is derived it is the loading mark.
+// Each newly opened page is fitted to the window once, right after it shows.
+
+#include "atrium/editor/presentation_details_model.hpp"
+#include "atrium/editor/presentation_ids.hpp"
+#include "atrium/editor/presentation_view_model.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QStackedLayout;
+
+namespace atrium {
+
+class EditorCanvas;
+class InsertPanel;
+class SideColumn;
+class ToolsPanel;
+
+class PresentationPage : public QWidget {
+    Q_OBJECT
+public:
+    PresentationPage(ProviderContainer& container, PresentationIds ids, QWidget* parent = nullptr);
+    ~PresentationPage() override;
+
+    EditorCanvas* canvas() const { return canvas_; }
+    InsertPanel* insertPanel() const { return insert_; }
+    ToolsPanel* toolsPanel() const { return tools_; }
+    bool isLoading() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow(const PresentationDetailsState& state);
+    void followView(const PresentationViewModel::State& state);
+    void scheduleFit();
+    void placeTools();
+
+    ProviderContainer& container_;
+    PresentationIds ids_;
+    std::shared_ptr<PresentationDetailsModel> details_;
+    std::shared_ptr<PresentationViewModel> view_;
+    sprig::Subscription detailsSub_, viewSub_;
+    QStackedLayout* stack_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QWidget* editor_ = nullptr;
+    QWidget* centre_ = nullptr;
+    EditorCanvas* canvas_ = nullptr;
+    InsertPanel* insert_ = nullptr;
+    SideColumn* files_ = nullptr;
+    SideColumn* properties_ = nullptr;
+    ToolsPanel* tools_ = nullptr;
+    std::optional<std::string> fitted_;  // the open id last fitted
+};
+
+}  // namespace atrium

@@ -1,0 +1,283 @@
+// The editor page driven by real input events in a shown, active window,
+// against the stateful test server, with Bob following from his own store.
+#include "atrium/editor/editor_canvas.hpp"
+#include "atrium/editor/editor_fixture.hpp"
+#include "atrium/editor/editor_panels.hpp"
+#include "atrium/editor/presentation_page.hpp"
+
+#include "keystone/core/error_handler.hpp"
+#include "lumen/fonts.hpp"
+#include "plinth/drag.hpp"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace atriumtest;
+
+namespace {
+
+class EditorCanvasTest : public EditorTest {
+protected:
+    std::unique_ptr<QWidget> window;
+    PresentationPage* page = nullptr;
+    std::shared_ptr<PresentationDetailsModel> details;
+
+    void TearDown() override {
+        window.reset();
+        details.reset();
+        EditorTest::TearDown();
+    }
+
+    void showPage() {
+        lumen::loadFonts();
+        details = container->read(presentationDetailsModelProvider);
+        window = std::make_unique<QWidget>();
+        window->resize(1440, 900);
+        page = new PresentationPage(*container, form->ids(), window.get());
+        page->setGeometry(window->rect());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(waitUntil([&] { return !page->isLoading() && label() == "73%"; })) << label().toStdString();
+        QTest::mouseMove(handle(), QPoint(1439, 899));
+    }
+
+    EditorCanvas* canvas() const { return page->canvas(); }
+    QString label() const { return page->toolsPanel()->scaleLabel()->text(); }
+    QWindow* handle() const { return window->windowHandle(); }
+    QPoint at(QWidget* w, QPointF p) const { return w->mapTo(window.get(), p.toPoint()); }
+    QPoint onCanvas(QPointF p) const { return at(canvas(), p); }
+    void key(int k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(canvas(), Qt::Key(k), m); }
+    void move(QPoint p) { QTest::mouseMove(handle(), p); }
+    void press(QPoint p) { QTest::mousePress(handle(), Qt::LeftButton, {}, p); }
+    void release(QPoint p) { QTest::mouseRelease(handle(), Qt::LeftButton, {}, p); }
+    void click(QPoint p) { QTest::mouseClick(handle(), Qt::LeftButton, {}, p); }
+
+    // Drags the insert tile `label` to a point of the canvas, in steps.
+    void dragTile(const QString& label, QPointF to) {
+        if (!page->insertPanel()->isVisible()) key(Qt::Key_I);
+        InsertTile* tile = page->insertPanel()->tile(label);
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(tile->isVisible());
+        const QPoint from = at(tile, tile->rect().center());
+        move(from);
+        press(from);
+        move(from + QPoint(10, 0));
+        ASSERT_TRUE(plinth::Drag::active());
+        const QPoint target = onCanvas(to);
+        move((from + target) / 2);
+        move(target);
+        release(target);
+        EXPECT_FALSE(plinth::Drag::active());
+    }
+
+    std::vector<ProjectDataAction> lastTransaction() {
+        return keystone::projectDataActionsFromJson(transactions().back());
+    }
+    static std::vector<Element> savedElements(const std::vector<ProjectDataAction>& actions) {
+        std::vector<Element> out;
+        for (const auto& a : actions)
+            if (std::string(a.action()) == "save")
+                if (const auto* e = std::get_if<Element>(&a.layoutElement()->variant())) out.push_back(*e);
+        return out;
+    }
+};
+
+TEST_F(EditorCanvasTest, ShortcutsZoomTheCanvasAndSpaceHoldsTheHand) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    ASSERT_TRUE(canvas()->hasFocus());
+
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* label;
+    };
+    const Step steps[] = {
+        {Qt::Key_1, Qt::ControlModifier, "74%"},
+        {Qt::Key_Equal, Qt::ControlModifier, "147%"},
+        {Qt::Key_0, Qt::ControlModifier, "100%"},
+        {Qt::Key_Minus, Qt::ControlModifier, "50%"},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "100%"},
+        {Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier, "50%"},
+        {Qt::Key_2, Qt::ControlModifier, "50%"},  // nothing selected: nothing happens
+        {Qt::Key_Equal, Qt::NoModifier, "50%"},   // not without the command key
+    };
+    for (const auto& s : steps) {
+        key(s.key, s.mods);
+        EXPECT_EQ(label(), s.label) << s.key;
+    }
+
+    // The frame's corner stays put while zooming with the keys.
+    const QPointF corner = canvas()->frameRect().topLeft();
+    key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(canvas()->frameRect().topLeft(), corner);
+    EXPECT_EQ(canvas()->frameRect().size(), QSizeF(430, 932));
+
+    // I opens the insert panel; holding Space shows the hand, a drag pans with
+    // the closed hand, and the release always returns to the select tool.
+    key(Qt::Key_I);
+    EXPECT_TRUE(page->insertPanel()->isVisible());
+    QTest::keyPress(canvas(), Qt::Key_Space);
+    EXPECT_EQ(details->state().cursor, CursorType::drag);
+    EXPECT_EQ(canvas()->cursor().shape(), Qt::OpenHandCursor);
+    const QPoint start = onCanvas({300, 300});
+    press(start);
+    move(start + QPoint(40, 25));
+    EXPECT_TRUE(details->state().dragging);
+    EXPECT_EQ(canvas()->cursor().shape(), Qt::ClosedHandCursor);
+    release(start + QPoint(40, 25));
+    EXPECT_FALSE(details->state().dragging);
+    EXPECT_EQ(canvas()->frameRect().topLeft(), corner + QPointF(40, 25));
+    QTest::keyRelease(canvas(), Qt::Key_Space);
+    EXPECT_EQ(details->state().cursor, CursorType::cursor);
+    EXPECT_FALSE(page->insertPanel()->isVisible());
+    EXPECT_NE(canvas()->cursor().shape(), Qt::OpenHandCursor);
+
+    // Ctrl+wheel zooms about the pointer; the plain wheel pans.
+    const double before = details->state().scale();
+    const QPointF pointer = canvas()->frameRect().center();
+    const QPointF pagePoint = details->state().transform.inverted().map(pointer);
+    QWheelEvent zoom(pointer, canvas()->mapToGlobal(pointer), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas(), &zoom);
+    EXPECT_GT(details->state().scale(), before);
+    const QPointF still = details->state().transform.map(pagePoint);
+    EXPECT_NEAR(still.x(), pointer.x(), 1e-6);
+    EXPECT_NEAR(still.y(), pointer.y(), 1e-6);
+    const QPointF topLeft = canvas()->frameRect().topLeft();
+    QWheelEvent pan(pointer, canvas()->mapToGlobal(pointer), QPoint(0, -30), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas(), &pan);
+    EXPECT_EQ(canvas()->frameRect().topLeft(), topLeft + QPointF(0, -30));
+}
+
+TEST_F(EditorCanvasTest, DraggedKindsBecomeElementsThatReachTheOtherMember) {
+    ASSERT_NO_FATAL_FAILURE(openShared());
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    const std::size_t before = transactions().size();
+
+    // A container dropped on the empty page is its root: one transaction, one save.
+    ASSERT_NO_FATAL_FAILURE(dragTile("Container", canvas()->frameRect().center()));
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == before + 1; }));
+    auto saved = savedElements(lastTransaction());
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(lastTransaction().size(), 1u);
+    const Element root = saved.front();
+    EXPECT_EQ(root.type, ElementType::container);
+    EXPECT_EQ(root.usageId, home.id);
+    EXPECT_FALSE(root.elementId);
+    EXPECT_TRUE(hasWidth(root, 100));
+    EXPECT_TRUE(hasHeight(root, 100));
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(root.id).has_value(); }));
+    EXPECT_EQ(canvas()->elementPageRect(root.id)->size(), QSizeF(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return bobStore->element(project.id, root.id).has_value(); }));
+
+    // Text dropped on the container goes inside it: the text and its parent.
+    ASSERT_NO_FATAL_FAILURE(dragTile("Text", canvas()->elementScreenRect(root.id)->center()));
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == before + 2; }));
+    saved = savedElements(lastTransaction());
+    ASSERT_EQ(saved.size(), 2u);
+    const auto text = std::ranges::find_if(saved, [](const Element& e) { return e.type == ElementType::text; });
+    ASSERT_NE(text, saved.end());
+    EXPECT_EQ(text->elementId, root.id);
+    ASSERT_TRUE(waitUntil([&] {
+        auto r = bobStore->element(project.id, root.id);
+        return r && r->children == std::vector{text->id};
+    }));
+
+    // Hover outlines the innermost element; a tap selects it, one outside the frame clears.
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(text->id).has_value(); }));
+    const QPoint onText = onCanvas(canvas()->elementScreenRect(text->id)->center());
+    move(onText);
+    EXPECT_EQ(form->state().value.hoveredElementId(), text->id);
+    EXPECT_EQ(form->state().value.hoverIds, (std::vector{root.id, text->id}));
+    click(onText);
+    ASSERT_TRUE(form->state().value.element);
+    EXPECT_EQ(form->state().value.element->element.id, text->id);
+    click(onCanvas({5, 5}));
+    EXPECT_FALSE(form->state().value.element);
+}
+
+TEST_F(EditorCanvasTest, AHandleDragSendsLiveEditsAndOneCommit) {
+    ASSERT_NO_FATAL_FAILURE(openShared());
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    ASSERT_TRUE(run(form->createElement(ElementType::container, std::nullopt)));
+    const std::string id = waitForRoot();
+    ASSERT_TRUE(waitUntil([&] { return bobStore->element(project.id, id).has_value(); }));
+    key(Qt::Key_0, Qt::ControlModifier);  // 100%: screen pixels are page pixels
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(id).has_value(); }));
+    const QRectF box = *canvas()->elementScreenRect(id);
+    click(onCanvas(box.center()));
+    ASSERT_TRUE(form->state().value.element);
+
+    const std::size_t sent = transactions().size();
+    const std::size_t heard = heardEdits();
+    const QPoint handle = onCanvas(QPointF(box.right(), box.center().y()));
+    move(handle);
+    EXPECT_EQ(canvas()->cursor().shape(), Qt::SizeHorCursor);
+    press(handle);
+    for (int dx : {10, 20, 30}) move(handle + QPoint(dx, 0));
+    ASSERT_TRUE(waitUntil([&] { return hasWidth(bobStore->element(project.id, id), 130); }));
+    EXPECT_EQ(transactions().size(), sent);  // live edits stay off the server
+    release(handle + QPoint(30, 0));
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 1; }));
+    const auto saved = savedElements(lastTransaction());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(hasWidth(saved.front(), 130));
+    EXPECT_TRUE(hasHeight(saved.front(), 100));
+    ASSERT_TRUE(waitUntil([&] { return heardEdits() == heard + 4; }));  // three live edits, then the commit
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementPageRect(id)->width() == 130; }));
+
+    // The left handle grows the element when dragged left and shrinks it, never below zero, dragged right.
+    const QRectF wide = *canvas()->elementScreenRect(id);
+    const QPoint left = onCanvas(QPointF(wide.left(), wide.center().y()));
+    press(left);
+    move(left + QPoint(200, 0));
+    release(left + QPoint(200, 0));
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 2; }));
+    EXPECT_TRUE(hasWidth(savedElements(lastTransaction()).front(), 0));
+}
+
+TEST_F(EditorCanvasTest, ARefusedDeleteRestoresTheElementWithItsChildrenAndShowsTheToast) {
+    ASSERT_NO_FATAL_FAILURE(openShared());
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    const auto ids = nestedTree();  // root, child, leaf
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(ids[1]).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return bobStore->element(project.id, ids[2]).has_value(); }));
+    form->selectElement(ids[1]);
+
+    server.scriptJson({{"method", "POST"},
+                       {"path", "/projects/" + project.id + "/data"},
+                       {"status", 403},
+                       {"body", "editor_access_required"},
+                       {"times", 1}});
+    const std::size_t before = transactions().size();
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == before + 1; }));
+    const std::string message = "error: " + keystone::ErrorHandler::project("editor_access_required");
+    ASSERT_TRUE(waitUntil([&] { return std::ranges::count(toastTexts(), message) == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return canvas()->elementScreenRect(ids[1]).has_value() && canvas()->elementScreenRect(ids[2]).has_value();
+    }));
+    for (const auto& id : ids) EXPECT_TRUE(stored(id)) << id;
+    EXPECT_TRUE(bobStore->element(project.id, ids[2]));
+    clock.advance(sprig::Millis(4900));
+    EXPECT_EQ(std::ranges::count(toastTexts(), message), 1);
+    clock.advance(sprig::Millis(100));
+    EXPECT_EQ(std::ranges::count(toastTexts(), message), 0);
+
+    // Accepted with Delete: gone here, on the server and at Bob's.
+    ASSERT_TRUE(waitUntil([&] { return form->state().value.element.has_value(); }));
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return !bobStore->element(project.id, ids[2]) && !bobStore->element(project.id, ids[1]); }));
+    EXPECT_FALSE(canvas()->elementScreenRect(ids[1]));
+    EXPECT_TRUE(canvas()->elementScreenRect(ids[0]));
+}
+
+}  // namespace
