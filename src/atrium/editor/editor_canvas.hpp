@@ -52,6 +52,10 @@ public:
     // The element's box on the page and on this widget; none when it is not shown.
     std::optional<QRectF> elementPageRect(std::string_view id) const;
     std::optional<QRectF> elementScreenRect(std::string_view id) const;
+    // The selected element's box on the page; none without a selection.
+    std::optional<QRectF> selectedPageRect() const {
+        return selectedId_ ? elementPageRect(*selectedId_) : std::nullopt;
+    }
     // The device frame on this widget.
     QRectF frameRect() const;
     // Render passes since the canvas was made (tests, benchmarks).

@@ -3,7 +3,10 @@
 #include "atrium/editor/insert_kind.hpp"
 #include "atrium/editor/presentation_form_view_model.hpp"
 
+#include "lumen/components/context_menu.hpp"
+#include "lumen/components/popup_menu.hpp"
 #include "lumen/icons.hpp"
+#include "lumen/shortcut.hpp"
 #include "lumen/lumen.hpp"
 #include "plinth/drag.hpp"
 
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace atrium {
@@ -173,12 +177,15 @@ void ToolButton::paintEvent(QPaintEvent*) {
 
 // ---- ScaleLabel ----
 
-ScaleLabel::ScaleLabel(QWidget* parent) : plinth::NoFocusButton(parent) { setFixedSize(70, 32); }
+ScaleLabel::ScaleLabel(bool hovered, QString text, QWidget* parent)
+    : QWidget(parent), hovered_(hovered), text_(std::move(text)) {
+    setFixedSize(70, 32);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
-void ScaleLabel::setScale(double scale) {
-    const QString next = QString::fromStdString(zoomLabel(scale));
-    if (next == text_) return;
-    text_ = next;
+void ScaleLabel::setText(QString text) {
+    if (text == text_) return;
+    text_ = std::move(text);
     update();
 }
 
@@ -188,7 +195,7 @@ void ScaleLabel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), 4, 4);
-    p.fillPath(box, hovered() ? c.widget.hover : c.widget.base);
+    p.fillPath(box, hovered_ ? c.widget.hover : c.widget.base);
     const auto style = lumen::Lumen::text(this).textSmall;
     p.setFont(style.font);
     p.setPen(style.color);
@@ -234,14 +241,43 @@ ToolsPanel::ToolsPanel(ProviderContainer& container, QWidget* parent)
             co_await d->changeTheme(dark);
         }(d, dark);
     });
-    scale_ = new ScaleLabel(this);
+    using lumen::LumenContextMenuItem;
+    using lumen::ShortcutLetter;
+    QPointer<ToolsPanel> panel(this);
+    auto entry = [](QString title, std::function<void()> fn, QList<ShortcutLetter> keys) {
+        return LumenContextMenuItem::single(std::move(title), std::move(fn), {.shortcuts = std::move(keys)});
+    };
+    auto window = [panel] { return panel && panel->window() ? QSizeF(panel->window()->size()) : QSizeF(); };
+    lumen::LumenMenuItems items{
+        entry("Zoom In", [weak] { if (auto d = weak.lock()) d->zoomIn(); }, {ShortcutLetter::cmd, ShortcutLetter::add}),
+        entry("Zoom Out", [weak] { if (auto d = weak.lock()) d->zoomOut(); },
+              {ShortcutLetter::cmd, ShortcutLetter::minus}),
+        LumenContextMenuItem::divider(),
+        entry("Zoom to 100%", [weak] { if (auto d = weak.lock()) d->zoomTo100(); },
+              {ShortcutLetter::cmd, ShortcutLetter::digit0}),
+        entry("Zoom to Fit", [weak, window] { if (auto d = weak.lock()) d->zoomToFit(window()); },
+              {ShortcutLetter::cmd, ShortcutLetter::digit1}),
+        // From the menu also without a selection: the frame is fitted then.
+        entry("Zoom to Selection",
+              [weak, window, panel] {
+                  auto d = weak.lock();
+                  if (!d || !panel) return;
+                  d->zoomToSelection(window(), panel->selectionRect_ ? panel->selectionRect_() : std::nullopt);
+              },
+              {ShortcutLetter::cmd, ShortcutLetter::digit2}),
+    };
+    scaleMenu_ = lumen::LumenPopupMenu::child(
+        std::move(items), plinth::MenuAlign::topCenter,
+        [panel](bool hovered) -> QWidget* { return new ScaleLabel(hovered, panel ? panel->scaleText_ : QString()); },
+        {.offset = plinth::getMenuOffset(plinth::MenuAlign::topCenter, 16), .width = 180});
+    scaleMenu_->setParent(this);
     row->addWidget(select_);
     row->addWidget(hand_);
     row->addWidget(divider());
     row->addWidget(insert_);
     row->addWidget(divider());
     row->addWidget(theme_);
-    row->addWidget(scale_);
+    row->addWidget(scaleMenu_);
     setFixedHeight(50);
     QPointer<ToolsPanel> self(this);
     sub_ = details_->changes().subscribe([self](const PresentationDetailsState& s) {
@@ -257,8 +293,11 @@ void ToolsPanel::follow(const PresentationDetailsState& state) {
     select_->setActive(state.cursor == CursorType::cursor);
     hand_->setActive(state.cursor == CursorType::drag);
     insert_->setActive(state.cursor == CursorType::insert);
-    scale_->setScale(state.scale());
+    scaleText_ = QString::fromStdString(zoomLabel(state.scale()));
+    for (ScaleLabel* label : scaleMenu_->findChildren<ScaleLabel*>()) label->setText(scaleText_);
 }
+
+ScaleLabel* ToolsPanel::scaleLabel() const { return scaleMenu_->findChild<ScaleLabel*>(); }
 
 void ToolsPanel::paintEvent(QPaintEvent*) {
     const auto& c = lumen::Lumen::colors(this);

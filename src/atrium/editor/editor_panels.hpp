@@ -14,7 +14,15 @@
 
 #include <QWidget>
 
+#include <QRectF>
+
+#include <functional>
 #include <memory>
+#include <optional>
+
+namespace lumen {
+class LumenPopupMenu;
+}
 
 namespace atrium {
 
@@ -73,12 +81,12 @@ private:
     bool active_ = false;
 };
 
-// The zoom percentage with its menu mark.
-class ScaleLabel : public plinth::NoFocusButton {
+// The zoom percentage with its menu mark; the trigger of the scale menu.
+class ScaleLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit ScaleLabel(QWidget* parent = nullptr);
-    void setScale(double scale);
+    ScaleLabel(bool hovered, QString text, QWidget* parent = nullptr);
+    void setText(QString text);
     const QString& text() const { return text_; }
     QSize sizeHint() const override { return {70, 32}; }
 
@@ -86,7 +94,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString text_ = "100%";
+    bool hovered_;
+    QString text_;
 };
 
 // The bar floating at the bottom centre of the canvas.
@@ -94,11 +103,15 @@ class ToolsPanel : public QWidget {
     Q_OBJECT
 public:
     ToolsPanel(ProviderContainer& container, QWidget* parent = nullptr);
+    // Where the selected element lies on the page, for "Zoom to Selection".
+    void setSelectionRect(std::function<std::optional<QRectF>()> fn) { selectionRect_ = std::move(fn); }
     ToolButton* selectTool() const { return select_; }
     ToolButton* handTool() const { return hand_; }
     ToolButton* insertTool() const { return insert_; }
     ToolButton* themeButton() const { return theme_; }
-    ScaleLabel* scaleLabel() const { return scale_; }
+    // The zoom label as shown now (it is built again on hover).
+    ScaleLabel* scaleLabel() const;
+    lumen::LumenPopupMenu* scaleMenu() const { return scaleMenu_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -112,7 +125,9 @@ private:
     ToolButton* hand_;
     ToolButton* insert_;
     ToolButton* theme_;
-    ScaleLabel* scale_;
+    lumen::LumenPopupMenu* scaleMenu_;
+    QString scaleText_ = "100%";
+    std::function<std::optional<QRectF>()> selectionRect_;
 };
 
 // A side column on the surface colour, 260 wide, with a heading; it holds the

@@ -47,6 +47,10 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
     canvas_ = new EditorCanvas(container_, ids_, centre_);
     centreLayout->addWidget(canvas_);
     tools_ = new ToolsPanel(container_, centre_);
+    QPointer<EditorCanvas> canvas(canvas_);
+    tools_->setSelectionRect([canvas]() -> std::optional<QRectF> {
+        return canvas ? canvas->selectedPageRect() : std::nullopt;
+    });
     tools_->raise();
     centre_->installEventFilter(this);
     properties_ = new SideColumn("Properties", editor_);

@@ -6,6 +6,8 @@
 #include "atrium/editor/presentation_page.hpp"
 
 #include "keystone/core/error_handler.hpp"
+#include "lumen/components/context_menu.hpp"
+#include "lumen/components/popup_menu.hpp"
 #include "lumen/fonts.hpp"
 #include "plinth/drag.hpp"
 
@@ -44,7 +46,10 @@ protected:
     }
 
     EditorCanvas* canvas() const { return page->canvas(); }
-    QString label() const { return page->toolsPanel()->scaleLabel()->text(); }
+    QString label() const {
+        auto* l = page->toolsPanel()->scaleLabel();
+        return l ? l->text() : QString();
+    }
     QWindow* handle() const { return window->windowHandle(); }
     QPoint at(QWidget* w, QPointF p) const { return w->mapTo(window.get(), p.toPoint()); }
     QPoint onCanvas(QPointF p) const { return at(canvas(), p); }
@@ -109,6 +114,32 @@ TEST_F(EditorCanvasTest, ShortcutsZoomTheCanvasAndSpaceHoldsTheHand) {
         key(s.key, s.mods);
         EXPECT_EQ(label(), s.label) << s.key;
     }
+
+    // The scale menu above the label: "Zoom to Selection" fits the frame when nothing is selected.
+    const QPoint trigger = at(page->toolsPanel()->scaleMenu(), page->toolsPanel()->scaleMenu()->rect().center());
+    move(trigger);
+    click(trigger);
+    ASSERT_TRUE(page->toolsPanel()->scaleMenu()->isOpen());
+    lumen::LumenMenuEntry* zoomToSelection = nullptr;
+    QStringList titles;
+    for (auto* e : page->toolsPanel()->scaleMenu()->menu()->findChildren<lumen::LumenMenuEntry*>()) {
+        titles << e->item().title();
+        if (e->item().title() == "Zoom to Selection") zoomToSelection = e;
+    }
+    EXPECT_EQ(titles, (QStringList{"Zoom In", "Zoom Out", "Zoom to 100%", "Zoom to Fit", "Zoom to Selection"}));
+    ASSERT_NE(zoomToSelection, nullptr);
+    const QPoint entry = at(zoomToSelection, zoomToSelection->rect().center());
+    EXPECT_LT(entry.y(), trigger.y());  // the menu opens above the label
+    move(entry);
+    click(entry);
+    EXPECT_EQ(label(), "73%");
+    ASSERT_TRUE(waitUntil([&] { return !page->toolsPanel()->scaleMenu()->isOpen(); }));
+    key(Qt::Key_1, Qt::ControlModifier);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    ASSERT_EQ(label(), "37%");
+    key(Qt::Key_0, Qt::ControlModifier);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    ASSERT_EQ(label(), "50%");
 
     // The frame's corner stays put while zooming with the keys.
     const QPointF corner = canvas()->frameRect().topLeft();
