@@ -1,6 +1,7 @@
 // The editor page driven by real input events in a shown, active window,
 // against the stateful test server, with Bob following from his own store.
 #include "atrium/editor/editor_canvas.hpp"
+#include "atrium/editor/editor_edits.hpp"
 #include "atrium/editor/editor_fixture.hpp"
 #include "atrium/editor/editor_panels.hpp"
 #include "atrium/editor/presentation_page.hpp"
@@ -309,6 +310,50 @@ TEST_F(EditorCanvasTest, ARefusedDeleteRestoresTheElementWithItsChildrenAndShows
     ASSERT_TRUE(waitUntil([&] { return !bobStore->element(project.id, ids[2]) && !bobStore->element(project.id, ids[1]); }));
     EXPECT_FALSE(canvas()->elementScreenRect(ids[1]));
     EXPECT_TRUE(canvas()->elementScreenRect(ids[0]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorCanvasTest, AViewerSelectsButGetsNoHandlesDropsOrDeletes) {
+    boot();
+    bob = peer("bob@example.com");
+    // Bob's project with a container on its home page; Ada only views it.
+    project = await(bob->api->createProject({"Bob's"})).value();
+    auto made = newLayoutSteps(project.id);
+    layout = std::get<keystone::Layout>(made.front().layoutElement()->variant());
+    home = std::get<keystone::Page>(made.back().layoutElement()->variant());
+    Element box = newElement("ele_box", ElementType::container, layout.id, home.id, std::nullopt);
+    made.push_back(ProjectDataAction::save(box));
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(project.id, made)));
+    ASSERT_TRUE(await(bob->api->inviteNewMembers(project.id, {{me.email}, MemberRole::viewer})));
+    ASSERT_TRUE(await(api->acceptProjectInvitation(project.id)));
+    projectVm = container->read(projectViewModelProvider, std::optional(project.id));
+    openEditor();
+    ASSERT_TRUE(waitUntil([&] { return view->state().value && view->state().value->element; }));
+    ASSERT_FALSE(view->state().value->authMember.canEdit());
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    key(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(box.id).has_value(); }));
+    const QRectF rect = *canvas()->elementScreenRect(box.id);
+    const std::size_t before = transactions().size();
+    const auto storedBefore = stored(box.id);
+
+    click(onCanvas(rect.center()));  // looking is allowed
+    ASSERT_TRUE(form->state().value.element);
+    const QPoint handle = onCanvas(QPointF(rect.right(), rect.center().y()));
+    move(handle);
+    EXPECT_NE(canvas()->cursor().shape(), Qt::SizeHorCursor);
+    press(handle);
+    move(handle + QPoint(30, 0));
+    release(handle + QPoint(30, 0));
+    key(Qt::Key_Delete);
+    ASSERT_NO_FATAL_FAILURE(dragTile("Text", canvas()->elementScreenRect(box.id)->center()));
+    QTest::qWait(200);
+    EXPECT_EQ(transactions().size(), before);
+    EXPECT_EQ(stored(box.id), storedBefore);
+    EXPECT_EQ(canvas()->elementPageRect(box.id)->size(), QSizeF(100, 100));
 }
 
 }  // namespace
