@@ -9,6 +9,7 @@
 #include "keystone/preview/element_values.hpp"
 #include "keystone/preview/stack_node.hpp"
 
+#include "lumen/animation.hpp"
 #include "lumen/lumen.hpp"
 #include "plinth/drag.hpp"
 #include "plinth/platforms.hpp"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -59,6 +61,13 @@ EditorCanvas::EditorCanvas(ProviderContainer& container, PresentationIds ids, QW
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    frameAnimation_ = new QVariantAnimation(this);
+    frameAnimation_->setDuration(300);
+    frameAnimation_->setEasingCurve(QEasingCurve::InOutQuint);
+    connect(frameAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        frameSize_ = v.toSizeF();
+        relayout();
+    });
     view_ = container_.read(presentationViewModelProvider, ids_);
     form_ = container_.read(presentationFormViewModelProvider, ids_);
     details_ = container_.read(presentationDetailsModelProvider);
@@ -110,7 +119,7 @@ bool EditorCanvas::mayEdit() const { return state_ && state_->authMember.canEdit
 
 QSizeF EditorCanvas::windowSize() const { return window() ? QSizeF(window()->size()) : QSizeF(size()); }
 
-QRectF EditorCanvas::frameRect() const { return shown_.transform.mapRect(QRectF(QPointF(), shown_.pageSize)); }
+QRectF EditorCanvas::frameRect() const { return shown_.transform.mapRect(QRectF(QPointF(), frameSize_)); }
 
 std::optional<QRectF> EditorCanvas::elementPageRect(std::string_view id) const {
     const auto* entry = index_.find(id);
@@ -153,7 +162,16 @@ void EditorCanvas::onForm(const PresentationFormViewModel::State& state) {
 void EditorCanvas::onDetails(const PresentationDetailsState& state) {
     const bool preview = state.uiState != shown_.uiState || state.pageSize != shown_.pageSize;
     const bool cursor = state.cursor != shown_.cursor || state.dragging != shown_.dragging;
+    const QSizeF from = frameSize_;
     shown_ = state;
+    frameAnimation_->stop();
+    if (!from.isEmpty() && from != state.pageSize && lumen::animationsEnabled() && isVisible()) {
+        frameAnimation_->setStartValue(from);
+        frameAnimation_->setEndValue(state.pageSize);
+        frameAnimation_->start();
+    } else {
+        frameSize_ = state.pageSize;
+    }
     if (preview) rebuild();
     else update();
     if (cursor) updateCursor(mapFromGlobal(QCursor::pos()));
@@ -190,9 +208,17 @@ void EditorCanvas::rebuild() {
             std::vector<preview::StackChild> children;
             if (root) children.push_back({std::move(root), {}});
             frame_ = std::make_unique<preview::ZStackNode>(std::move(children));
-            frame_->layout(preview::BoxConstraints::tight(shown_.pageSize));
+            frame_->layout(preview::BoxConstraints::tight(frameSize_));
             index_ = preview::ElementIndex(*frame_);
         }
+    }
+    update();
+}
+
+void EditorCanvas::relayout() {
+    if (frame_) {
+        frame_->layout(preview::BoxConstraints::tight(frameSize_));
+        index_ = preview::ElementIndex(*frame_);
     }
     update();
 }
@@ -205,7 +231,7 @@ void EditorCanvas::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.save();
     p.setTransform(shown_.transform);
-    const QRectF page(QPointF(), shown_.pageSize);
+    const QRectF page(QPointF(), frameSize_);
     p.fillRect(page, pageFill_);
     p.setClipRect(page);
     if (frame_) frame_->paint(p);
@@ -255,7 +281,7 @@ std::optional<Handle> EditorCanvas::handleAt(QPointF at) const {
 std::optional<std::optional<std::string>> EditorCanvas::dropParentAt(QPointF at) const {
     if (!state_ || !mayEdit()) return std::nullopt;
     const QPointF page = shown_.toPage(at);
-    if (!QRectF(QPointF(), shown_.pageSize).contains(page)) return std::nullopt;
+    if (!QRectF(QPointF(), frameSize_).contains(page)) return std::nullopt;
     if (!state_->element) return std::optional<std::string>();  // the empty page takes its root
     const auto ids = elementsAt(at);
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)

@@ -40,6 +40,8 @@ namespace keystone::preview {
 class ElementRenderer;
 }
 
+class QVariantAnimation;
+
 namespace atrium {
 
 class EditorCanvas : public QWidget {
@@ -85,6 +87,8 @@ private:
     void onForm(const PresentationFormViewModel::State& state);
     void onDetails(const PresentationDetailsState& state);
     void rebuild();
+    // Lays the render tree out again in the frame as shown now.
+    void relayout();
     void setHover(std::vector<std::string> ids);
     void updateCursor(QPointF at);
     bool mayEdit() const;
@@ -113,6 +117,9 @@ private:
     keystone::preview::NodePtr frame_;
     keystone::preview::ElementIndex index_;
     QColor pageFill_;
+    // The frame as drawn: it eases to a new device size over 300 ms.
+    QSizeF frameSize_;
+    QVariantAnimation* frameAnimation_ = nullptr;
     int rebuilds_ = 0;
 
     Gesture gesture_ = Gesture::none;

@@ -184,6 +184,11 @@ TEST_F(EditorCanvasTest, ShortcutsZoomTheCanvasAndSpaceHoldsTheHand) {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas(), &pan);
     EXPECT_EQ(canvas()->frameRect().topLeft(), topLeft + QPointF(0, -30));
+
+    // Another breakpoint gives the frame its device size (at once while animations are off).
+    details->updateUiState("breakpoint", "tablet");
+    key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(canvas()->frameRect().size(), QSizeF(1133, 744));
 }
 
 TEST_F(EditorCanvasTest, DraggedKindsBecomeElementsThatReachTheOtherMember) {
