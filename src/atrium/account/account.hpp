@@ -75,6 +75,7 @@ public:
     RealtimeSocket& socket() override { return socket_; }
 
     warden::Warden& warden() const { return *warden_; }
+    const std::shared_ptr<warden::Warden>& wardenPtr() const { return warden_; }
 
 private:
     std::shared_ptr<warden::Warden> warden_;
