@@ -32,6 +32,18 @@ constexpr int kStepWidth = 460;
 constexpr int kFootnoteWidth = 420;
 constexpr sprig::Millis kLimitToast{std::chrono::seconds{8}};
 
+// A one-pixel rule in the base border colour.
+class Rule : public QWidget {
+public:
+    explicit Rule(Qt::Orientation o) {
+        if (o == Qt::Horizontal) setFixedHeight(1);
+        else setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).border.base); }
+};
+
 TextStyle titleStyle(const QWidget* w, int weight) {
     TextStyle s = lumen::Lumen::text(w).title;
     s.font.setWeight(QFont::Weight(weight));
@@ -93,15 +105,9 @@ AuthEmailComponent::AuthEmailComponent(Actions actions, QWidget* parent) : QWidg
     col->addWidget(start_);
 
     auto* orRow = new QHBoxLayout;
-    auto line = [] {
-        auto* l = new QFrame;
-        l->setFrameShape(QFrame::HLine);
-        l->setFixedHeight(1);
-        return l;
-    };
-    orRow->addWidget(line(), 1);
+    orRow->addWidget(new Rule(Qt::Horizontal), 1);
     orRow->addWidget(grey("OR"));
-    orRow->addWidget(line(), 1);
+    orRow->addWidget(new Rule(Qt::Horizontal), 1);
     col->addLayout(orRow);
 
     google_ = LumenButton::outline("Continue with Google",
@@ -278,10 +284,7 @@ AuthPage::AuthPage(std::shared_ptr<AuthViewModel> viewModel, AuthPageOptions opt
     left_ = new QWidget(this);
     left_->setAutoFillBackground(false);
     split->addWidget(left_, 1);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedWidth(1);
-    split->addWidget(divider);
+    split->addWidget(new Rule(Qt::Vertical));
     split->addWidget(new QWidget(this), 1);
 
     auto* col = new QVBoxLayout(left_);
@@ -349,7 +352,12 @@ AuthPage::AuthPage(std::shared_ptr<AuthViewModel> viewModel, AuthPageOptions opt
         base.setPath(base.path().chopped(base.path().endsWith('/') ? 1 : 0) + "/" + which);
         options_.openUrl(base);
     });
-    col->addWidget(footnote_, 0, Qt::AlignHCenter);
+    // Full width of its row, so the wrapped text gets the height it needs.
+    auto* footRow = new QHBoxLayout;
+    footRow->addStretch(1);
+    footRow->addWidget(footnote_, 100);
+    footRow->addStretch(1);
+    col->addLayout(footRow);
 
     vm_->initialize();
     sub_ = vm_->changes().subscribe([this](const AuthViewModel::State& s) { follow(s); });
