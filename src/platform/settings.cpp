@@ -25,7 +25,8 @@ QString pick(const QStringList& args, const QString& option, const char* envName
 
 Settings Settings::defaults() {
     return {QStringLiteral(FW_DEFAULT_SERVER_URL), QStringLiteral(FW_DEFAULT_SOCKET_URL),
-            QStringLiteral(FW_DEFAULT_WEB_DOMAIN), QStringLiteral(FW_DEFAULT_WEB_FONTS_URL), QString()};
+            QStringLiteral(FW_DEFAULT_WEB_DOMAIN), QStringLiteral(FW_DEFAULT_WEB_FONTS_URL), QString(),
+            QStringLiteral(FW_DEFAULT_WEB_SITE_URL), QStringLiteral(FW_DEFAULT_UPDATE_MANIFEST_URL)};
 }
 
 Settings Settings::resolve(const QStringList& args) {
@@ -34,7 +35,9 @@ Settings Settings::resolve(const QStringList& args) {
             pick(args, "--socket-url", "FRAMEWRIGHT_SOCKET_URL", d.socketUrl),
             pick(args, "--web-domain", "FRAMEWRIGHT_WEB_DOMAIN", d.webDomain),
             pick(args, "--web-fonts-url", "FRAMEWRIGHT_WEB_FONTS_URL", d.webFontsUrl),
-            pick(args, "--ip-lookup-url", "FRAMEWRIGHT_IP_LOOKUP_URL", d.ipLookupUrl)};
+            pick(args, "--ip-lookup-url", "FRAMEWRIGHT_IP_LOOKUP_URL", d.ipLookupUrl),
+            pick(args, "--web-site-url", "FRAMEWRIGHT_WEB_SITE_URL", d.webSiteUrl),
+            pick(args, "--update-manifest-url", "FRAMEWRIGHT_UPDATE_MANIFEST_URL", d.updateManifestUrl)};
 }
 
 }  // namespace platform

@@ -13,10 +13,12 @@ struct Settings {
     QString webDomain;  // host of the account callback addresses
     QString webFontsUrl;  // base address of the web-font files; empty: fonts are not fetched
     QString ipLookupUrl;  // IP-geolocation service of the sessions list; empty: no look-ups
+    QString webSiteUrl;   // the product's web site, with the terms ("/terms") and privacy ("/privacy") pages
+    QString updateManifestUrl;  // the update archive manifest; empty: no update checks
 
     // `args` are the program's arguments (argv[0] first); recognises
-    // --server-url, --socket-url, --web-domain, --web-fonts-url and --ip-lookup-url,
-    // as "--opt value" or "--opt=value".
+    // --server-url, --socket-url, --web-domain, --web-fonts-url, --ip-lookup-url,
+    // --web-site-url and --update-manifest-url, as "--opt value" or "--opt=value".
     static Settings resolve(const QStringList& args);
     static Settings defaults();
 };

@@ -19,4 +19,9 @@ TEST(Settings, OptionsWinOverEnvironmentWhichWinsOverDefaults) {
     EXPECT_TRUE(d.ipLookupUrl.isEmpty());  // address look-ups are off unless configured
     EXPECT_EQ(platform::Settings::resolve({"framewright", "--ip-lookup-url=https://geo.example"}).ipLookupUrl,
               "https://geo.example");
+    const auto more = platform::Settings::resolve(
+        {"framewright", "--web-site-url", "https://www.example", "--update-manifest-url=https://dl.example/a.json"});
+    EXPECT_EQ(more.webSiteUrl, "https://www.example");
+    EXPECT_EQ(more.updateManifestUrl, "https://dl.example/a.json");
+    EXPECT_TRUE(d.updateManifestUrl.isEmpty());  // no update checks unless configured
 }
