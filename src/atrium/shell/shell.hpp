@@ -2,6 +2,8 @@
 // What the project state needs of the application shell: navigation and the
 // workspace tabs. The shell implements these; tests use fakes.
 
+#include "atrium/shell/routes.hpp"
+
 #include <QCoro/QCoroTask>
 
 #include <optional>
@@ -22,7 +24,8 @@ public:
 };
 
 // The project whose routes hold `location` ("/projects/<id>" and below), its
-// id decoded; none for any other location.
+// id decoded; none for any other location, and for the placeholder id
+// "project" that stands for no chosen project.
 std::optional<std::string> projectOfLocation(std::string_view location);
 
 // The strip of open workspace tabs.
@@ -31,22 +34,6 @@ public:
     virtual ~WorkspaceTabs() = default;
     // Removes every open tab; completes once they are gone.
     virtual QCoro::Task<void> clearTabs() = 0;
-};
-
-// The list of a project's layouts: "/projects/<id>/layouts", the id encoded as
-// one URI component.
-struct LayoutsRoute {
-    std::string projectId;
-    std::string location() const;
-};
-
-// The visual editor with one page or component of a layout open:
-// "/projects/<id>/layouts/<layoutId>/presentation/<id>", each encoded.
-struct PresentationRoute {
-    std::string projectId;
-    std::string layoutId;
-    std::string id;
-    std::string location() const;
 };
 
 }  // namespace atrium

@@ -55,8 +55,8 @@ protected:
     // already started ends before the first read.
     void bootSignedOut() {
         boot("");
-        container.reset();
-        session.reset();
+        atrium->container.reset();
+        container = nullptr;
         EXPECT_TRUE(stored().empty());
     }
     std::size_t rows(const std::string& sql) {

@@ -18,6 +18,8 @@ TEST(ProjectOfLocation, NamesTheProjectWhoseRoutesHoldTheLocation) {
         {"/projects/", std::nullopt},
         {"/auth/verify", std::nullopt},
         {"/projectsx/p1", std::nullopt},
+        {"/projects/project/layouts", std::nullopt},  // the placeholder: no project chosen
+        {"/projects/project_1/layouts", "project_1"},
     };
     for (const auto& c : cases) EXPECT_EQ(projectOfLocation(c.location), c.project) << c.location;
 

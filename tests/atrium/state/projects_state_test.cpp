@@ -37,7 +37,8 @@ protected:
         sub = {};
         std::weak_ptr<ProjectsProvider> gone = list;
         list.reset();
-        container.reset();
+        if (atrium) atrium->container.reset();
+        container = nullptr;
         // A check still waiting for its second holds the provider and the account client: let it end.
         EXPECT_TRUE(waitUntil([&] {
             clock.advance(sprig::Millis(1000));

@@ -5,6 +5,7 @@
 // Other members act through their own HTTP client and socket.
 
 #include "atrium/account/account.hpp"
+#include "atrium/app/atrium.hpp"
 #include "atrium/repositories/preferences_repository.hpp"
 #include "atrium/repositories/project_data_repository.hpp"
 #include "atrium/repositories/project_repository.hpp"
@@ -86,6 +87,7 @@ inline keystone::Folder folder(const std::string& id, const std::string& layoutI
 
 class AtriumStateTest : public wardentest::WardenTest {
 protected:
+    std::shared_ptr<Atrium> atrium;  // the composition root, as the program builds it
     std::shared_ptr<warden::Warden> warden;
     std::shared_ptr<WardenAccount> account;
     std::optional<AtriumDatabase> db;
@@ -98,17 +100,20 @@ protected:
     std::shared_ptr<FakeRouter> router = std::make_shared<FakeRouter>();
     std::shared_ptr<FakeTabs> tabs = std::make_shared<FakeTabs>();
     std::shared_ptr<SessionSync> session;
-    std::unique_ptr<ProviderContainer> container;
+    ProviderContainer* container = nullptr;
     keystone::WardenUser me;
 
     void TearDown() override {
-        container.reset();
+        container = nullptr;
         session.reset();
         projects.reset();
         projectData.reset();
         preferences.reset();
+        toasts.reset();
+        api.reset();
         db.reset();
         account.reset();
+        atrium.reset();
         // Work still in flight (a sign-out) holds the client a little longer;
         // only one may exist at a time.
         std::weak_ptr<warden::Warden> gone = warden;
@@ -117,37 +122,47 @@ protected:
         wardentest::WardenTest::TearDown();
     }
 
-    // Signs `email` in, builds the repositories and the state, and waits until
-    // the cache is the user's and the socket is up again.
+    // The composition root's options for a run against the test server.
+    AtriumOptions atriumOptions(bool scriptedApi = false) {
+        AtriumOptions o;
+        o.settings = platform::Settings::defaults();
+        o.settings.serverUrl = server.baseUrl();
+        o.settings.socketUrl = server.baseUrl();
+        o.settings.webDomain = QStringLiteral("https://app.example.com");
+        o.settings.ipLookupUrl.clear();
+        o.settings.webFontsUrl.clear();
+        o.account = options(server.baseUrl());
+        o.clock = &clock;
+        if (scriptedApi) {
+            if (!scripted) scripted = std::make_unique<TestServer>();
+            o.projectServerUrl = scripted->baseUrl();
+        }
+        o.router = router;
+        o.tabs = tabs;
+        return o;
+    }
+
+    // Builds the composition root, signs `email` in, and waits until the
+    // cache is the user's and the socket is up again.
     void boot(const std::string& email = "ada@example.com", bool scriptedApi = false) {
-        warden = start();
-        ASSERT_TRUE(warden);
-        if (!email.empty()) me = toMemberUser(signIn(*warden, email).user);
-        account = std::make_shared<WardenAccount>(warden);
-        db.emplace(AtriumDatabase::open());
-        if (scriptedApi) scripted = std::make_unique<TestServer>();
-        api = warden::ProjectApi::create(client, scripted ? scripted->baseUrl() : QString()).value();
-        preferences = std::make_shared<PreferencesLocalRepository>(*db);
-        projects = std::make_shared<ProjectRepository>(std::make_shared<ProjectLocalRepository>(*db),
-                                                       std::make_shared<ProjectRemoteRepository>(account, api));
-        projectData = std::make_shared<ProjectDataRepository>(
-            std::make_shared<ProjectDataLocalRepository>(*db), std::make_shared<ProjectDataRemoteRepository>(account, api));
-        toasts = std::make_shared<keystone::Toasts>(clock);
-        session = std::make_shared<SessionSync>(account, *db, projects, projectData);
-        session->start();
-        container = std::make_unique<ProviderContainer>();
-        container->provide(atriumProvider, std::make_shared<AtriumServices>(AtriumServices{
-                                               .account = account,
-                                               .session = session,
-                                               .preferences = preferences,
-                                               .project = projects,
-                                               .projectData = projectData,
-                                               .toasts = toasts,
-                                               .router = router,
-                                               .tabs = tabs,
-                                               .clock = &clock,
-                                           }));
-        if (!email.empty()) settle();
+        atrium = Atrium::create(atriumOptions(scriptedApi));
+        auto built = await(atrium->initialize());
+        ASSERT_TRUE(built.has_value()) << built.error().message;
+        warden = atrium->warden;
+        client = atrium->httpClient;
+        account = atrium->account;
+        db.emplace(*atrium->database);
+        api = atrium->projectApi;
+        preferences = atrium->preferences;
+        projects = atrium->project;
+        projectData = atrium->projectData;
+        toasts = atrium->toasts;
+        session = atrium->session;
+        container = atrium->container.get();
+        if (!email.empty()) {
+            me = toMemberUser(signIn(*warden, email).user);
+            settle();
+        }
     }
 
     // Waits until the cache belongs to the signed-in user and the socket is back.
