@@ -1,3 +1,12 @@
-#include "atrium/application.hpp"
+#include "runner/runner.hpp"
 
-int main(int argc, char** argv) { return atrium::runApplication(argc, argv); }
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Framewright"));
+    QApplication::setOrganizationName(QStringLiteral("Framewright"));
+    // Matches framewright.desktop, so the window is grouped with its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral("framewright"));
+    return runner::run(app);
+}

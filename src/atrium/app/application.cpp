@@ -1,0 +1,39 @@
+#include "atrium/app/application.hpp"
+
+#include "atrium/app/main_window.hpp"
+#include "atrium/shell/router.hpp"
+#include "atrium/shell/shell_controller.hpp"
+#include "atrium/shell/tabs.hpp"
+
+#include "platform/file_picker.hpp"
+
+namespace atrium {
+
+Application::Application(AtriumOptions options) : atrium_(Atrium::create(std::move(options))) {}
+
+QCoro::Task<sprig::Result<void>> Application::initialize() {
+    auto initializing = atrium_->initialize();
+    auto built = co_await initializing;
+    if (!built) co_return std::unexpected(built.error());
+    window_ = std::make_unique<MainWindow>(*atrium_);
+    shell_ = std::make_unique<ShellController>(atrium_->router, atrium_->tabs, atrium_->currentUser,
+                                               atrium_->appLinks, atrium_->settings().webDomain);
+    QObject::connect(shell_.get(), &ShellController::linkOpened, window_.get(), &MainWindow::bringToFront);
+    if (auto* dialogs = dynamic_cast<platform::DialogFilePicker*>(atrium_->filePicker.get()))
+        dialogs->setParent(window_.get());
+    co_return sprig::Result<void>{};
+}
+
+Application::~Application() {
+    if (!window_) return;
+    if (auto* dialogs = dynamic_cast<platform::DialogFilePicker*>(atrium_->filePicker.get())) dialogs->setParent(nullptr);
+    shell_.reset();
+    window_.reset();
+}
+
+void Application::show() {
+    window_->bringToFront();
+    atrium_->router->start();
+}
+
+}  // namespace atrium

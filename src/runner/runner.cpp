@@ -1,0 +1,76 @@
+#include "runner/runner.hpp"
+
+#include "atrium/app/application.hpp"
+#include "atrium/app/main_window.hpp"
+
+#include "lumen/fonts.hpp"
+#include "platform/app_links.hpp"
+#include "platform/single_instance.hpp"
+#include "store/database.hpp"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QCryptographicHash>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace runner {
+
+QStringList linksIn(const QStringList& arguments) {
+    const QString prefix = QString::fromLatin1(platform::kAppLinkScheme.data(),
+                                               static_cast<qsizetype>(platform::kAppLinkScheme.size())) +
+                           u':';
+    QStringList links;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (arguments[i].startsWith(prefix, Qt::CaseInsensitive)) links << arguments[i];
+    return links;
+}
+
+QString instanceName() {
+    const QByteArray folder = QByteArray::fromStdString(store::dataDirectory().string());
+    return QStringLiteral("framewright-") +
+           QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+int run(QApplication& app, const RunOptions& options) {
+    const QStringList arguments = options.arguments.isEmpty() ? QApplication::arguments() : options.arguments;
+    const QStringList links = linksIn(arguments);
+
+    // Before anything opens the stores: a running instance takes the links.
+    platform::SingleInstance instance(instanceName(), options.instanceFolder);
+    switch (instance.start(links)) {
+    case platform::SingleInstance::Role::forwarded: return 0;
+    case platform::SingleInstance::Role::failed:
+        std::fputs("Framewright is already running and did not take the link.\n", stderr);
+        return 1;
+    case platform::SingleInstance::Role::first: break;
+    }
+
+    if (!lumen::loadFonts()) std::fputs("A bundled font failed to load; the system's fonts stand in.\n", stderr);
+
+    auto inbox = std::make_shared<platform::AppLinkInbox>();
+    for (const QString& link : links) inbox->deliver(link);
+    QObject::connect(&instance, &platform::SingleInstance::linkReceived, &instance,
+                     [inbox](const QString& link) { inbox->deliver(link); });
+
+    atrium::AtriumOptions atriumOptions;
+    atriumOptions.settings = platform::Settings::resolve(arguments);
+    atriumOptions.appLinks = inbox;
+    if (options.adjust) options.adjust(atriumOptions);
+    atrium::Application application(std::move(atriumOptions));
+    const auto created = QCoro::waitFor(application.initialize());
+    if (!created) {
+        QMessageBox::critical(nullptr, QStringLiteral("Framewright"),
+                              QStringLiteral("Framewright could not start: %1")
+                                  .arg(QString::fromStdString(created.error().message)));
+        return 1;
+    }
+    QObject::connect(&instance, &platform::SingleInstance::activated, &application.window(),
+                     &atrium::MainWindow::bringToFront);
+    application.show();
+    if (options.started) options.started(application);
+    return app.exec();
+}
+
+}  // namespace runner

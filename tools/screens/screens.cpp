@@ -1,0 +1,195 @@
+// fw_screens --out DIR [--route NAME]... [--list]
+//
+// Starts the program offscreen against the stateful test server (tests/server),
+// signs a user in, seeds a small project, then shows every route the program
+// has and writes a PNG of the window for each, light and dark:
+// DIR/<RouteName>-light.png and DIR/<RouteName>-dark.png.
+//
+// Routes whose screen is still to come show their placeholder. A screen that
+// needs more seeded data adds it in seed() below.
+
+#include "atrium/app/atrium.hpp"
+#include "atrium/app/main_window.hpp"
+#include "atrium/shell/router.hpp"
+#include "atrium/shell/shell_controller.hpp"
+#include "atrium/shell/tabs.hpp"
+
+#include "lumen/animation.hpp"
+#include "lumen/fonts.hpp"
+#include "lumen/theme.hpp"
+#include "platform/credentials.hpp"
+#include "support/test_server.hpp"
+#include "warden/project/project_api.hpp"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace atrium;
+
+namespace {
+
+struct Shot {
+    std::string name;      // the route name, also the file name
+    std::string location;  // where the router goes
+    bool signedIn;         // shown to a signed-in user with a name, else signed out
+};
+
+// One location per route; `p` and `l` are the seeded project and layout.
+std::vector<Shot> shots(const std::string& p, const std::string& l) {
+    return {
+        {"AuthRoute", AuthRoute{}.location(), false},
+        {"VerificationRoute", VerificationRoute{"screens"}.location(), false},
+        {"ChangeEmailVerificationRoute", ChangeEmailVerificationRoute{"screens"}.location(), true},
+        {"DeleteAccountVerificationRoute", DeleteUserVerificationRoute{"screens"}.location(), true},
+        {"LayoutsRoute", LayoutsRoute{p}.location(), true},
+        {"ProjectGeneralSettingsRoute", ProjectGeneralSettingsRoute{p}.location(), true},
+        {"ProjectTeamSettingsRoute", ProjectTeamSettingsRoute{p}.location(), true},
+        {"FeedbacksRoute", FeedbacksRoute{p}.location(), true},
+        {"LayoutRoute", LayoutShellRoute{p, l}.location(), true},
+        {"BasePresentationRoute", BasePresentationRoute{p, l}.location(), true},
+        {"PresentationRoute", PresentationRoute{p, l, "page_home"}.location(), true},
+        {"BaseStructureRoute", BaseStructureRoute{p, l}.location(), true},
+        {"StructureRoute", StructureRoute{p, l, "structure_user"}.location(), true},
+        {"BaseApiRoute", BaseApiRoute{p, l}.location(), true},
+        {"ApiRoute", ApiRoute{p, l, "api_users"}.location(), true},
+        {"FunctionRoute", FunctionRoute{p, l}.location(), true},
+        {"CodeRoute", CodeRoute{p, l, std::nullopt}.location(), true},
+        {"LayoutGeneralSettingsRoute", LayoutGeneralSettingsRoute{p, l}.location(), true},
+        {"LayoutAssetsSettingsRoute", LayoutAssetsSettingsRoute{p, l}.location(), true},
+    };
+}
+
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+bool fail(const char* what) {
+    std::fprintf(stderr, "fw_screens: %s\n", what);
+    return false;
+}
+
+// The token of the last sign-in mail to `email`.
+std::string mailedToken(fwtest::TestServer& server, const std::string& email) {
+    const auto mails = server.control("GET", "/__control/mails");
+    for (auto it = mails.rbegin(); it != mails.rend(); ++it)
+        if ((*it)["to"] == email && (*it)["purpose"] == "sign-in")
+            return QUrlQuery(QUrl(QString::fromStdString((*it)["text"].get<std::string>())))
+                .queryItemValue("token", QUrl::FullyDecoded)
+                .toStdString();
+    return {};
+}
+
+// Signs Ada in with a name and gives her one project; returns its id.
+std::string seed(Atrium& atrium, fwtest::TestServer& server) {
+    const std::string email = "ada@example.com";
+    if (!await(atrium.warden->signIn().magicLink(email))) return {};
+    if (!await(atrium.warden->magicLink().verify(mailedToken(server, email)))) return {};
+    if (!await(atrium.warden->user().updateName("Ada", std::string("Lovelace")))) return {};
+    auto project = await(atrium.projectApi->createProject({"Shop"}));
+    if (!project) return {};
+    fwtest::waitUntil([&] { return atrium.currentUser->value().hasFirstName(); }, 10000);
+    return project->id;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("FW_TEST_SERVER_DIR")) qputenv("FW_TEST_SERVER_DIR", FW_TEST_SERVER_DIR);
+    QTemporaryDir data;
+    qputenv("FRAMEWRIGHT_DATA_DIR", data.path().toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("fw_screens"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders every route of the program to PNG files."));
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder the PNG files go to."),
+                                       QStringLiteral("dir"));
+    const QCommandLineOption routeOption(QStringLiteral("route"), QStringLiteral("Only this route (repeatable)."),
+                                         QStringLiteral("name"));
+    const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the routes and exit."));
+    parser.addOptions({outOption, routeOption, listOption});
+    parser.process(app);
+    if (parser.isSet(listOption)) {
+        for (const Shot& s : shots("p", "l")) std::printf("%s\n", s.name.c_str());
+        return 0;
+    }
+    if (!parser.isSet(outOption)) return fail("--out DIR is required"), 2;
+    const QDir out(parser.value(outOption));
+    if (!QDir().mkpath(out.path())) return fail("cannot create the output folder"), 1;
+    const QStringList only = parser.values(routeOption);
+
+    if (!lumen::loadFonts()) fail("a bundled font failed to load");
+    lumen::setAnimationsEnabled(false);
+
+    fwtest::TestServer server(fwtest::TestServer::Mode::Stateful);
+    AtriumOptions options;
+    options.settings = platform::Settings::defaults();
+    options.settings.serverUrl = options.settings.socketUrl = server.baseUrl();
+    options.settings.webFontsUrl.clear();
+    options.settings.ipLookupUrl.clear();
+    options.account.credentials = std::make_shared<platform::FakeCredentialStore>();
+    options.account.preferences = std::make_shared<QSettings>(data.filePath("legacy.ini"), QSettings::IniFormat);
+    options.socketWait = std::chrono::seconds{2};
+    auto atrium = Atrium::create(options);
+    if (auto built = await(atrium->initialize()); !built) return fail(built.error().message.c_str()), 1;
+
+    MainWindow window(*atrium);
+    ShellController shell(atrium->router, atrium->tabs, atrium->currentUser, atrium->appLinks,
+                          atrium->settings().webDomain);
+    window.resize(1280, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) fail("the window was never exposed");
+    atrium->router->start();
+
+    int failures = 0;
+    auto render = [&](const Shot& shot) {
+        if (!only.isEmpty() && !only.contains(QString::fromStdString(shot.name))) return;
+        atrium->router->go(shot.location);
+        if (!fwtest::waitUntil([&] { return atrium->router->current().name == shot.name; }, 5000)) {
+            std::fprintf(stderr, "fw_screens: %s ended on %s\n", shot.name.c_str(),
+                         atrium->router->location().c_str());
+            ++failures;
+            return;
+        }
+        for (auto mode : {lumen::ThemeMode::light, lumen::ThemeMode::dark}) {
+            lumen::Theme::instance().setMode(mode);
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            const QString file = out.filePath(QString::fromStdString(shot.name) +
+                                              (mode == lumen::ThemeMode::light ? "-light.png" : "-dark.png"));
+            if (window.grab().save(file)) {
+                std::printf("%s\n", qPrintable(file));
+            } else {
+                std::fprintf(stderr, "fw_screens: could not write %s\n", qPrintable(file));
+                ++failures;
+            }
+        }
+    };
+
+    for (const Shot& s : shots("", ""))
+        if (!s.signedIn) render(s);
+    const std::string project = seed(*atrium, server);
+    if (project.empty()) return fail("signing in or seeding the project failed"), 1;
+    // A few open tabs, so the strip shows.
+    await(atrium->tabs->addTab(BasePresentationRoute{project, "layout_shop"}.location(), "Shop app",
+                               TabType::presentation));
+    await(atrium->tabs->addTab(LayoutGeneralSettingsRoute{project, "layout_admin"}.location(), "Admin settings",
+                               TabType::settings));
+    fwtest::waitUntil([&] { return atrium->router->current().name == "LayoutGeneralSettingsRoute"; }, 5000);
+    for (const Shot& s : shots(project, "layout_shop"))
+        if (s.signedIn) render(s);
+    return failures == 0 ? 0 : 1;
+}
