@@ -184,6 +184,14 @@ TEST_F(WindowTest, WithAStoredTokenTheNextStartLandsOnTheProjectsAndTabsKeepThei
     openWindow();
     EXPECT_EQ(storedPaths(), moved);
     ASSERT_TRUE(waitUntil([&] { return chipPaths() == moved; }));
+
+    // The home button clears the selection and shows the project's layouts.
+    click(centreOf(window->frame().bar()->strip()->chips()[1]));
+    ASSERT_TRUE(at(base + "layout_c/presentation"));
+    click(centreOf(window->frame().bar()->homeButton()));
+    ASSERT_TRUE(at("/projects/" + project.id + "/layouts"));
+    ASSERT_TRUE(waitUntil([&] { return !atrium->tabs->busy(); }));
+    EXPECT_FALSE(atrium->tabs->state().value.selectedTab.has_value());
 }
 
 TEST_F(WindowTest, AStoredDarkThemePaintsTheDarkBackground) {
