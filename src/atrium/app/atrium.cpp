@@ -21,7 +21,9 @@
 #include "platform/web_fonts.hpp"
 #include "warden/project/project_api.hpp"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDeadlineTimer>
 
 #include <stdexcept>
 
@@ -60,6 +62,15 @@ Atrium::Atrium(Private, AtriumOptions options)
       clock_(options_.clock ? options_.clock : &platform::clock()) {}
 
 Atrium::~Atrium() {
+    // Store work still in flight refers to the store and its tables: let it
+    // end first (the window closing can come before the first reads are back).
+    if (database) {
+        QDeadlineTimer deadline(std::chrono::seconds{5});
+        while (tabs && tabs->busy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto flushing = database->database().run([](store::Connection&) {});
+        (void)QCoro::waitFor(std::move(flushing));
+    }
     // View models first, then what they read.
     container.reset();
 }

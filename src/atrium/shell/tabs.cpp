@@ -81,13 +81,16 @@ void Tabs::start(sprig::Stream<UserValue> users) {
             auto clearing = self->clearTabs();
         }
     });
-    // The first read, in case the change stream is slower.
-    [](std::shared_ptr<Tabs> self) -> QCoro::Task<void> {
-        auto reading = self->repository_->getTabs();
-        auto tabs = co_await reading;
-        if (failed(tabs, "reading")) co_return;
-        if (self->state_.state().isLoading()) self->state_.setState(State::data(TabsState::of(std::move(*tabs))));
-    }(shared_from_this());
+    // The first read, in case the change stream is slower; queued like any
+    // operation, so busy() covers it.
+    auto reading = enqueue([self = shared_from_this()] { return doFirstRead(self); });
+}
+
+QCoro::Task<void> Tabs::doFirstRead(std::shared_ptr<Tabs> self) {
+    auto reading = self->repository_->getTabs();
+    auto tabs = co_await reading;
+    if (failed(tabs, "reading")) co_return;
+    if (self->state_.state().isLoading()) self->state_.setState(State::data(TabsState::of(std::move(*tabs))));
 }
 
 QCoro::Task<void> Tabs::enqueue(SerialQueue::Operation operation) { return queue_.run(std::move(operation)); }

@@ -69,6 +69,7 @@ private:
     void start(sprig::Stream<UserValue> users);
     QCoro::Task<void> enqueue(SerialQueue::Operation operation);
 
+    static QCoro::Task<void> doFirstRead(std::shared_ptr<Tabs> self);
     static QCoro::Task<void> doSelect(std::shared_ptr<Tabs> self, std::optional<std::string> id);
     static QCoro::Task<void> doAdd(std::shared_ptr<Tabs> self, std::string path, std::string name, TabType type);
     static QCoro::Task<void> doUpdate(std::shared_ptr<Tabs> self, std::string path, std::optional<std::string> name,
