@@ -33,7 +33,7 @@ protected:
         column->setSpacing(0);
         column->setAlignment(Qt::AlignTop);
         previousOpener = contextMenuOpener();
-        setContextMenuOpener([this](QWidget*, QPointF, std::vector<TreeMenuEntry> entries) {
+        setContextMenuOpener([this](QWidget*, QPointF, LumenMenuItems entries) {
             menus.push_back(entries);
         });
     }
@@ -60,15 +60,15 @@ protected:
         click(w);
         click(w);
     }
-    static std::vector<QString> titles(const std::vector<TreeMenuEntry>& entries) {
+    static std::vector<QString> titles(const LumenMenuItems& entries) {
         std::vector<QString> out;
-        for (const auto& e : entries) out.push_back(e.divider() ? "---" : e.title);
+        for (const auto& e : entries) out.push_back(e.isDivider() ? "---" : e.title());
         return out;
     }
 
     std::unique_ptr<QWidget> window;
     QVBoxLayout* column = nullptr;
-    std::vector<std::vector<TreeMenuEntry>> menus;
+    std::vector<LumenMenuItems> menus;
     ContextMenuOpener previousOpener;  // put back afterwards: the application's menus
 };
 
@@ -132,7 +132,7 @@ TEST_F(FolderTest, WithATapCallbackTheGlyphTogglesAndTheRowTaps) {
 }
 
 TEST_F(FolderTest, ContextMenuEntriesFollowEditableRenameAndItems) {
-    const std::vector<TreeMenuEntry> items = {{"Delete", [] {}}};
+    const LumenMenuItems items = {LumenContextMenuItem::single("Delete", [] {})};
     const RenameCallback rename = [](const QString&, Done done) { done(); };
     auto* withRename = add(new Folder({.name = "A", .data = 1, .items = items, .editable = true, .onRename = rename}));
     auto* noRename = add(new Folder({.name = "B", .data = 2, .items = items, .editable = true}));
@@ -151,7 +151,7 @@ TEST_F(FolderTest, ContextMenuEntriesFollowEditableRenameAndItems) {
     EXPECT_EQ(titles(menus[1]), (std::vector<QString>{"Delete"}));
     EXPECT_EQ(titles(menus[2]), (std::vector<QString>{"Rename", "---", "Delete"}));
     // "Rename" from the menu starts renaming.
-    menus[0][0].onTap();
+    menus[0][0].tap();
     EXPECT_TRUE(withRename->row()->isRenaming());
     // A file without entries has no menu, but a double tap still renames.
     doubleClick(noItems->row());
@@ -161,8 +161,11 @@ TEST_F(FolderTest, ContextMenuEntriesFollowEditableRenameAndItems) {
 TEST_F(FolderTest, TheDesignSystemsContextMenuShowsARowsEntries) {
     installTreeRowContextMenus();
     int deletes = 0;
-    auto* f = add(new Folder({.name = "A", .data = 1, .items = {{"Delete", [&] { ++deletes; }}}, .editable = true,
-                              .onRename = [](const QString&, Done done) { done(); }}));
+    const QList<ShortcutLetter> keys = {ShortcutLetter::cmd, ShortcutLetter::backspace};
+    auto* f = add(new Folder({.name = "A", .data = 1,
+                              .items = {LumenContextMenuItem::single("Delete", [&] { ++deletes; },
+                                                                     {.icon = icons::close, .shortcuts = keys})},
+                              .editable = true, .onRename = [](const QString&, Done done) { done(); }}));
     show();
     QTest::mouseClick(handle(), Qt::RightButton, {}, centre(f->row()));
     auto* box = window->findChild<LumenMenuBox*>();
@@ -171,6 +174,9 @@ TEST_F(FolderTest, TheDesignSystemsContextMenuShowsARowsEntries) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]->item().title(), "Rename");
     EXPECT_EQ(entries[1]->item().title(), "Delete");
+    // The entry reaches the menu whole: its icon and its key caps too.
+    EXPECT_EQ(entries[1]->item().icon(), std::optional<char32_t>(icons::close));
+    EXPECT_EQ(entries[1]->item().shortcuts(), std::optional<QList<ShortcutLetter>>(keys));
     EXPECT_EQ(box->findChildren<LumenMenuDivider*>().size(), 1);
     click(entries[0]);
     EXPECT_TRUE(f->row()->isRenaming());
@@ -292,7 +298,7 @@ TEST_F(FolderTest, AFolderIsRefusedByItselfAndEverythingInside) {
 
 TEST_F(FolderTest, ANonEditableFolderOpensButCannotBeDraggedOrDroppedOn) {
     auto* f = add(new Folder({.name = "A", .data = 1, .files = {file("x")},
-                              .dragTargetData = FolderDragTargetData<QString, int>{}, .items = {{"Delete", [] {}}}}));
+                              .dragTargetData = FolderDragTargetData<QString, int>{}, .items = {LumenContextMenuItem::single("Delete", [] {})}}));
     show();
     EXPECT_EQ(f->row()->findChild<plinth::DropTarget*>(), nullptr);
     click(f->row());

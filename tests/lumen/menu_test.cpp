@@ -234,7 +234,7 @@ TEST_F(MenuTest, TreeRowsOpenTheirEntriesInALumenContextMenu) {
     int duplicates = 0;
     auto* file = new LumenFile<QString>({.data = LumenIconFileData<QString>{icons::page, "Home", "home"},
                                          .onRename = [](const QString&, Done done) { done(); },
-                                         .items = {TreeMenuEntry{"Duplicate", [&] { ++duplicates; }}},
+                                         .items = {LumenContextMenuItem::single("Duplicate", [&] { ++duplicates; })},
                                          .editable = true},
                                         window.get());
     file->setGeometry(0, 0, 240, 32);

@@ -343,13 +343,8 @@ void openContextMenu(QWidget* anchor, QPointF windowPos, LumenMenuItems items, L
 }
 
 void installTreeRowContextMenus() {
-    setContextMenuOpener([](QWidget* row, QPointF windowPos, std::vector<TreeMenuEntry> entries) {
-        LumenMenuItems items;
-        for (TreeMenuEntry& e : entries) {
-            items.push_back(e.divider() ? LumenContextMenuItem::divider()
-                                        : LumenContextMenuItem::single(e.title, std::move(e.onTap), {.enabled = e.enabled}));
-        }
-        openContextMenu(row, windowPos, std::move(items));
+    setContextMenuOpener([](QWidget* row, QPointF windowPos, LumenMenuItems entries) {
+        openContextMenu(row, windowPos, std::move(entries));
     });
 }
 

@@ -50,11 +50,11 @@ QWidget* pictureOf(QWidget* w, int width) {
     return label;
 }
 
-std::vector<TreeMenuEntry> menuEntries(bool withRename, std::function<void()> rename, const std::vector<TreeMenuEntry>& items) {
-    std::vector<TreeMenuEntry> entries;
+LumenMenuItems menuEntries(bool withRename, std::function<void()> rename, const LumenMenuItems& items) {
+    LumenMenuItems entries;
     if (withRename) {
-        entries.push_back({QStringLiteral("Rename"), std::move(rename)});
-        entries.push_back({});
+        entries.push_back(LumenContextMenuItem::single(QStringLiteral("Rename"), std::move(rename)));
+        entries.push_back(LumenContextMenuItem::divider());
     }
     entries.insert(entries.end(), items.begin(), items.end());
     return entries;
@@ -297,7 +297,7 @@ FileView::FileView(QWidget* parent) : QWidget(parent), row_(new TreeRow(TreeRow:
 
 void FileView::configure(const QString& name, char32_t icon, std::function<QWidget*()> view, bool selected,
                          std::function<void()> onTap, RenameCallback onRename, int depth,
-                         std::vector<TreeMenuEntry> items, bool editable, std::function<QVariant()> payload) {
+                         LumenMenuItems items, bool editable, std::function<QVariant()> payload) {
     row_->setName(name);
     row_->setIcon(icon);
     if (view && !viewMaker_) row_->setView(view());

@@ -17,6 +17,7 @@
 // A folder keeps its open state while it stays in the tree; setOptions gives
 // it new contents (children are matched by position, so theirs stay too).
 
+#include "lumen/components/context_menu.hpp"
 #include "lumen/components/text_field.hpp"
 #include "plinth/button.hpp"
 
@@ -47,19 +48,10 @@ using Done = std::function<void()>;
 // Renames to the given name and calls `done` when it has finished.
 using RenameCallback = std::function<void(const QString& name, Done done)>;
 
-// One entry of a row's context menu. The menu itself is opened by the row's
-// owner of context menus (setContextMenuOpener); an empty title is a divider.
-struct TreeMenuEntry {
-    QString title;
-    std::function<void()> onTap = {};
-    bool enabled = true;
-    bool divider() const { return title.isEmpty() && !onTap; }
-};
-
-// Opens a context menu of `entries` at a point of the window (a secondary tap
-// or long press on a row). Set once for the application by the context-menu
-// control; rows without it open none.
-using ContextMenuOpener = std::function<void(QWidget* row, QPointF windowPos, std::vector<TreeMenuEntry> entries)>;
+// Opens a context menu of `entries` (the design system's menu entries) at a
+// point of the window (a secondary tap or long press on a row). Set once for
+// the application by the context-menu control; rows without it open none.
+using ContextMenuOpener = std::function<void(QWidget* row, QPointF windowPos, LumenMenuItems entries)>;
 void setContextMenuOpener(ContextMenuOpener opener);
 const ContextMenuOpener& contextMenuOpener();
 
@@ -180,7 +172,7 @@ struct LumenFileOptions {
     std::function<void()> onTap = {};
     RenameCallback onRename = {};
     int depth = 0;
-    std::vector<TreeMenuEntry> items = {};
+    LumenMenuItems items = {};
     bool editable = false;
 
     LumenFileOptions copyWith(int newDepth) const {
@@ -200,13 +192,13 @@ public:
 
 protected:
     void configure(const QString& name, char32_t icon, std::function<QWidget*()> view, bool selected,
-                   std::function<void()> onTap, RenameCallback onRename, int depth, std::vector<TreeMenuEntry> items,
+                   std::function<void()> onTap, RenameCallback onRename, int depth, LumenMenuItems items,
                    bool editable, std::function<QVariant()> payload);
 
 private:
     TreeRow* row_;
     plinth::DragSource* drag_ = nullptr;
-    std::vector<TreeMenuEntry> items_;
+    LumenMenuItems items_;
     std::function<QVariant()> payload_;
     bool editable_ = false;
     std::function<QWidget*()> viewMaker_;
@@ -254,7 +246,7 @@ struct LumenFolderOptions {
     std::vector<LumenFileOptions<F>> files = {};
     int depth = 0;
     std::optional<FolderDragTargetData<F, D>> dragTargetData = std::nullopt;
-    std::vector<TreeMenuEntry> items = {};
+    LumenMenuItems items = {};
     bool editable = false;
     std::function<bool(const D&)> isSelected = {};
     std::function<void()> onTap = {};
@@ -293,7 +285,7 @@ protected:
         bool hasChildren = false;
         bool startOpen = false;
         bool editable = false;
-        std::vector<TreeMenuEntry> items;
+        LumenMenuItems items;
         std::function<void()> onTap;
         RenameCallback onRename;
         std::function<QVariant()> payload;
