@@ -5,10 +5,10 @@
 
 #include "lumen/components/display.hpp"
 #include "lumen/components/button.hpp"
+#include "lumen/components/text_field.hpp"
 #include "lumen/icons.hpp"
 #include "platform/clock.hpp"
 
-#include <QLineEdit>
 #include <QPainter>
 
 #include <chrono>
@@ -31,7 +31,9 @@ protected:
 };
 
 QWidget* field() {
-    auto* f = new QLineEdit(QStringLiteral("Checkout"));
+    auto* f = new LumenTextField(new TextController(QStringLiteral("Checkout")),
+                                 {.decoration = {.size = WidgetSize::small}, .properties = true});
+    f->controller()->setParent(f);
     f->setFixedWidth(180);
     return f;
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCursor>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -51,6 +52,11 @@ void settle() {
 }
 
 }  // namespace
+
+void parkPointer() {
+    QCursor::setPos(QPoint(-10000, -10000));
+    settle();
+}
 
 QString toString(State state) {
     switch (state) {
@@ -144,11 +150,10 @@ QWidget* GalleryPage::grabInState(QWidget* control, State state) {
     // Only the focus cell's window is activated, so no other cell shows focus.
     if (state != State::focus) host->setAttribute(Qt::WA_ShowWithoutActivating);
     host->adjustSize();
+    parkPointer();
     host->show();
     if (!QTest::qWaitForWindowExposed(host.get())) std::fprintf(stderr, "gallery: a cell was never exposed\n");
     const QPoint centre = control->rect().center();
-    // The pointer starts on the cell's margin, off the control.
-    QTest::mouseMove(host.get(), QPoint(1, 1));
     switch (state) {
         case State::hover: QTest::mouseMove(control, centre); break;
         case State::pressed:
@@ -167,8 +172,7 @@ QWidget* GalleryPage::grabInState(QWidget* control, State state) {
     if (state != State::focus && control->hasFocus()) control->clearFocus();
     QPixmap pixmap = host->grab();
     if (state == State::pressed) QTest::mouseRelease(control, Qt::LeftButton, {}, centre);
-    QTest::mouseMove(host.get(), QPoint(1, 1));
-    settle();
+    parkPointer();
     return new Snapshot(std::move(pixmap));
 }
 
@@ -225,8 +229,14 @@ int main(int argc, char** argv) {
             auto root = std::make_unique<gallery::Backdrop>();
             gallery::GalleryPage page(entry.name, brightness, root.get());
             entry.build(page);
+            gallery::parkPointer();
+            // Live controls on the page show neither hover nor focus: the
+            // page is shown without activation, and no one keeps the focus.
+            root->setAttribute(Qt::WA_ShowWithoutActivating);
             root->show();
             if (!QTest::qWaitForWindowExposed(root.get())) std::fprintf(stderr, "fw_gallery: page never exposed\n");
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            if (QWidget* focused = root->focusWidget()) focused->clearFocus();
             for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
             const QString file = QDir(out).filePath(
                 entry.name + (brightness == lumen::Brightness::light ? QStringLiteral("-light.png")

@@ -33,6 +33,12 @@ namespace gallery {
 // error are the control's own, so its factory sets them up.
 enum class State { normal, hover, focus, pressed, disabled, loading, error };
 QString toString(State state);
+
+// Puts the pointer outside every window. A window shown under the pointer is
+// entered at once (the offscreen pointer starts at 10,10, over whatever a
+// window has there), so cells, stages and pages are shown with it away; a
+// state that wants hover moves it in afterwards.
+void parkPointer();
 inline const QList<State> kAllStates = {State::normal,   State::hover,   State::focus, State::pressed,
                                         State::disabled, State::loading, State::error};
 inline const QList<State> kInputStates = {State::normal, State::hover, State::focus, State::pressed, State::disabled};

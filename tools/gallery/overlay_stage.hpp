@@ -3,6 +3,7 @@
 // a tooltip) is opened: `build` fills the stage, the stage is shown, then
 // `open` opens the overlay on it and the window is grabbed with it.
 
+#include "gallery.hpp"
 #include "lumen/lumen.hpp"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ inline QWidget* overlayStage(QSize size, const std::function<void(QWidget* stage
     stage->setAttribute(Qt::WA_ShowWithoutActivating);
     stage->setFixedSize(size);
     build(stage.get());
+    parkPointer();
     stage->show();
     if (!QTest::qWaitForWindowExposed(stage.get())) std::fprintf(stderr, "gallery: a stage was never exposed\n");
     QTest::mouseMove(stage.get(), QPoint(size.width() - 1, size.height() - 1));
@@ -36,6 +38,7 @@ inline QWidget* overlayStage(QSize size, const std::function<void(QWidget* stage
     auto* still = new QLabel;
     still->setPixmap(stage->grab());
     still->setFixedSize(size);
+    parkPointer();
     return still;
 }
 
