@@ -1,5 +1,6 @@
 #include "store/database.hpp"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QString>
 
@@ -75,6 +76,13 @@ private:
             }
             if (openError) job.failed(openError);
             else job.work(*connection_);
+            // The job's captures may hold the last reference to this database
+            // (through its caller's state); let them go on the UI thread, after
+            // the result they delivered, never here, where ~Worker would join
+            // the very thread it runs on.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [spent = std::make_shared<Job>(std::move(job))] {},
+                Qt::QueuedConnection);
         }
         connection_.reset();
     }
@@ -100,12 +108,14 @@ std::map<std::string, std::weak_ptr<Database>>& registry() {
 std::shared_ptr<Database> Database::open(Schema schema) {
     std::lock_guard lock(registryMutex);
     auto& openers = registry();
-    if (auto it = openers.find(schema.name); it != openers.end())
-        if (auto existing = it->second.lock()) return existing;
+    // Shared by file, not by name: a database still held for another data
+    // directory (work that outlives a switch of folder) is not this one.
     auto file = dataDirectory() / (schema.name + ".sqlite");
-    const std::string name = schema.name;
+    const std::string key = file.string();
+    if (auto it = openers.find(key); it != openers.end())
+        if (auto existing = it->second.lock()) return existing;
     auto db = std::make_shared<Database>(Key{}, std::move(schema), std::move(file));
-    openers[name] = db;
+    openers[key] = db;
     return db;
 }
 
@@ -118,7 +128,7 @@ Database::~Database() {
     worker_.reset();
     std::lock_guard lock(registryMutex);
     auto& openers = registry();
-    if (auto it = openers.find(schema_->name); it != openers.end() && it->second.expired()) openers.erase(it);
+    if (auto it = openers.find(file_.string()); it != openers.end() && it->second.expired()) openers.erase(it);
 }
 
 void Database::post(std::function<void(Connection&)> work, std::function<void(std::exception_ptr)> failed) {

@@ -100,7 +100,8 @@ class Database : public std::enable_shared_from_this<Database> {
     struct Key {};
 
 public:
-    // The database of this name, opening it unless an opener in the process has.
+    // The database of this name in the data directory, opening it unless an
+    // opener in the process has that file open.
     static std::shared_ptr<Database> open(Schema schema);
     Database(Key, Schema schema, std::filesystem::path file);
     ~Database();

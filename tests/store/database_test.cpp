@@ -83,6 +83,31 @@ TEST_F(StoreTest, OpenersOfOneNameShareTheWorkerAndConnection) {
     EXPECT_EQ(await(c->select(users().select()))->size(), 1u);
 }
 
+TEST_F(StoreTest, AnOpenerInAnotherDataFolderGetsItsOwnFileWhileTheFirstIsStillHeld) {
+    auto first = openDb();
+    ASSERT_TRUE(await(first->upsert(users(), users().toInsert(user("u1")))));
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    qputenv("FRAMEWRIGHT_DATA_DIR", other.path().toUtf8());
+    auto second = openDb();
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(second->file(), std::filesystem::path(other.path().toStdString()) / "fixture.sqlite");
+    EXPECT_TRUE(await(second->select(users().select()))->empty());
+    second.reset();  // closed before its folder goes
+}
+
+TEST_F(StoreTest, AJobHoldingTheLastReferenceClosesTheDatabaseOnTheUiThread) {
+    auto db = openDb();
+    std::weak_ptr<store::Database> weak = db;
+    bool done = false;
+    // Once the caller lets go, only the job holds the database: it must not be
+    // destroyed on its own worker (which would join itself).
+    db->submit<int>([keep = db](store::Connection&) { return 1; }, [&](sprig::Result<int>) { done = true; });
+    db.reset();
+    ASSERT_TRUE(fwtest::waitUntil([&] { return weak.expired(); }));
+    EXPECT_TRUE(done);
+}
+
 TEST_F(StoreTest, OperationsAwaitOneAfterAnotherInACoroutine) {
     EXPECT_EQ(QCoro::waitFor(writeReadAndClear(openDb())), 22);
 }
