@@ -12,9 +12,32 @@ namespace keystone {
 
 // ---------------------------------------------------------------- conversions
 
+namespace {
+
+// The unit form of a plain list or field map: each item a literal unit (of
+// any kind, as units inside values are read), an absent item one holding nothing.
+std::optional<Value> toUnitForm(const Value& value, ValueKind kind) {
+    if (kind == ValueKind::unitList && value.kind() == ValueKind::list) {
+        UnitListValue out;
+        for (const auto& item : value.listValue()) out.values.push_back(Unit::ofValue(item));
+        return out;
+    }
+    if (kind == ValueKind::unitJson && value.kind() == ValueKind::valueJson) {
+        UnitJsonValue out;
+        for (const auto& [key, item] : value.valueJson().entries) out.value.entries.emplace_back(key, Unit::ofValue(item));
+        return out;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Unit retype(const Unit& unit, ValueKind kind) {
     if (const auto* v = unit.valueUnit()) {
-        if (v->value && v->value->kind() != kind) throwKindMismatch(kindName(kind), kindName(v->value->kind()));
+        if (v->value && v->value->kind() != kind) {
+            if (auto converted = toUnitForm(*v->value, kind)) return Unit{ValueUnit{std::move(converted)}, kind};
+            throwKindMismatch(kindName(kind), kindName(v->value->kind()));
+        }
         std::optional<Value> copy = v->value;
         // A new value of the kind carries the kind's own name.
         if (copy) std::visit([](auto& k) { k.runtimeType.reset(); }, static_cast<ValueVariant&>(*copy));

@@ -13,8 +13,11 @@
 namespace keystone {
 
 // Retyping: a fixed value must already be of the target kind
-// (TypeMismatchError otherwise); bindings and functions keep their fields.
+// (TypeMismatchError otherwise), except that a plain list or field map turns
+// into its unit form, each item a literal unit; bindings and functions keep
+// their fields.
 Unit retype(const Unit& unit, ValueKind kind);
+inline Unit toUnitJsonUnit(const Unit& u) { return retype(u, ValueKind::unitJson); }
 inline Unit toStringUnit(const Unit& u) { return retype(u, ValueKind::string); }
 inline Unit toIntegerUnit(const Unit& u) { return retype(u, ValueKind::integer); }
 inline Unit toDoubleUnit(const Unit& u) { return retype(u, ValueKind::double_); }

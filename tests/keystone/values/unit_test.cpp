@@ -100,6 +100,31 @@ TEST(Unit, DeclaredKindTakesPartInEquality) {
     EXPECT_EQ(toColorUnit(fn).functionUnit()->uiValue, fn.functionUnit()->uiValue);
 }
 
+TEST(Unit, PlainListsAndFieldMapsRetypeToTheirUnitForm) {
+    // Each item becomes a literal unit; an absent item one that holds nothing.
+    const Unit list = Unit::ofValue(ListValue{{toValue("a"), std::nullopt, IntegerValue{2}}}, ValueKind::list);
+    const Unit units = toUnitListUnit(list);
+    EXPECT_EQ(units.kind, ValueKind::unitList);
+    EXPECT_EQ(units.valueUnit()->value,
+              Value(UnitListValue{{Unit::ofValue(toValue("a")), Unit::ofValue(std::nullopt), Unit::ofValue(IntegerValue{2})}}));
+    // The result reads back from its JSON as it is.
+    EXPECT_EQ(UnitListUnitConverter::fromJson(UnitListUnitConverter::toJson(units)), units);
+
+    FieldMap<std::optional<Value>> fields;
+    fields.entries = {{"field_b", BooleanValue{true}}, {"field_a", std::nullopt}};
+    const Unit map = toUnitJsonUnit(Unit::ofValue(ValueJsonValue{fields}));
+    EXPECT_EQ(map.kind, ValueKind::unitJson);
+    const auto& entries = map.valueUnit()->value->unitJson().entries;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, Unit>{"field_b", Unit::ofValue(BooleanValue{true})}));
+    EXPECT_EQ(entries[1], (std::pair<std::string, Unit>{"field_a", Unit::ofValue(std::nullopt)}));
+
+    // Nothing else converts between kinds.
+    EXPECT_THROW(toUnitListUnit(Unit::ofValue(toValue("a"))), TypeMismatchError);
+    EXPECT_THROW(toUnitJsonUnit(Unit::ofValue(ListValue{})), TypeMismatchError);
+    EXPECT_THROW(retype(Unit::ofValue(UnitListValue{}), ValueKind::list), TypeMismatchError);
+}
+
 TEST(Unit, AccessorsOnFixedAndFunctionUnits) {
     Layout layout;
     Scope scope;
