@@ -357,16 +357,14 @@ std::string formatSource(std::string_view source, std::size_t pageWidth) {
             } else {
                 const std::size_t k = tokenAt(lineStart + first);
                 int indent = open.empty() ? 0 : open.back() + 1;
-                // Brackets that close at the start of a line take it back to
-                // the indentation of the line that opened them.
-                if (k < tokens.size() && tokens[k].begin == lineStart + first) {
-                    std::size_t closers = 0;
-                    for (std::size_t c = k; c < tokens.size() && tokens[c].begin < lineEnd &&
-                                            tokens[c].kind == TokenKind::punctuation && isCloser(tokens[c].text[0]);
-                         ++c)
-                        ++closers;
-                    if (closers > 0) indent = closers <= open.size() ? open[open.size() - closers] : 0;
-                }
+                // A line that starts by closing a bracket goes back to the
+                // indentation of the line that opened that bracket, whatever
+                // closes after it: the split of a wide line leaves its
+                // closing bracket so, as in `) }`, and formatting again must
+                // keep it there.
+                if (k < tokens.size() && tokens[k].begin == lineStart + first &&
+                    tokens[k].kind == TokenKind::punctuation && isCloser(tokens[k].text[0]))
+                    indent = open.empty() ? 0 : open.back();
                 take(lineEnd, indent);
                 if (pendingBlank) out.push_back('\n');
                 pendingBlank = false;

@@ -30,10 +30,12 @@ TEST(DartFormat, TokensOfStringsCommentsAndNumbers) {
               (std::vector<std::string>{"x", "=", "'''one\n'two'\nthree'''", "+", "2.5e-3", ";"}));
 }
 
+const std::string kNesting =
+    "      import 'a.dart';\n\n\n      class A {\nconst A({required this.x,\n});   \n\n\n"
+    "final s = '''\n  kept   \n\n as is''';\nvoid f() {\n// note\nif (x) {\ng(\n1,\n);\n}\n}\n}\n      ";
+
 TEST(DartFormat, LinesIndentedByNesting) {
-    const std::string source =
-        "      import 'a.dart';\n\n\n      class A {\nconst A({required this.x,\n});   \n\n\n"
-        "final s = '''\n  kept   \n\n as is''';\nvoid f() {\n// note\nif (x) {\ng(\n1,\n);\n}\n}\n}\n      ";
+    const std::string& source = kNesting;
     EXPECT_EQ(formatSource(source),
               "import 'a.dart';\n\nclass A {\n  const A({required this.x,\n  });\n\n"
               "  final s = '''\n  kept   \n\n as is''';\n  void f() {\n    // note\n    if (x) {\n      g(\n        1,\n"
@@ -78,10 +80,15 @@ std::size_t widest(const std::string& text) {
 
 }  // namespace
 
+const std::string kCall =
+    "    return AuthenticationGroup(dio, tenant: tenant, region: region).login(userName: userName, "
+    "password: password, remember: true);\n";
+const std::string kNested =
+    "final items = <String, dynamic>{'first': computeAll(alphaValue, betaValue, gammaValue, deltaValue, epsilonValue), "
+    "'second': [1, 2, 3],};";
+
 TEST(DartFormat, WideLinesSplitTheirListsWithTrailingCommas) {
-    const std::string call =
-        "    return AuthenticationGroup(dio, tenant: tenant, region: region).login(userName: userName, "
-        "password: password, remember: true);\n";
+    const std::string& call = kCall;
     EXPECT_EQ(formatSource("f() {\n" + call + "}\n"),
               "f() {\n"
               "  return AuthenticationGroup(dio, tenant: tenant, region: region).login(\n"
@@ -91,10 +98,7 @@ TEST(DartFormat, WideLinesSplitTheirListsWithTrailingCommas) {
               "  );\n"
               "}\n");
     // An item still too wide is split in turn; a trailing comma already there is kept once.
-    const std::string nested =
-        "final items = <String, dynamic>{'first': computeAll(alphaValue, betaValue, gammaValue, deltaValue, epsilonValue), "
-        "'second': [1, 2, 3],};";
-    EXPECT_EQ(formatSource(nested),
+    EXPECT_EQ(formatSource(kNested),
               "final items = <String, dynamic>{\n"
               "  'first': computeAll(\n"
               "    alphaValue,\n"
@@ -131,5 +135,34 @@ TEST(DartFormat, WideLinesSplitTheirListsWithTrailingCommas) {
             EXPECT_LE(widest(out), kPageWidth) << out;
         }
         EXPECT_EQ(formatSource(out), out) << "formatting again changes nothing";
+    }
+}
+
+TEST(DartFormat, FormattingAgainChangesNothing) {
+    // A split line's closing bracket with another closer after it stays where the split put it.
+    const std::string closers =
+        "{\n  foo(alphaValueName, betaValueName, gammaValueName, deltaValueName, epsilonValue) }";
+    EXPECT_EQ(formatSource(closers),
+              "{\n"
+              "  foo(\n"
+              "    alphaValueName,\n"
+              "    betaValueName,\n"
+              "    gammaValueName,\n"
+              "    deltaValueName,\n"
+              "    epsilonValue,\n"
+              "  ) }\n");
+    const std::string sources[] = {
+        closers,
+        kNesting,
+        "f() {\n" + kCall + "}\n",
+        kNested,
+        "final m = {\n  'a': [\n    1,\n  ]};\nfinal n = [\n[1,\n2]];\n",
+        "g(() {\n  x;\n}, computeAll(alphaValue, betaValue, gammaValue, deltaValue, epsilonValue, zeta) + 1);\n",
+        "class A {\n  void f() {\n    if (x) { y(alphaValueName, betaValueName, gammaValueName, deltaValueName, e); } }\n}\n",
+        "x = '''\n  }\n''' + f(alphaValueName, betaValueName, gammaValueName, deltaValueName, epsilonValu);\n",
+    };
+    for (const auto& source : sources) {
+        const std::string once = formatSource(source);
+        EXPECT_EQ(formatSource(once), once) << source << "\n---\n" << once;
     }
 }
