@@ -27,8 +27,35 @@ constexpr std::pair<const char*, const char*> kDevDependencies[] = {
     {"json_serializable", "^6.9.0"},     {"riverpod_generator", "^2.6.5"},
 };
 
-// A YAML scalar in single quotes, with quotes doubled.
-std::string yamlQuoted(std::string_view text) {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isAlnum(char c) { return isDigit(c) || isLower(c) || (c >= 'A' && c <= 'Z'); }
+
+// One or more characters, all passing `test`.
+template <typename Test>
+bool allOf(std::string_view text, Test&& test) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
+
+// Parts separated by single dots, each checked by `part`.
+template <typename Part>
+bool dotted(std::string_view text, std::size_t count, Part&& part) {
+    std::size_t n = 0;
+    for (;;) {
+        const auto dot = text.find('.');
+        if (!part(text.substr(0, dot))) return false;
+        ++n;
+        if (dot == std::string_view::npos) break;
+        text.remove_prefix(dot + 1);
+    }
+    return count == 0 || n == count;
+}
+
+// The name and version stand plain, as the manifest format writes them. The
+// export checks both first; text that would not read back as itself is
+// quoted, with quotes doubled, so it can never change the file around it.
+std::string yamlScalar(std::string_view text, bool plain) {
+    if (plain) return std::string(text);
     std::string out = "'";
     for (char c : text) {
         if (c == '\'') out += "''";
@@ -45,10 +72,10 @@ std::string CodeFiles::pubspec(const Layout& layout) {
 
 std::string CodeFiles::pubspec(std::string_view packageName, std::string_view version) {
     std::string out;
-    out += "name: " + yamlQuoted(packageName) + "\n";
+    out += "name: " + yamlScalar(packageName, isPackageName(packageName)) + "\n";
     out += "description: 'A new Framewright layout'\n";
     out += "publish_to: 'none'\n";
-    out += "version: " + yamlQuoted(version) + "\n";
+    out += "version: " + yamlScalar(version, isVersion(version)) + "\n";
     out += "\nenvironment:\n  sdk: ^3.7.2\n";
     out += "\ndependencies:\n  flutter:\n    sdk: flutter\n  flutter_web_plugins:\n    sdk: flutter\n\n";
     for (const auto& [name, constraint] : kDependencies) out += std::string("  ") + name + ": " + constraint + "\n";
@@ -56,6 +83,21 @@ std::string CodeFiles::pubspec(std::string_view packageName, std::string_view ve
     for (const auto& [name, constraint] : kDevDependencies) out += std::string("  ") + name + ": " + constraint + "\n";
     out += "\nflutter:\n  uses-material-design: true\n";
     return out;
+}
+
+bool CodeFiles::isPackageName(std::string_view name) {
+    return !name.empty() && isLower(name.front()) &&
+           allOf(name, [](char c) { return isLower(c) || isDigit(c) || c == '_'; });
+}
+
+bool CodeFiles::isVersion(std::string_view version) {
+    const auto plus = version.find('+');
+    const auto core = version.substr(0, plus);
+    if (!dotted(core, 3, [](std::string_view n) { return allOf(n, isDigit); })) return false;
+    if (plus == std::string_view::npos) return true;
+    return dotted(version.substr(plus + 1), 0, [](std::string_view n) {
+        return allOf(n, [](char c) { return isAlnum(c) || c == '-'; });
+    });
 }
 
 bool CodeFiles::isDependency(std::string_view packageName) {

@@ -12,9 +12,15 @@ namespace keystone {
 struct Layout;
 
 struct CodeFiles {
-    // The package manifest; the name and version are quoted.
+    // The package manifest. The name and version are written plain; one that
+    // fails its check below is quoted instead, so it cannot break the file.
     static std::string pubspec(const Layout& layout);
     static std::string pubspec(std::string_view packageName, std::string_view version);
+    // A lower-case letter, then lower-case letters, digits and underscores.
+    static bool isPackageName(std::string_view name);
+    // major.minor.patch with an optional +build of dot-separated parts of
+    // letters, digits and hyphens, such as 1.0.0+1.
+    static bool isVersion(std::string_view version);
     static std::string analysisOptions();
     // Whether the manifest depends on a package of that name (or the toolkit's own).
     static bool isDependency(std::string_view packageName);

@@ -110,8 +110,7 @@ std::string_view exportStepTitle(ExportStep step) {
 
 std::optional<std::string> exportSettingsProblem(const Layout& layout) {
     const std::string package = sprig::StringRecase::snakeCase(layout.name);
-    static const std::regex packagePattern("[a-z][a-z0-9_]*");
-    if (!std::regex_match(package, packagePattern))
+    if (!CodeFiles::isPackageName(package))
         return "The layout name " + inQuotes(layout.name) + " gives the package name " + inQuotes(package) +
                ", which is not valid: it must start with a letter and hold only letters, digits and underscores";
     if (dart::isReservedWord(package) || dart::isBuiltInWord(package))
@@ -120,8 +119,7 @@ std::optional<std::string> exportSettingsProblem(const Layout& layout) {
     if (CodeFiles::isDependency(package))
         return "The layout name " + inQuotes(layout.name) + " gives the package name " + inQuotes(package) +
                ", which is the name of a package the project depends on";
-    static const std::regex versionPattern(R"(\d+\.\d+\.\d+(\+[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?)");
-    if (!std::regex_match(layout.properties.version, versionPattern))
+    if (!CodeFiles::isVersion(layout.properties.version))
         return "The version " + inQuotes(layout.properties.version) +
                " must be major.minor.patch with an optional +build, such as 1.0.0+1";
     static const std::regex bundlePattern(R"([A-Za-z][A-Za-z0-9_]*(\.[A-Za-z][A-Za-z0-9_]*)+)");

@@ -167,14 +167,21 @@ std::vector<std::string> tokens(std::string_view source) {
 
 TEST(CodeFilesTest, ManifestOptionsProvidersAndImports) {
     const std::string pubspec = CodeFiles::pubspec("shop_app", "1.0.0+1");
-    EXPECT_EQ(pubspec.substr(0, pubspec.find('\n')), "name: 'shop_app'");
-    EXPECT_NE(pubspec.find("version: '1.0.0+1'\n\nenvironment:\n  sdk: ^3.7.2\n\ndependencies:\n  flutter:\n    sdk: flutter\n"
+    // The name and version stand plain, as the manifest format has them.
+    EXPECT_TRUE(pubspec.starts_with("name: shop_app\ndescription: 'A new Framewright layout'\npublish_to: 'none'\n"))
+        << pubspec;
+    EXPECT_NE(pubspec.find("version: 1.0.0+1\n\nenvironment:\n  sdk: ^3.7.2\n\ndependencies:\n  flutter:\n    sdk: flutter\n"
                            "  flutter_web_plugins:\n    sdk: flutter\n\n  collection: ^1.19.0\n  dio: ^5.7.0\n"),
               std::string::npos);
     EXPECT_NE(pubspec.find("  simple_animations: ^5.1.0\n\ndev_dependencies:\n  flutter_lints: ^5.0.0\n  build_runner: ^2.4.13\n"),
               std::string::npos);
     EXPECT_TRUE(pubspec.ends_with("  riverpod_generator: ^2.6.5\n\nflutter:\n  uses-material-design: true\n"));
-    EXPECT_EQ(CodeFiles::pubspec("a", "it's").find("version: 'it''s'\n") != std::string::npos, true);
+    // Text that fails its check is quoted, so it cannot break the file.
+    EXPECT_NE(CodeFiles::pubspec("a", "it's").find("version: 'it''s'\n"), std::string::npos);
+    EXPECT_NE(CodeFiles::pubspec("a: b", "1.0.0").find("name: 'a: b'\n"), std::string::npos);
+    for (const char* v : {"1.0.0", "12.3.45+6", "1.0.0+build.7-x"}) EXPECT_TRUE(CodeFiles::isVersion(v)) << v;
+    for (const char* v : {"1.0", "1.0.0.0", "1..0", "1.0.0+", "1.0.0+a..b", "v1.0.0", "1.0.0\nname: x", ""})
+        EXPECT_FALSE(CodeFiles::isVersion(v)) << v;
     EXPECT_EQ(CodeFiles::analysisOptions(),
               "include: package:flutter_lints/flutter.yaml\n\nanalyzer:\n  exclude:\n    - \"build/**\"\n"
               "    - \"**/*.g.dart\"\n    - \"**/*.freezed.dart\"\n\nformatter:\n  page_width: 100\n");
@@ -261,7 +268,7 @@ TEST(CodeWriterTest, AnExistingFolderIsKeptAndTheNextFreeNameUsed) {
     EXPECT_TRUE(fs::exists(*result / "lib/providers.dart"));
     EXPECT_FALSE(fs::exists(*result / "lib/structures"));
     EXPECT_FALSE(fs::exists(*result / "lib/apis"));
-    EXPECT_EQ(readText(*result / "pubspec.yaml").substr(0, 16), "name: 'shop_app'");
+    EXPECT_EQ(readText(*result / "pubspec.yaml").substr(0, 15), "name: shop_app\n");
 }
 
 TEST(CodeWriterTest, AFailingToolEndsTheExportAtItsStep) {
