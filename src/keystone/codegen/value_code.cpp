@@ -17,6 +17,9 @@ using sprig::StringRecase;
 // type whose default holds an instance of itself would never end.
 constexpr int kMaxValueDepth = 64;
 
+// The toolkit's colour type comes from its UI library, which no other import brings in.
+constexpr const char* kColorImport = "import 'dart:ui'";
+
 void merge(GeneratedCode& into, const GeneratedCode& from) { into.imports.insert(from.imports.begin(), from.imports.end()); }
 
 std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
@@ -161,7 +164,7 @@ GeneratedCode valueCode(const Value& value, const CodeLayout& layout, const Scop
         case ValueKind::color: {
             const auto& c = value.as<ColorValue>().value;
             if (!c) return {"null", {}};
-            return {"Color(0x" + toHex(*c, true, false) + ")", {}};
+            return {"Color(0x" + toHex(*c, true, false) + ")", {kColorImport}};
         }
         case ValueKind::list: {
             GeneratedCode out{"[", {}};
@@ -334,7 +337,7 @@ GeneratedCode ValueTypeCode::code(ValueType type, const CodeLayout& layout,
         case ValueType::boolean: return {"bool", {}};
         case ValueType::dateTime: return {"DateTime", {}};
         case ValueType::duration: return {"Duration", {}};
-        case ValueType::color: return {"Color", {}};
+        case ValueType::color: return {"Color", {kColorImport}};
         case ValueType::type:
         case ValueType::enums: {
             const Structure& s = requireStructure(layout, structureId);

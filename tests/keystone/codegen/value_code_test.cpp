@@ -45,7 +45,7 @@ TEST(TypeCode, TypeExpressionsAndTheirImports) {
         {listOf(normal(ValueType::string, false)), "List<String?>", {}},
         {listOf(normal(ValueType::integer), false), "List<int>?", {}},
         {normal(ValueType::double_, false), "double?", {}},
-        {normal(ValueType::color), "Color", {}},
+        {normal(ValueType::color), "Color", {"import 'dart:ui'"}},
         {normal(ValueType::dateTime), "DateTime", {}},
         {normal(ValueType::duration), "Duration", {}},
         {normal(ValueType::boolean), "bool", {}},
@@ -137,6 +137,10 @@ TEST(ValueCodeTest, ScalarLiterals) {
          "DateTime.parse('2024-05-01T10:00:00.000Z')"},
     };
     for (const auto& r : rows) EXPECT_EQ(valueText(r.value), r.code);
+    // A colour literal brings the import of its type.
+    const auto f = shop();
+    EXPECT_EQ(ValueCode::code(ColorValue{Color::fromArgb32(0xFF00FF00)}, f.layout(), {}).imports,
+              std::set<std::string>{"import 'dart:ui'"});
 }
 
 TEST(ValueCodeTest, ListsEnumsAndRawJson) {
