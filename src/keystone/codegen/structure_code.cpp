@@ -88,7 +88,10 @@ GeneratedCode recordCode(const Structure& s, const CodeLayout& layout) {
         } catch (const CodegenError& e) {
             throw CodegenError("the type of the field " + inQuotes(f.name) + ": " + e.what());
         }
-        c += "\n@override\nfinal " + type.code + " " + f.name + ";\n";
+        c += "\n@override\n";
+        // Fields built from sample JSON keep the reply's own key ("created_at" for createdAt).
+        if (f.jsonKey && *f.jsonKey != f.name) c += "@JsonKey(name: " + dart::stringLiteral(*f.jsonKey) + ")\n";
+        c += "final " + type.code + " " + f.name + ";\n";
         out.imports.insert(type.imports.begin(), type.imports.end());
     }
     c += "}\n";

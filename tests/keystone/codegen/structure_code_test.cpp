@@ -88,6 +88,28 @@ TEST(StructureCodeTest, DefaultsRequiredFlagsAndImports) {
                                                    "structures/address.dart", "structures/status.dart"}));
 }
 
+TEST(StructureCodeTest, JsonKeysAndTheColourImport) {
+    Fixture f;
+    TypeField created = field("createdAt", normal(ValueType::dateTime));
+    created.jsonKey = "created_at";
+    TypeField name = field("name", normal(ValueType::string));
+    name.jsonKey = "name";  // the same as the name: no annotation
+    TypeField odd = field("price", normal(ValueType::double_, false));
+    odd.jsonKey = "it's $price";
+    TypeField tint = field("tint", normal(ValueType::color), ColorValue{Color::fromArgb32(0xFF112233)}, true);
+    f.structures = {record("struct_order", "Order", {created, name, odd, tint})};
+    const auto code = StructureCode::code(f.structures[0], f.layout());
+    EXPECT_NE(code.code.find("@override\n@JsonKey(name: 'created_at')\nfinal DateTime createdAt;\n"), std::string::npos)
+        << code.code;
+    EXPECT_NE(code.code.find("@override\nfinal String name;\n"), std::string::npos) << code.code;
+    EXPECT_NE(code.code.find("@JsonKey(name: 'it\\'s \\$price')\nfinal double? price;"), std::string::npos) << code.code;
+    EXPECT_EQ(code.code.find("@JsonKey(name: 'name')"), std::string::npos);
+    // A colour field, and its default, need the colour type's import.
+    EXPECT_NE(code.code.find("this.tint = Color(0xFF112233),"), std::string::npos) << code.code;
+    EXPECT_EQ(code.imports, (std::set<std::string>{"import 'package:freezed_annotation/freezed_annotation.dart'",
+                                                   "import 'dart:ui'"}));
+}
+
 TEST(StructureCodeTest, NamesThatCannotReachSourceFailNamingTheRecord) {
     Fixture f;
     auto withField = [](std::string name) { return record("struct_a", "Account", {field(std::move(name), normal(ValueType::string))}); };
