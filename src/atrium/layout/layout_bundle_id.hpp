@@ -1,6 +1,7 @@
 #pragma once
-// The bundle id typed in a layout's settings: trimmed, and starting with at
-// least three dot-separated parts of letters and digits ("com.example.app").
+// The bundle id typed in a layout's settings: trimmed, then checked by the rule
+// that the export applies (keystone::bundleIdProblem), whose message it carries:
+// three or more dot-separated parts of letters and digits ("com.example.app").
 
 #include "keystone/core/value_object.hpp"
 

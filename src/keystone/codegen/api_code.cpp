@@ -45,8 +45,11 @@ class Parameters {
 public:
     explicit Parameters(std::initializer_list<std::string_view> taken) : taken_(taken.begin(), taken.end()) {}
 
-    void add(const std::string& name, const std::string& what) {
-        dart::checkMemberName(name, what);
+    // A variable's name is checked by the rule of variable names; the body
+    // parameter, which the generator names, as a member name.
+    void add(const std::string& name, const std::string& what, bool variable = true) {
+        if (variable) dart::require(variableNameProblem(name), what);
+        else dart::checkMemberName(name, what);
         if (taken_.count(name)) throw CodegenError(what + " clashes with a name that the generated code uses");
         if (!seen_.insert(name).second) throw CodegenError(what + " is used twice");
     }
@@ -159,11 +162,11 @@ GeneratedCode methodCode(const Api& api, const CodeLayout& layout, const ApiGrou
     const auto& p = api.properties;
     GeneratedCode out;
     std::string& c = out.code;
-    dart::checkMemberName(api.name, "the name");
+    dart::require(apiNameProblem(api.name));
 
     Parameters params({});
     const auto body = bodyType(api, layout);
-    if (body) params.add(bodyParameterName(api), "the body parameter " + inQuotes(bodyParameterName(api)));
+    if (body) params.add(bodyParameterName(api), "the body parameter " + inQuotes(bodyParameterName(api)), false);
     for (const auto& v : p.pathVariables) params.add(v.name, "the path variable " + inQuotes(v.name));
     for (const auto& v : p.variables) params.add(v.name, "the variable " + inQuotes(v.name));
     const bool named = body || !p.pathVariables.empty() || !p.variables.empty();
@@ -252,14 +255,14 @@ GeneratedCode providerCode(const Api& api, const CodeLayout& layout, const ApiGr
                       {"import 'package:riverpod_annotation/riverpod_annotation.dart'",
                        "import 'package:hooks_riverpod/hooks_riverpod.dart'", "providers.dart"}};
     std::string& c = out.code;
-    dart::checkMemberName(api.name, "the name");
+    dart::require(apiNameProblem(api.name));
     const std::vector<Variable> noVariables;
     const auto& groupVariables = group ? group->properties.variables : noVariables;
 
     // The provider declares `ref` and `dio` itself.
     Parameters params({"ref", "dio"});
     const auto body = bodyType(api, layout);
-    if (body) params.add(bodyParameterName(api), "the body parameter " + inQuotes(bodyParameterName(api)));
+    if (body) params.add(bodyParameterName(api), "the body parameter " + inQuotes(bodyParameterName(api)), false);
     for (const auto& v : p.pathVariables) params.add(v.name, "the path variable " + inQuotes(v.name));
     for (const auto& v : p.variables) params.add(v.name, "the variable " + inQuotes(v.name));
     for (const auto& v : groupVariables) params.add(v.name, "the group variable " + inQuotes(v.name));
@@ -344,8 +347,7 @@ GeneratedCode ApiCode::riverpodCode(const Api& api, const CodeLayout& layout, co
 GeneratedCode ApiCode::code(const Api& api, const CodeLayout& layout) {
     return prefixed(apiPrefix(api), [&] {
         const std::string snake = StringRecase::snakeCase(api.name);
-        dart::checkMemberName(api.name, "the name");
-        dart::checkFileSegment(snake, "the name");
+        dart::require(apiNameProblem(api.name));
         const std::string cls = apiClass(api);
         dart::checkTypeName(cls, "the class name " + inQuotes(cls));
         GeneratedCode out{{}, {kDioImport}};
@@ -365,13 +367,13 @@ GeneratedCode ApiGroupCode::code(const ApiGroup& group, const CodeLayout& layout
     return prefixed("API group " + inQuotes(group.name) + ": ", [&] {
         const std::string snake = StringRecase::snakeCase(group.name);
         const std::string g = groupClass(group);
-        dart::checkFileSegment(snake, "the name");
+        dart::require(apiGroupNameProblem(group.name));
         dart::checkTypeName(g, "the class name " + inQuotes(g));
         const auto& vars = group.properties.variables;
         std::set<std::string> members{"_dio"};
         for (const auto& v : vars) {
             const std::string what = "the variable " + inQuotes(v.name);
-            dart::checkMemberName(v.name, what);
+            dart::require(variableNameProblem(v.name), what);
             if (!members.insert(v.name).second) throw CodegenError(what + " is used twice");
         }
         for (const auto& api : group.apis)
@@ -414,7 +416,7 @@ std::string ApiCode::streamedResponse(const TypeDetails& type, const CodeLayout&
     auto structureName = [&] {
         const Structure* s = n->structureId ? layout.findStructure(*n->structureId) : nullptr;
         if (!s) throw CodegenError("the response names a data type that is not in the layout");
-        dart::checkTypeName(s->name, "the data type " + inQuotes(s->name));
+        dart::require(structureNameProblem(s->name), "the data type " + inQuotes(s->name));
         return s->name;
     };
     switch (n->type) {

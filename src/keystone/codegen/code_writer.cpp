@@ -10,7 +10,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <system_error>
 #include <vector>
 
@@ -122,11 +121,7 @@ std::optional<std::string> exportSettingsProblem(const Layout& layout) {
     if (!CodeFiles::isVersion(layout.properties.version))
         return "The version " + inQuotes(layout.properties.version) +
                " must be major.minor.patch with an optional +build, such as 1.0.0+1";
-    static const std::regex bundlePattern(R"([A-Za-z][A-Za-z0-9_]*(\.[A-Za-z][A-Za-z0-9_]*)+)");
-    if (!std::regex_match(layout.properties.bundleId, bundlePattern))
-        return "The bundle id " + inQuotes(layout.properties.bundleId) +
-               " must be a reverse-domain name, such as com.example.app";
-    return std::nullopt;
+    return bundleIdProblem(layout.properties.bundleId);
 }
 
 CodeWriter::CodeWriter(sprig::ProcessRunner& runner, DownloadsFolder downloads)

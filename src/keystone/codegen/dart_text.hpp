@@ -3,6 +3,9 @@
 // given text, and names checked to be usable as identifiers of the exported
 // language, so no record of a layout can inject code into an export.
 
+#include "keystone/core/name_rules.hpp"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,14 +18,13 @@ std::string stringLiteral(std::string_view text);
 // The inside of a single-quoted literal (no quotes added).
 std::string escapeInSingleQuotes(std::string_view text);
 
-// Letters, digits and underscores, not starting with a digit.
-bool isPlainIdentifier(std::string_view name);
-bool isReservedWord(std::string_view name);
-// Words that cannot name a type or library, such as `import` or `dynamic`.
-bool isBuiltInWord(std::string_view name);
+// Throws CodegenError with the message of a name rule (name_rules.hpp), after
+// `context` (such as `the field "age"`) when one is given.
+void require(const std::optional<std::string>& problem, std::string_view context = {});
 
-// The checks throw CodegenError with a message made of `what` (such as
-// `Field "age" of data type "Person"`) and the reason.
+// Names that the generators make themselves (class names, scope references)
+// are checked by these; they throw CodegenError with a message made of `what`
+// (such as `the class name "AuthGroup"`) and the reason.
 
 // A class or enum name: an identifier, no reserved or built-in word, no leading
 // underscore and none of the core types that generated code names.
@@ -30,7 +32,5 @@ void checkTypeName(std::string_view name, const std::string& what);
 // A member, variable, parameter or enum-constant name: an identifier, no
 // reserved word, no leading underscore (named parameters cannot have one).
 void checkMemberName(std::string_view name, const std::string& what);
-// A file name segment: lower-case letters, digits and underscores, not empty.
-void checkFileSegment(std::string_view segment, const std::string& what);
 
 }  // namespace keystone::dart

@@ -4,25 +4,12 @@
 #include "keystone/codegen/value_code.hpp"
 #include "sprig/text/recase.hpp"
 
-#include <array>
 #include <set>
 
 namespace keystone {
 namespace {
 
 std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
-
-// Members that the record class or its generated code already declares.
-constexpr std::array<std::string_view, 6> kRecordMembers{"copyWith", "toJson", "fromJson",
-                                                         "hashCode", "runtimeType", "toString"};
-// Members that every enum has.
-constexpr std::array<std::string_view, 3> kEnumMembers{"values", "index", "hashCode"};
-
-template <std::size_t N>
-void checkNotIn(const std::array<std::string_view, N>& names, const std::string& name, const std::string& what) {
-    for (auto n : names)
-        if (n == name) throw CodegenError(what + " clashes with a member that the generated code declares");
-}
 
 GeneratedCode enumCode(const Structure& s) {
     const auto* e = s.properties.enums();
@@ -32,8 +19,7 @@ GeneratedCode enumCode(const Structure& s) {
     std::string code = "enum " + s.name + " {\n";
     for (const auto& v : e->values) {
         const std::string what = "the value " + inQuotes(v.name);
-        dart::checkMemberName(v.name, what);
-        checkNotIn(kEnumMembers, v.name, what);
+        dart::require(enumValueNameProblem(v.name), what);
         if (!seen.insert(v.name).second) throw CodegenError(what + " is used twice");
         code += "\t" + v.name + ",\n";
     }
@@ -57,8 +43,7 @@ GeneratedCode recordCode(const Structure& s, const CodeLayout& layout) {
     std::set<std::string> seen;
     for (const auto& f : t->fields) {
         const std::string what = "the field " + inQuotes(f.name);
-        dart::checkMemberName(f.name, what);
-        checkNotIn(kRecordMembers, f.name, what);
+        dart::require(fieldNameProblem(f.name), what);
         if (!seen.insert(f.name).second) throw CodegenError(what + " is used twice");
         // A default must be constant; one that is not (a date-time) is left
         // out, so the field is then passed like one without a default.
@@ -106,8 +91,7 @@ std::string StructureCode::path(const Structure& structure) {
 
 GeneratedCode StructureCode::code(const Structure& structure, const CodeLayout& layout) {
     try {
-        dart::checkTypeName(structure.name, "the name");
-        dart::checkFileSegment(sprig::StringRecase::snakeCase(structure.name), "the name");
+        dart::require(structureNameProblem(structure.name));
         return structure.type == StructureType::enums ? enumCode(structure) : recordCode(structure, layout);
     } catch (const CodegenError& e) {
         throw CodegenError("Data type " + inQuotes(structure.name) + ": " + e.what());

@@ -28,7 +28,7 @@ const Structure& requireStructure(const CodeLayout& layout, const std::optional<
     if (!id) throw CodegenError("a type names no data type");
     const Structure* s = layout.findStructure(*id);
     if (!s) throw CodegenError("a type names the data type " + inQuotes(*id) + ", which is not in the layout");
-    dart::checkTypeName(s->name, "the data type " + inQuotes(s->name));
+    dart::require(structureNameProblem(s->name), "the data type " + inQuotes(s->name));
     return *s;
 }
 
@@ -120,7 +120,7 @@ GeneratedCode instanceCode(const CodeLayout& layout, const TypeDetails* type, in
     const Structure& s = recordStructure(layout, type);
     GeneratedCode out{s.name + "(\n", {StructureCode::path(s)}};
     for (const auto& field : s.properties.type()->fields) {
-        dart::checkMemberName(field.name, "the field " + inQuotes(field.name) + " of " + inQuotes(s.name));
+        dart::require(fieldNameProblem(field.name), "the field " + inQuotes(field.name) + " of " + inQuotes(s.name));
         std::optional<GeneratedCode> entry = entryText(field);
         if (!entry) {
             entry = field.value ? valueCode(*field.value, layout, {}, &field.type, depth + 1) : GeneratedCode{"null", {}};
@@ -138,7 +138,7 @@ GeneratedCode enumConstant(const CodeLayout& layout, const NormalTypeDetails& ty
     if (e)
         for (const auto& v : e->values)
             if (v.id == valueId) {
-                dart::checkMemberName(v.name, "the value " + inQuotes(v.name) + " of " + inQuotes(s.name));
+                dart::require(enumValueNameProblem(v.name), "the value " + inQuotes(v.name) + " of " + inQuotes(s.name));
                 return {s.name + "." + v.name, {StructureCode::path(s)}};
             }
     throw CodegenError("a value of the enum " + inQuotes(s.name) + " names a value that the enum does not hold");
@@ -379,7 +379,7 @@ GeneratedCode TypeDetailsCode::code(const TypeDetails& type, const CodeLayout& l
         out.code += " Function(";
         bool first = true;
         for (const auto& p : f->parameters) {
-            dart::checkMemberName(p.name, "the parameter " + inQuotes(p.name) + " of a function type");
+            dart::require(variableNameProblem(p.name), "the parameter " + inQuotes(p.name) + " of a function type");
             auto pc = code(p.type, layout, basic);
             if (!first) out.code += ", ";
             first = false;

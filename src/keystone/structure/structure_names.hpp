@@ -1,6 +1,8 @@
 #pragma once
 // Names typed into the data-type editor. They are checked as typed, without
-// trimming: a text of blanks is not empty and fails the second rule.
+// trimming (a text of blanks is not empty and fails the second rule), by the
+// rules that the export applies (keystone/core/name_rules.hpp), whose messages
+// they carry.
 
 #include "keystone/core/value_object.hpp"
 
@@ -9,19 +11,20 @@
 
 namespace keystone {
 
-// Not empty, and in PascalCase.
+// Not empty, in PascalCase, and usable as a class and file name.
 class StructureName : public ValueObject<std::string> {
 public:
     explicit StructureName(std::string_view input);
 };
 
-// Not empty, and in camelCase.
+// Not empty, in camelCase, and usable as a member of the generated class.
 class FieldName : public ValueObject<std::string> {
 public:
     explicit FieldName(std::string_view input);
 };
 
-// The name of an enum value: not empty, and without white space.
+// The name of an enum value: not empty, without white space, and usable as
+// an enum constant.
 class ValueName : public ValueObject<std::string> {
 public:
     explicit ValueName(std::string_view input);

@@ -1,10 +1,15 @@
 #include "atrium/layout/layout_bundle_id.hpp"
+#include "keystone/codegen/code_writer.hpp"
+#include "keystone/layout/layout.hpp"
 
 #include <gtest/gtest.h>
 
 using atrium::LayoutBundleId;
 
-TEST(LayoutBundleId, AcceptsThreeDottedPartsAtTheStartOfTheTrimmedText) {
+TEST(LayoutBundleId, TheTrimmedTextPassesTheRuleOfTheExport) {
+    const std::string rule =
+        "Bundle id must be three or more parts of letters and digits separated by dots, each part starting with a "
+        "letter, such as com.example.app";
     struct Case {
         const char* input;
         const char* value;  // null: refused
@@ -12,24 +17,34 @@ TEST(LayoutBundleId, AcceptsThreeDottedPartsAtTheStartOfTheTrimmedText) {
     const Case cases[] = {
         {"com.example.app", "com.example.app"},
         {"  Com.Example.App \t", "Com.Example.App"},
-        {"com.example.app-beta", "com.example.app-beta"},
-        {"com.example.app/x", "com.example.app/x"},
         {"a1.b2.c3.d4", "a1.b2.c3.d4"},
+        // The export could not create a project with these.
+        {"com.example.app-beta", nullptr},
+        {"com.example.app/x", nullptr},
+        {"1com.example.app", nullptr},
+        {"com.example.app.", nullptr},
         {"com.example", nullptr},
         {"com..example.app", nullptr},
         {".com.example.app", nullptr},
         {"com_example.app.x", nullptr},
         {"x com.example.app", nullptr},
-        {"", nullptr},
-        {"   ", nullptr},
     };
     for (const auto& c : cases) {
         const LayoutBundleId id(c.input);
+        keystone::Layout layout;
+        layout.name = "Shop";
+        layout.properties.bundleId = id.isValid() ? id.getOrCrash() : std::string(c.input);
+        const auto exportProblem = keystone::exportSettingsProblem(layout);
         if (c.value) {
             ASSERT_TRUE(id.isValid()) << '"' << c.input << '"';
             EXPECT_EQ(id.getOrCrash(), c.value);
+            EXPECT_EQ(exportProblem, std::nullopt) << '"' << c.input << '"';
         } else {
-            EXPECT_EQ(id.failure(), "Invalid bundle id") << '"' << c.input << '"';
+            EXPECT_EQ(id.failure(), rule) << '"' << c.input << '"';
+            // The message under the field is the one the export gives.
+            EXPECT_EQ(exportProblem, id.failure()) << '"' << c.input << '"';
         }
     }
+    EXPECT_EQ(LayoutBundleId("").failure(), "Enter a bundle id");
+    EXPECT_EQ(LayoutBundleId("   ").failure(), "Enter a bundle id");
 }

@@ -309,13 +309,14 @@ TEST(ApiCodeTest, ErrorsNameTheRecord) {
               "API \"getIt\": the entry \"X\" names a variable that is not among the variables it can use");
     EXPECT_EQ(errorOf([&] { ApiCode::code(lostGroup, l); }), "API \"getIt\": the API's group is not in the layout");
     EXPECT_EQ(errorOf([&] { ApiCode::path(lostGroup, f.groups); }), "API \"getIt\": the API's group is not in the layout");
-    EXPECT_EQ(errorOf([&] { ApiCode::code(badName, l); }).rfind("API \"get it\": the name is not a valid name", 0), 0u);
+    EXPECT_EQ(errorOf([&] { ApiCode::code(badName, l); }), "API \"get it\": API name must be in camelCase");
     EXPECT_EQ(errorOf([&] { ApiCode::code(clash, l); }),
               "API \"getIt\": the variable \"ref\" clashes with a name that the generated code uses");
     EXPECT_EQ(errorOf([&] { ApiCode::code(placeholder, l); }),
               "API \"getIt\": the URL names {id}, which is no path variable of the API");
     EXPECT_EQ(errorOf([&] { ApiCode::code(colour, l); }), "API \"getIt\": a colour has no JSON form");
-    EXPECT_EQ(errorOf([&] { ApiCode::code(injected, l); }).rfind("API \"getIt\": the variable \"x, String y\" is not", 0), 0u);
+    EXPECT_EQ(errorOf([&] { ApiCode::code(injected, l); }),
+              "API \"getIt\": the variable \"x, String y\": Variable name must be in camelCase");
 
     // A group variable and an API variable of one name would clash in the provider.
     f.groups[0].apis[0].properties.variables = {variable("token", normal(ValueType::string))};

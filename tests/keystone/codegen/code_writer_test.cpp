@@ -324,16 +324,17 @@ TEST(CodeWriterTest, NothingRunsForALayoutThatCannotBeExported) {
          "The layout name \"Dio\" gives the package name \"dio\", which is the name of a package"},
         {with([](Layout& l) { l.properties.version = "1.0"; }), ExportStep::validate, "The version \"1.0\" must be"},
         {with([](Layout& l) { l.properties.version = "1.0.0\nname: evil"; }), ExportStep::validate, "The version"},
-        {with([](Layout& l) { l.properties.bundleId = "com.example app"; }), ExportStep::validate, "The bundle id \"com.example app\""},
-        {with([](Layout& l) { l.properties.bundleId = "com.ex'; x"; }), ExportStep::validate, "The bundle id"},
-        {with([](Layout& l) { l.properties.bundleId = "app"; }), ExportStep::validate, "The bundle id \"app\""},
-        {with([](Layout& l) { l.structures.push_back(record("struct_x", "user", {})); l.structures.push_back(record("struct_y", "User", {})); }),
+        {with([](Layout& l) { l.properties.bundleId = "com.example app"; }), ExportStep::validate, "Bundle id must be"},
+        {with([](Layout& l) { l.properties.bundleId = "com.ex'; x"; }), ExportStep::validate, "Bundle id must be"},
+        {with([](Layout& l) { l.properties.bundleId = "app"; }), ExportStep::validate, "Bundle id must be"},
+        {with([](Layout& l) { l.properties.bundleId = "com.example.app-beta"; }), ExportStep::validate, "Bundle id must be"},
+        {with([](Layout& l) { l.structures.push_back(record("struct_x", "User", {})); l.structures.push_back(record("struct_y", "User", {})); }),
          ExportStep::generate,
-         "The data type \"user\" and the data type \"User\" would both be written to lib/structures/user.dart"},
+         "The data type \"User\" and the data type \"User\" would both be written to lib/structures/user.dart"},
         {with([](Layout& l) { l.apis.push_back(api("auth", std::nullopt)); }), ExportStep::generate,
          "The API group \"Auth\" and the API \"auth\" would both be written to lib/apis/auth.dart"},
         {with([](Layout& l) { l.structures[0].name = "Person {} void x() {"; }), ExportStep::generate,
-         "Data type \"Person {} void x() {\": the name is not a valid name"},
+         "Data type \"Person {} void x() {\": Structure name must be in PascalCase"},
     };
     for (const auto& r : rows) {
         FakeRunner fake;

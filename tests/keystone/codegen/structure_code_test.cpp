@@ -1,8 +1,13 @@
 #include "codegen_fixture.hpp"
 
+#include "keystone/api/api_names.hpp"
+#include "keystone/codegen/api_code.hpp"
 #include "keystone/codegen/structure_code.hpp"
+#include "keystone/structure/structure_names.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace keystone;
 using namespace codegen_fixture;
@@ -117,18 +122,19 @@ TEST(StructureCodeTest, NamesThatCannotReachSourceFailNamingTheRecord) {
         Structure s;
         std::string message;
     } rows[] = {
-        {record("struct_a", "class", {}), "Data type \"class\": the name is a reserved word"},
-        {record("struct_a", "Bad Name", {}), "Data type \"Bad Name\": the name is not a valid name"},
-        {record("struct_a", "Evil(){}", {}), "Data type \"Evil(){}\": the name is not a valid name"},
-        {record("struct_a", "String", {}), "Data type \"String\": the name would hide a type"},
-        {withField("switch"), "Data type \"Account\": the field \"switch\" is a reserved word"},
-        {withField("_secret"), "Data type \"Account\": the field \"_secret\" must not start with an underscore"},
-        {withField("a'); print('x"), "Data type \"Account\": the field \"a'); print('x\" is not a valid name"},
-        {withField("toJson"), "Data type \"Account\": the field \"toJson\" clashes"},
+        {record("struct_a", "class", {}), "Data type \"class\": Structure name must be in PascalCase"},
+        {record("struct_a", "Bad Name", {}), "Data type \"Bad Name\": Structure name must be in PascalCase"},
+        {record("struct_a", "Evil(){}", {}), "Data type \"Evil(){}\": Structure name can hold only letters"},
+        {record("struct_a", "String", {}), "Data type \"String\": Structure name cannot be \"String\", a type"},
+        {withField("switch"), "Data type \"Account\": the field \"switch\": Field name cannot be \"switch\", a reserved word"},
+        {withField("_secret"), "Data type \"Account\": the field \"_secret\": Field name must be in camelCase"},
+        {withField("a'); print('x"), "Data type \"Account\": the field \"a'); print('x\": Field name must be in camelCase"},
+        {withField("toJson"), "Data type \"Account\": the field \"toJson\": Field name cannot be \"toJson\", a member"},
         {record("struct_a", "Account", {field("id", normal(ValueType::string)), field("id", normal(ValueType::integer))}),
          "Data type \"Account\": the field \"id\" is used twice"},
-        {enumeration("struct_e", "Mode", {"on", "null"}), "Data type \"Mode\": the value \"null\" is a reserved word"},
-        {enumeration("struct_e", "Mode", {"values"}), "Data type \"Mode\": the value \"values\" clashes"},
+        {enumeration("struct_e", "Mode", {"on", "null"}),
+         "Data type \"Mode\": the value \"null\": Value name cannot be \"null\", a reserved word"},
+        {enumeration("struct_e", "Mode", {"values"}), "Data type \"Mode\": the value \"values\": Value name cannot be"},
         {enumeration("struct_e", "Mode", {"on", "on"}), "Data type \"Mode\": the value \"on\" is used twice"},
         {enumeration("struct_e", "Mode", {}), "Data type \"Mode\": an enum needs at least one value"},
         {record("struct_a", "Account", {field("x", normal(ValueType::type, true, "struct_gone"))}),
@@ -140,4 +146,65 @@ TEST(StructureCodeTest, NamesThatCannotReachSourceFailNamingTheRecord) {
     Structure mixed = enumeration("struct_m", "Mixed", {"a"});
     mixed.type = StructureType::type;
     EXPECT_EQ(errorOf(mixed, f), "Data type \"Mixed\": a record type holds enum values instead of fields");
+}
+
+// A name that the editor accepts is one the export writes, and a name it
+// refuses fails the export with the message shown under the field.
+TEST(StructureCodeTest, TheEditorsAndTheExportShareOneRulePerName) {
+    Fixture f;
+    auto apiNamed = [](std::string name, std::string varName) {
+        Api a;
+        a.id = "api_1";
+        a.name = std::move(name);
+        a.url = "https://x.io";
+        a.properties.response = variable("response", normal(ValueType::string));
+        a.properties.variables = {variable(std::move(varName), normal(ValueType::string))};
+        return a;
+    };
+    auto exportError = [&](const std::function<void()>& generate) -> std::optional<std::string> {
+        try {
+            generate();
+        } catch (const CodegenError& e) {
+            return e.what();
+        }
+        return std::nullopt;
+    };
+    auto withPrefix = [](std::string prefix, std::optional<std::string> failure) -> std::optional<std::string> {
+        if (!failure) return std::nullopt;
+        return prefix + *failure;
+    };
+    for (const char* name : {"Person", "String", "Map", "Function", "Bad Name", "class", "X9", "9X"}) {
+        const Structure s = record("struct_a", name, {});
+        EXPECT_EQ(exportError([&] { StructureCode::code(s, f.layout()); }),
+                  withPrefix("Data type \"" + std::string(name) + "\": ", StructureName(name).failure()))
+            << name;
+    }
+    for (const char* name : {"createdAt", "default", "class", "toJson", "hashCode", "_x", "dynamic", "first name"}) {
+        const Structure s = record("struct_a", "Account", {field(name, normal(ValueType::string))});
+        EXPECT_EQ(exportError([&] { StructureCode::code(s, f.layout()); }),
+                  withPrefix("Data type \"Account\": the field \"" + std::string(name) + "\": ", FieldName(name).failure()))
+            << name;
+    }
+    for (const char* name : {"active", "default", "in-stock", "values", "index", "ACTIVE_now"}) {
+        const Structure s = enumeration("struct_e", "Mode", {name});
+        EXPECT_EQ(exportError([&] { StructureCode::code(s, f.layout()); }),
+                  withPrefix("Data type \"Mode\": the value \"" + std::string(name) + "\": ", ValueName(name).failure()))
+            << name;
+    }
+    for (const char* name : {"getUsers", "class", "default", "GetUsers", "get_users"}) {
+        EXPECT_EQ(exportError([&] { ApiCode::code(apiNamed(name, "id"), f.layout()); }),
+                  withPrefix("API \"" + std::string(name) + "\": ", ApiName(name).failure()))
+            << name;
+    }
+    for (const char* name : {"userId", "class", "default", "yield", "UserId"}) {
+        EXPECT_EQ(exportError([&] { ApiCode::code(apiNamed("getUsers", name), f.layout()); }),
+                  withPrefix("API \"getUsers\": the variable \"" + std::string(name) + "\": ", VariableName(name).failure()))
+            << name;
+    }
+    for (const char* name : {"Auth", "Class", "auth", "Map"}) {
+        const ApiGroup g{"api-grp_1", name, std::nullopt, "layout_1", {}, {}};
+        EXPECT_EQ(exportError([&] { ApiGroupCode::code(g, f.layout()); }),
+                  withPrefix("API group \"" + std::string(name) + "\": ", ApiGroupName(name).failure()))
+            << name;
+    }
 }
