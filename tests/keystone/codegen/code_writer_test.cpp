@@ -1,4 +1,5 @@
 #include "codegen_fixture.hpp"
+#include "export_fixture.hpp"
 #include "posix_runner.hpp"
 
 #include "keystone/codegen/api_code.hpp"
@@ -17,65 +18,10 @@
 
 using namespace keystone;
 using namespace codegen_fixture;
+using namespace export_fixture;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("fw_export_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_ / "Downloads");
-        path_ = fs::canonical(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path downloads() const { return path_ / "Downloads"; }
-
-private:
-    fs::path path_;
-};
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-Api api(std::string name, std::optional<std::string> group) {
-    Api a;
-    a.id = "api_" + name;
-    a.name = std::move(name);
-    a.url = "https://x.io/" + a.name;
-    a.apiGroupId = std::move(group);
-    a.layoutId = "layout_1";
-    a.properties.response = variable("response", normal(ValueType::string));
-    return a;
-}
-
-Layout shopLayout() {
-    Layout l;
-    l.id = "layout_1";
-    l.name = "Shop App";
-    l.structures = {record("struct_person", "Person",
-                           {field("name", normal(ValueType::string)),
-                            field("age", normal(ValueType::integer, false), IntegerValue{18}, true)}),
-                    enumeration("struct_status", "Status", {"active", "blocked"})};
-    ApiGroup auth{"api-grp_auth", "Auth", std::nullopt, "layout_1", {}, {api("login", "api-grp_auth"), api("logout", "api-grp_auth")}};
-    l.apiGroups = {auth};
-    l.apis = {api("getUsers", std::nullopt)};
-    return l;
-}
 
 struct Invocation {
     std::string program;
@@ -118,44 +64,6 @@ public:
 private:
     std::string oldPath_;
 };
-
-// Records the commands; creates the project folder for "create"; fails one
-// step. With `defer` set it holds each command until `resume()` ends it.
-class FakeRunner : public sprig::ProcessRunner {
-public:
-    std::vector<sprig::ProcessCommand> commands;
-    std::string failOn;  // first argument of the command that fails
-    std::function<void()> during;
-    bool defer = false;
-    std::vector<Done> pending;
-
-    void start(const sprig::ProcessCommand& c, Done done) override {
-        commands.push_back(c);
-        if (during) during();
-        sprig::ProcessResult result = "ok";
-        if (!c.arguments.empty() && c.arguments[0] == failOn) {
-            result = std::unexpected(sprig::ProcessFailure{"exited with status 1", "boom"});
-        } else if (c.arguments.size() > 1 && c.arguments[0] == "create") {
-            fs::create_directories(c.workingDirectory / c.arguments[1] / "test");
-            writeText(c.workingDirectory / c.arguments[1] / "lib/main.dart", "void main() {}\n");
-        }
-        if (!defer) return done(std::move(result));
-        pending.push_back([done = std::move(done), result](sprig::ProcessResult) { done(result); });
-    }
-    void resume() {
-        auto next = std::move(pending.front());
-        pending.erase(pending.begin());
-        next("");
-    }
-};
-
-// Runs an export whose runner answers at once.
-ExportResult exportNow(CodeWriter& writer, const Layout& layout, CodeWriter::Progress progress = {}) {
-    std::optional<ExportResult> out;
-    writer.writeLayoutCode(layout, [&](ExportResult r) { out = std::move(r); }, std::move(progress));
-    if (!out) return std::unexpected(ExportFailure{ExportStep::start, "the export did not end", {}});
-    return *out;
-}
 
 std::vector<std::string> tokens(std::string_view source) {
     std::vector<std::string> out;
@@ -331,7 +239,7 @@ TEST(CodeWriterTest, NothingRunsForALayoutThatCannotBeExported) {
         {with([](Layout& l) { l.structures.push_back(record("struct_x", "User", {})); l.structures.push_back(record("struct_y", "User", {})); }),
          ExportStep::generate,
          "The data type \"User\" and the data type \"User\" would both be written to lib/structures/user.dart"},
-        {with([](Layout& l) { l.apis.push_back(api("auth", std::nullopt)); }), ExportStep::generate,
+        {with([](Layout& l) { l.apis.push_back(exportApi("auth", std::nullopt)); }), ExportStep::generate,
          "The API group \"Auth\" and the API \"auth\" would both be written to lib/apis/auth.dart"},
         {with([](Layout& l) { l.structures[0].name = "Person {} void x() {"; }), ExportStep::generate,
          "Data type \"Person {} void x() {\": Structure name must be in PascalCase"},
