@@ -19,7 +19,8 @@ namespace {
 
 fs::path sourceRoot() {
     if (const char* root = std::getenv("FW_SOURCE_DIR")) return root;
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    // __FILE__ may be relative to the build folder, and node runs elsewhere.
+    return fs::absolute(fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path());
 }
 
 // The parsers' verdict on the files: their output, or the failure with it.
