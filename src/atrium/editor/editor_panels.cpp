@@ -125,10 +125,10 @@ InsertPanel::InsertPanel(ProviderContainer& container, PresentationIds ids, QWid
         auto* grid = new QGridLayout;
         grid->setSpacing(8);
         int i = 0;
-        for (const TileSpec& spec : section.tiles) {
-            auto* tile = new InsertTile(QString::fromUtf8(spec.label), spec.type, spec.icon, this);
-            tile->setObjectName(QString::fromUtf8(spec.label));
-            auto* source = new plinth::DragSource(tile, [type = spec.type] { return QVariant::fromValue(InsertKind{type}); });
+        for (const TileSpec& entry : section.tiles) {
+            auto* tile = new InsertTile(QString::fromUtf8(entry.label), entry.type, entry.icon, this);
+            tile->setObjectName(QString::fromUtf8(entry.label));
+            auto* source = new plinth::DragSource(tile, [type = entry.type] { return QVariant::fromValue(InsertKind{type}); });
             // Starting a drag clears the selection, so the page's panel shows.
             source->setOnDragStart([form] {
                 if (auto f = form.lock()) f->selectElement(std::nullopt);
