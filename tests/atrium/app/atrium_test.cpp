@@ -13,19 +13,7 @@ class AtriumTest : public AtriumStateTest {
 protected:
     // Lets go of this run's root, as the end of the process would.
     void endRun() {
-        std::weak_ptr<warden::Warden> gone = warden;
-        container = nullptr;
-        session.reset();
-        projects.reset();
-        projectData.reset();
-        preferences.reset();
-        toasts.reset();
-        api.reset();
-        db.reset();
-        account.reset();
-        atrium.reset();
-        warden.reset();
-        ASSERT_TRUE(waitUntil([&] { return gone.expired(); }));
+        ASSERT_TRUE(releaseRun());
     }
 };
 

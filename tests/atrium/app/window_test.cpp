@@ -55,19 +55,7 @@ protected:
     // Ends this run as the end of the process would, keeping the stored files.
     void endRun() {
         closeWindow();
-        std::weak_ptr<warden::Warden> gone = warden;
-        container = nullptr;
-        session.reset();
-        projects.reset();
-        projectData.reset();
-        preferences.reset();
-        toasts.reset();
-        api.reset();
-        db.reset();
-        account.reset();
-        atrium.reset();
-        warden.reset();
-        ASSERT_TRUE(waitUntil([&] { return gone.expired(); }));
+        ASSERT_TRUE(releaseRun());
     }
     // The next start with the token the last run stored: start-up waits for the socket.
     void restart() {

@@ -103,7 +103,11 @@ protected:
     ProviderContainer* container = nullptr;
     keystone::WardenUser me;
 
-    void TearDown() override {
+    // Lets go of this run's root, as the end of the process would; true once
+    // the account client is gone. Work still in flight (a sign-out) holds the
+    // client a little longer, and only one may exist at a time.
+    bool releaseRun() {
+        std::weak_ptr<warden::Warden> gone = warden;
         container = nullptr;
         session.reset();
         projects.reset();
@@ -114,11 +118,12 @@ protected:
         db.reset();
         account.reset();
         atrium.reset();
-        // Work still in flight (a sign-out) holds the client a little longer;
-        // only one may exist at a time.
-        std::weak_ptr<warden::Warden> gone = warden;
         warden.reset();
-        EXPECT_TRUE(waitUntil([&] { return gone.expired(); }));
+        return waitUntil([&] { return gone.expired(); });
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(releaseRun());
         wardentest::WardenTest::TearDown();
     }
 
