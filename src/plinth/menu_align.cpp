@@ -1,6 +1,8 @@
 #include "plinth/menu_align.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace plinth {
 
@@ -106,6 +108,63 @@ QRectF placeMenu(const QRectF& trigger, QSizeF menu, MenuAlign align, QPointF of
     menu = QSizeF(std::clamp(menu.width(), 0.0, std::max(0.0, area.width() - 2 * margin)),
                   std::clamp(menu.height(), 0.0, std::max(0.0, area.height() - 2 * margin)));
     return alignedRect(trigger, menu, align, cutOffOffset(offset, trigger, area, menu, align, margin));
+}
+
+MenuAlign opposite(MenuAlign align) {
+    switch (align) {
+    case A::topLeftCorner: return A::bottomLeftCorner;
+    case A::topRightCorner: return A::bottomRightCorner;
+    case A::bottomLeftCorner: return A::topLeftCorner;
+    case A::bottomRightCorner: return A::topRightCorner;
+    case A::topLeft: return A::bottomLeft;
+    case A::topCenter: return A::bottomCenter;
+    case A::topRight: return A::bottomRight;
+    case A::bottomLeft: return A::topLeft;
+    case A::bottomCenter: return A::topCenter;
+    case A::bottomRight: return A::topRight;
+    case A::leftTop: return A::rightTop;
+    case A::leftCenter: return A::rightCenter;
+    case A::leftBottom: return A::rightBottom;
+    case A::rightTop: return A::leftTop;
+    case A::rightCenter: return A::leftCenter;
+    case A::rightBottom: return A::leftBottom;
+    }
+    return align;
+}
+
+QPointF oppositeOffset(MenuAlign align, QPointF offset) {
+    const bool vertical = isTopGroup(align) || isBottomGroup(align);
+    return vertical ? QPointF(offset.x(), -offset.y()) : QPointF(-offset.x(), offset.y());
+}
+
+ClearPlacement placeMenuClear(const QRectF& trigger, QSizeF menu, MenuAlign align, QPointF offset,
+                              const QSizeF& area, double margin) {
+    const bool vertical = isTopGroup(align) || isBottomGroup(align);
+    struct Candidate {
+        MenuAlign align;
+        QPointF offset;
+    };
+    std::vector<Candidate> candidates = {{align, offset}, {opposite(align), oppositeOffset(align, offset)}};
+    if (vertical) {
+        // Beside the trigger, its top level with the trigger's, the same gap away.
+        const double gap = std::abs(offset.y());
+        candidates.push_back({A::rightTop, {gap, 0}});
+        candidates.push_back({A::leftTop, {-gap, 0}});
+    }
+    for (const Candidate& c : candidates) {
+        const QRectF at = placeMenu(trigger, menu, c.align, c.offset, area, margin);
+        if (at.size() == menu && !at.intersects(trigger)) return {at, c.align};
+    }
+    if (!vertical) return {placeMenu(trigger, menu, align, offset, area, margin), align};
+    // Room on neither side for the whole menu: the roomier side, cut to fit.
+    const double gap = std::abs(offset.y());
+    const double below = area.height() - margin - (trigger.bottom() + gap);
+    const double above = trigger.top() - gap - margin;
+    const bool downwards = isBottomGroup(align) ? below >= above : below > above;
+    const MenuAlign side = downwards == isBottomGroup(align) ? align : opposite(align);
+    const QPointF sideOffset = side == align ? offset : oppositeOffset(align, offset);
+    menu.setHeight(std::clamp(menu.height(), 0.0, std::max(0.0, downwards ? below : above)));
+    return {placeMenu(trigger, menu, side, sideOffset, area, margin), side};
 }
 
 }  // namespace plinth

@@ -72,4 +72,21 @@ QPointF cutOffOffset(QPointF offset, const QRectF& trigger, const QSizeF& area, 
 QRectF placeMenu(const QRectF& trigger, QSizeF menu, MenuAlign align, QPointF offset, const QSizeF& area,
                  double margin);
 
+// The alignment on the other side of the trigger (bottom for top, right for
+// left), and the offset mirrored with it.
+MenuAlign opposite(MenuAlign align);
+QPointF oppositeOffset(MenuAlign align, QPointF offset);
+
+struct ClearPlacement {
+    QRectF rect;
+    MenuAlign align;  // the alignment the menu ended up at
+};
+
+// Like placeMenu, but the menu never covers the trigger (a picker over its
+// own field): where it would, it opens on the other side; failing that,
+// beside the trigger; failing that, on the roomier side with its height cut
+// to the room there (its content scrolls).
+ClearPlacement placeMenuClear(const QRectF& trigger, QSizeF menu, MenuAlign align, QPointF offset,
+                              const QSizeF& area, double margin);
+
 }  // namespace plinth

@@ -1,6 +1,7 @@
 #include "plinth/popup_menu.hpp"
 
 #include <QEvent>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "plinth/animations.hpp"
@@ -8,8 +9,15 @@
 
 namespace plinth {
 
-PopupMenu::PopupMenu(QWidget* trigger) : QObject(trigger), trigger_(trigger) {
+namespace {
+constexpr int kWidenMs = 100;
+}
+
+PopupMenu::PopupMenu(QWidget* trigger) : QObject(trigger), trigger_(trigger), widen_(new QVariantAnimation(this)) {
     trigger->installEventFilter(this);
+    widen_->setDuration(kWidenMs);
+    connect(widen_, &QVariantAnimation::valueChanged, this, &PopupMenu::reposition);
+    connect(widen_, &QVariantAnimation::finished, this, &PopupMenu::reposition);
 }
 
 PopupMenu::~PopupMenu() {
@@ -41,6 +49,11 @@ void PopupMenu::setWidth(std::optional<int> width) {
     reposition();
 }
 
+void PopupMenu::setKeepTriggerClear(bool on) {
+    keepTriggerClear_ = on;
+    reposition();
+}
+
 PopupMenu::Toggle PopupMenu::toggleFunction() {
     return [self = QPointer<PopupMenu>(this)] {
         if (self) self->toggle();
@@ -67,6 +80,8 @@ void PopupMenu::open(std::optional<QPointF> at) {
     auto* host = OverlayHost::of(trigger_);
     point_ = at;
     closing_ = false;
+    widen_->stop();
+    widenStarted_ = false;
     barrier_ = host->addBarrier(OverlayLayer::Popup, toggleFunction());
     QWidget* content = builder_(toggleFunction());
     if (!self) {
@@ -96,10 +111,31 @@ void PopupMenu::reposition() {
                                   : QRectF(host->mapFromGlobal(trigger_->mapToGlobal(QPoint(0, 0))),
                                            QSizeF(trigger_->size()));
     const QSize hint = menu_->sizeHint().isValid() ? menu_->sizeHint() : menu_->size();
-    const int width = width_ ? *width_ : point_ ? hint.width() : trigger_->width();
+    int width = width_ ? *width_ : point_ ? hint.width() : trigger_->width();
+    if (!width_ && !point_) {
+        // Opens at its own width, then widens to the trigger's.
+        if (!widenStarted_ && animationsEnabled() && hint.width() != width) {
+            widenStarted_ = true;
+            widen_->setStartValue(hint.width());
+            widen_->setEndValue(width);
+            widen_->start();
+        }
+        if (widen_->state() == QAbstractAnimation::Running) {
+            if (widen_->endValue().toInt() != width) widen_->setEndValue(width);
+            width = widen_->currentValue().toInt();
+        }
+    }
     const int height = menu_->hasHeightForWidth() ? menu_->heightForWidth(width) : hint.height();
-    const QRectF at = placeMenu(trigger, QSizeF(width, height), align_, offset_, QSizeF(host->size()), margin_);
-    menu_->setGeometry(at.toRect());
+    const QSizeF size(width, height);
+    const QSizeF area(host->size());
+    if (keepTriggerClear_ && !point_) {
+        const ClearPlacement placed = placeMenuClear(trigger, size, align_, offset_, area, margin_);
+        placedAlign_ = placed.align;
+        menu_->setGeometry(placed.rect.toRect());
+    } else {
+        placedAlign_ = align_;
+        menu_->setGeometry(placeMenu(trigger, size, align_, offset_, area, margin_).toRect());
+    }
     // Follows the trigger: not shown while the trigger is not.
     menu_->setVisible(point_ || trigger_->isVisible());
 }
@@ -126,6 +162,7 @@ void PopupMenu::requestClose() {
 
 void PopupMenu::close() {
     exitTimer_.reset();
+    widen_->stop();
     closing_ = false;
     if (!barrier_) return;
     barrier_->hide();

@@ -15,6 +15,7 @@
 #include "platform/clock.hpp"
 #include "plinth/menu_align.hpp"
 
+class QVariantAnimation;
 class QWidget;
 
 namespace plinth {
@@ -47,9 +48,17 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     // The menu's width; the trigger's width when absent (the content's own
     // width for a menu opened at a point).
+    // Without a width the menu opens at its content's own width and widens
+    // to the trigger's over 100 ms (at once while animations are off).
     void setWidth(std::optional<int> width);
+    // Never lay the menu over its trigger (a picker over its own field): see
+    // placeMenuClear.
+    void setKeepTriggerClear(bool on);
 
     MenuAlign align() const { return align_; }
+    // Where the open menu sits: the alignment, or its opposite or a side
+    // one when the trigger is kept clear.
+    MenuAlign placedAlign() const { return placedAlign_; }
     bool isOpen() const { return barrier_ != nullptr; }
     bool isClosing() const { return closing_; }
     // The content while open.
@@ -91,12 +100,17 @@ private:
     MenuAlign align_ = MenuAlign::bottomCenter;
     bool enabled_ = true;
     std::optional<int> width_;
+    bool keepTriggerClear_ = false;
+    MenuAlign placedAlign_ = MenuAlign::bottomCenter;
 
     QPointer<Barrier> barrier_;
     QPointer<QWidget> menu_;
     std::optional<QPointF> point_;
     bool closing_ = false;
     std::unique_ptr<platform::TimerHandle> exitTimer_;
+    // The widening to the trigger's width of this opening.
+    QVariantAnimation* widen_ = nullptr;
+    bool widenStarted_ = false;
 };
 
 }  // namespace plinth

@@ -47,6 +47,15 @@ int Tooltip::maxWidth(int windowWidth, double centreX, int gap, int margin) {
     return std::max(0, int(2 * std::min(right, left)) - margin);
 }
 
+int Tooltip::maxWidth(MenuAlign align, const QRectF& control, int windowWidth, int gap, int margin) {
+    const double x = triggerPoint(align, control).x() + getMenuOffset(align, gap).x();
+    // Which way the tooltip grows from that point: its menu point's side.
+    const double side = menuPoint(align, QSizeF(2, 2)).x() - 1;
+    if (side < 0) return std::max(0, int(windowWidth - x) - margin);
+    if (side > 0) return std::max(0, int(x) - margin);
+    return maxWidth(windowWidth, x, gap, margin);
+}
+
 bool Tooltip::eventFilter(QObject* watched, QEvent* event) {
     if (watched != control_) return false;
     switch (event->type()) {
@@ -148,13 +157,13 @@ void Tooltip::reposition() {
     if (!view_ || !control_) return;
     QWidget* host = OverlayHost::of(control_);
     const QRectF control(host->mapFromGlobal(control_->mapToGlobal(QPoint(0, 0))), QSizeF(control_->size()));
-    const int limit = maxWidth(host->width(), control.center().x(), gap_, margin_);
+    const int limit = maxWidth(align_, control, host->width(), gap_, margin_);
     view_->setMaximumWidth(limit);
     const QSize hint = view_->sizeHint();
     const int width = std::min(hint.width(), limit);
     const int height = view_->hasHeightForWidth() ? view_->heightForWidth(width) : hint.height();
-    const QRectF at = placeMenu(control, QSizeF(width, height), MenuAlign::bottomCenter,
-                                getMenuOffset(MenuAlign::bottomCenter, gap_), QSizeF(host->size()), 0);
+    const QRectF at =
+        placeMenu(control, QSizeF(width, height), align_, getMenuOffset(align_, gap_), QSizeF(host->size()), 0);
     view_->setGeometry(at.toRect());
 }
 

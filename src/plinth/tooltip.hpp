@@ -1,5 +1,5 @@
 #pragma once
-// A floating view below a control: shown after the pointer has rested on the
+// A floating view by a control (below its centre unless told): shown after the pointer has rested on the
 // control for `delay`, hidden when it leaves (a new hover cancels a pending
 // hide); or shown at once by a long press and kept until the next tap
 // anywhere, which reaches nothing beneath. Never takes focus or input.
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/clock.hpp"
+#include "plinth/menu_align.hpp"
 
 class QWidget;
 
@@ -33,8 +34,12 @@ public:
     void setDelay(platform::Millis delay) { delay_ = delay; }
     // Distance between the control's lower edge and the tooltip.
     void setGap(int gap) { gap_ = gap; }
-    // Taken once off the maximum width, and kept from the window's edges.
+    // Taken once off the maximum width.
     void setMargin(int margin) { margin_ = margin; }
+    // Where the tooltip opens around the control, `gap` away in the
+    // alignment's direction; below the centre unless told.
+    void setAlign(MenuAlign align) { align_ = align; }
+    MenuAlign align() const { return align_; }
 
     bool isShown() const { return view_ != nullptr && !hiding_; }
     Mode mode() const { return mode_; }
@@ -44,6 +49,9 @@ public:
     // window `windowWidth` wide: twice the room on the narrower side, less
     // the margin, and never below zero.
     static int maxWidth(int windowWidth, double centreX, int gap, int margin);
+    // The same for any alignment: the room on the side the tooltip grows
+    // towards (both sides for a centred one), less the margin.
+    static int maxWidth(MenuAlign align, const QRectF& control, int windowWidth, int gap, int margin);
 
     // Placement again (the control moved or the window changed size).
     void reposition();
@@ -62,6 +70,7 @@ private:
     platform::Millis delay_{500};
     int gap_ = 8;
     int margin_ = 8;
+    MenuAlign align_ = MenuAlign::bottomCenter;
 
     Mode mode_ = Mode::None;
     QPointer<QWidget> view_;

@@ -120,6 +120,48 @@ TEST_F(DateTimeTest, PickingADayKeepsTheTimeDropsSecondsAndCloses) {
     EXPECT_FALSE(d->datePopup()->isOpen());
 }
 
+TEST_F(DateTimeTest, TheCalendarOpensBelowAboveOrBesideItsFieldNeverOverIt) {
+    struct Case {
+        const char* where;
+        QSize window;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"below", {520, 520}, {20, 20}},
+        {"above", {520, 520}, {20, 470}},
+        {"right", {700, 340}, {20, 130}},  // no room above or below
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.where);
+        window = std::make_unique<QWidget>();
+        window->resize(k.window);
+        auto* d = make(QDateTime(QDate(2025, 3, 3), QTime(8, 0)));
+        d->move(k.at);
+        show();
+        LumenCalendar* c = openCalendar(d);
+        ASSERT_NE(c, nullptr);
+        const QRect field(d->dateField()->mapTo(window.get(), QPoint()), d->dateField()->size());
+        const QRect box(c->mapTo(window.get(), QPoint()), c->size());
+        EXPECT_FALSE(box.intersects(field));
+        EXPECT_EQ(box.height(), c->heightForWidth(box.width())) << "whole, not cut";
+        EXPECT_TRUE(QRect(16, 16, k.window.width() - 32, k.window.height() - 32).contains(box));
+        const std::string where = k.where;
+        if (where == "below") {
+
+            EXPECT_EQ(box.top(), field.bottom() + 1 + 8);
+
+        }
+        if (where == "above") {
+            EXPECT_EQ(box.bottom() + 1, field.top() - 8);
+        }
+        if (where == "right") {
+
+            EXPECT_EQ(box.left(), field.right() + 1 + 8);
+
+        }
+    }
+}
+
 TEST_F(DateTimeTest, MonthAndYearNavigationRollsOverAndTheYearViewPicksAMonth) {
     auto* d = make(QDateTime(QDate(2025, 1, 20), QTime(8, 0)));
     show();
@@ -152,10 +194,10 @@ TEST_F(DateTimeTest, WheelsMarkTheValueAndReportEachCentredItem) {
     };
     const Case cases[] = {
         {QTime(5, 10), "meridian", 1, QTime(17, 10)},
-        {QTime(17, 10), "meridian", 1, QTime(17, 10)},
+        {QTime(17, 10), "meridian", 0, QTime(5, 10)},
         {QTime(17, 10), "H", 3, QTime(15, 10)},
         {QTime(5, 10), "H", 3, QTime(3, 10)},
-        {QTime(5, 10), "M", 4, QTime(5, 4)},
+        {QTime(5, 10), "M", 12, QTime(5, 12)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.wheel) + " " + k.time.toString().toStdString());
@@ -169,7 +211,11 @@ TEST_F(DateTimeTest, WheelsMarkTheValueAndReportEachCentredItem) {
         ASSERT_NE(t, nullptr);
         TimeWheel* wheel = t->findChild<TimeWheel*>(k.wheel);
         ASSERT_NE(wheel, nullptr);
-        EXPECT_EQ(wheel->centred(), 0);  // each wheel starts at its first item
+        // Every wheel opens centred on the value's own item.
+        EXPECT_EQ(t->hours()->centred(), k.time.hour() % 12);
+        EXPECT_EQ(t->minutes()->centred(), k.time.minute());
+        EXPECT_EQ(t->meridian()->centred(), k.time.hour() < 12 ? 0 : 1);
+        EXPECT_EQ(t->hours()->itemRect(t->hours()->centred()).center().y(), t->hours()->height() / 2.0);
         click(wheel, wheel->itemRect(k.item).center().toPoint());
         EXPECT_EQ(wheel->centred(), k.item);
         ASSERT_EQ(changes.size(), 1u);
@@ -191,6 +237,11 @@ TEST_F(DateTimeTest, NoonHalfPastMarksHourZeroAndPmAndFollowsTheNewValue) {
     d->setValue(QDateTime(QDate(2025, 3, 3), QTime(7, 5)));
     EXPECT_EQ(t->hours()->marked(), 7);
     EXPECT_EQ(t->meridian()->marked(), 0);
+    // The wheels turn to the new value without reporting it back.
+    EXPECT_EQ(t->hours()->centred(), 7);
+    EXPECT_EQ(t->minutes()->centred(), 5);
+    EXPECT_EQ(t->meridian()->centred(), 0);
+    EXPECT_TRUE(changes.empty());
     EXPECT_EQ(d->timeField()->text(), "7:05 AM");
 }
 

@@ -3,6 +3,7 @@
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
+#include "plinth/button.hpp"
 #include "window_fixture.hpp"
 
 #include <QGraphicsEffect>
@@ -177,6 +178,40 @@ TEST_F(MenuTest, BasicTakesTheTriggersWidthAndTellsOfOpeningAndClosing) {
     clock.advance(1ms);
     EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(events.back(), "closed");
+
+    // With animations on it opens at its content's width and widens to the trigger's.
+    click(menu->trigger());
+    ASSERT_TRUE(menu->isOpen());
+    EXPECT_LT(menu->menu()->width(), 240);
+    EXPECT_TRUE(waitFor([&] { return menu->menu() && menu->menu()->width() == 240; }));
+}
+
+TEST_F(MenuTest, PlainFormSizeSetsItsEntriesAndCorners) {
+    const WidgetSize sizes[] = {WidgetSize::small, WidgetSize::medium, WidgetSize::large};
+    for (WidgetSize size : sizes) {
+        SCOPED_TRACE(toString(size).toStdString());
+        window = std::make_unique<QWidget>();
+        window->resize(480, 360);
+        auto* menu = new LumenPopupMenu(entries(), icons::more, {.size = size}, window.get());
+        menu->move(300, 40);
+        menu->resize(menu->sizeHint());
+        showWindow();
+        click(menu->trigger());
+        ASSERT_TRUE(menu->isOpen());
+        auto* box = qobject_cast<LumenMenuBox*>(menu->menu());
+        ASSERT_NE(box, nullptr);
+        const QMarginsF pad = padding(size);
+        const int line = int(std::ceil(QFontMetricsF(textStyle(size, box).font).height()));
+        EXPECT_EQ(box->entries()[0]->height(), int(std::max(iconSize(size), line) + pad.top() + pad.bottom()));
+        // Corners 4 keep (2, 2) inside the fill; corners 8 leave (1, 1) outside it.
+        const QRect at = boxOf(box);
+        const QColor surface = Lumen::lightTheme().surface;
+        if (size == WidgetSize::large) {
+            EXPECT_NE(grab().pixelColor(at.left() + 1, at.top() + 1), surface);
+        } else {
+            EXPECT_EQ(grab().pixelColor(at.left() + 2, at.top() + 2), surface);
+        }
+    }
 }
 
 TEST_F(MenuTest, ChildFormBuildsItsTriggerFromHoverAndADisabledOneNeverOpens) {
@@ -269,6 +304,51 @@ TEST_F(MenuTest, ALongPressOpensAtThePressAndTheMenuFollowsTheTheme) {
     Theme::instance().setMode(ThemeMode::dark);
     EXPECT_EQ(pixel(box, {box->width() / 2, 2}), Lumen::darkTheme().surface);
     EXPECT_EQ(box->entries()[0]->inkColor(), Lumen::darkTheme().text.primary);
+}
+
+TEST_F(MenuTest, ALongPressReachesTheMenuThroughAChildThatTakesPresses) {
+    // A card-like child: a button of its own, inside a plain box.
+    auto* content = new QWidget;
+    auto* button = new plinth::Button(content);
+    button->setGeometry(0, 0, 300, 200);
+    int taps = 0;
+    button->setOnTap([&taps] { ++taps; });
+    auto* menu = new LumenContextMenu(entries(), content, {}, window.get());
+    menu->setGeometry(window->rect());
+    showWindow();
+
+    QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(60, 80));
+    clock.advance(499ms);
+    EXPECT_FALSE(menu->isOpen());
+    clock.advance(1ms);
+    ASSERT_TRUE(menu->isOpen());
+    EXPECT_EQ(menuBox(menu->menu()).topLeft(), QPoint(60, 80));
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(60, 80));
+    EXPECT_EQ(taps, 0) << "the long press's release is no tap of the child";
+    EXPECT_TRUE(menu->isOpen());
+    click(QPoint(400, 300));  // outside the menu: closes it
+    ASSERT_FALSE(menu->isOpen());
+
+    // A short click stays the child's; a press that moves off is neither.
+    click(QPoint(60, 80));
+    EXPECT_EQ(taps, 1);
+    QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(60, 80));
+    QTest::mouseMove(handle(), QPoint(60, 120));
+    clock.advance(600ms);
+    EXPECT_FALSE(menu->isOpen());
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(60, 120));
+    EXPECT_EQ(taps, 2);
+    EXPECT_FALSE(menu->isOpen());
+
+    // A child's widget added later is watched too.
+    auto* later = new plinth::Button(content);
+    later->setGeometry(0, 220, 300, 60);
+    later->setOnTap([] {});
+    later->show();
+    QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(60, 240));
+    clock.advance(500ms);
+    EXPECT_TRUE(menu->isOpen());
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(60, 240));
 }
 
 TEST_F(MenuTest, AnEntryThatDeletesItsOwnMenusControlClosesCleanly) {

@@ -49,6 +49,46 @@ TEST_F(TooltipTest, AFramedNoteInTextSmallBelowTheControlAfterTheDelay) {
     EXPECT_EQ(tip->note(), nullptr);
 }
 
+TEST_F(TooltipTest, AlignmentAndSizePlaceAndDressTheNote) {
+    struct Case {
+        plinth::MenuAlign align;
+        WidgetSize size;
+    };
+    const Case cases[] = {
+        {plinth::MenuAlign::topCenter, WidgetSize::medium},
+        {plinth::MenuAlign::rightCenter, WidgetSize::small},
+        {plinth::MenuAlign::bottomLeft, WidgetSize::large},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(plinth::toString(k.align).toStdString());
+        window = std::make_unique<QWidget>();
+        window->resize(480, 360);
+        auto* w = new QWidget(window.get());
+        w->setGeometry(200, 150, 40, 24);
+        auto* t = new LumenTooltip(QStringLiteral("Hint"), w, k.align, k.size);
+        showWindow();
+        move(centreOf(w));
+        clock.advance(500ms);
+        ASSERT_NE(t->note(), nullptr);
+        const QRect box = boxOf(t->note()), control = boxOf(w);
+        const QMarginsF pad = padding(k.size);
+        const TextStyle style = textStyle(k.size, t->note());
+        EXPECT_EQ(box.height(), int(std::ceil(QFontMetricsF(style.font).height() + pad.top() + pad.bottom())));
+        EXPECT_EQ(t->note()->widgetSize(), k.size);
+        if (k.align == plinth::MenuAlign::topCenter) {
+            EXPECT_EQ(box.bottom() + 1, control.top() - 8);
+        }
+        if (k.align == plinth::MenuAlign::rightCenter) {
+            EXPECT_EQ(box.left(), control.right() + 1 + 8);
+        }
+        if (k.align == plinth::MenuAlign::bottomLeft) {
+            EXPECT_EQ(box.left(), control.left());
+            EXPECT_EQ(box.top(), control.bottom() + 1 + 8);
+        }
+        move({2, 2});
+    }
+}
+
 TEST_F(TooltipTest, ALongMessageWrapsWithinTheRoomOfTheWindow) {
     QString message;
     for (int i = 0; i < 30; ++i) message += QStringLiteral("word ");

@@ -94,6 +94,43 @@ TEST(MenuAlign, EdgeCases) {
               QPointF(0, -176));
 }
 
+TEST(MenuAlign, KeepingTheTriggerClearFlipsThenGoesBesideThenCuts) {
+    const QSizeF area(400, 300);
+    const QSizeF menu(120, 100);
+    const QPointF below(0, 8);
+    struct Case {
+        const char* what;
+        QRectF trigger;
+        MenuAlign align;
+        QPointF offset;
+        MenuAlign placed;
+        QRectF rect;
+    };
+    const Case cases[] = {
+        {"room below: as placeMenu", {100, 20, 80, 30}, MenuAlign::bottomCenter, below, MenuAlign::bottomCenter,
+         {80, 58, 120, 100}},
+        {"near the bottom: above, the gap mirrored", {100, 230, 80, 30}, MenuAlign::bottomCenter, below,
+         MenuAlign::topCenter, {80, 122, 120, 100}},
+        {"near the top: below", {100, 10, 80, 30}, MenuAlign::topLeft, {0, -8}, MenuAlign::bottomLeft,
+         {100, 48, 120, 100}},
+        {"no room above or below: beside, on the right", {20, 110, 80, 80}, MenuAlign::bottomLeft, below,
+         MenuAlign::rightTop, {108, 110, 120, 100}},
+        {"no room on the right either: on the left", {250, 110, 80, 80}, MenuAlign::bottomLeft, below,
+         MenuAlign::leftTop, {122, 110, 120, 100}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const ClearPlacement at = placeMenuClear(k.trigger, menu, k.align, k.offset, area, 16);
+        EXPECT_EQ(at.align, k.placed);
+        EXPECT_EQ(at.rect, k.rect);
+        EXPECT_FALSE(at.rect.intersects(k.trigger));
+    }
+    // Room nowhere for the whole menu: the roomier side, cut to its room.
+    const ClearPlacement cut = placeMenuClear({0, 80, 400, 60}, {120, 200}, MenuAlign::bottomCenter, below, area, 16);
+    EXPECT_EQ(cut.align, MenuAlign::bottomCenter);
+    EXPECT_EQ(cut.rect, QRectF(140, 148, 120, 300 - 16 - 148));
+}
+
 // A widget with a fixed size hint, standing for a menu's content.
 class Content : public QWidget {
 public:
@@ -201,6 +238,27 @@ TEST_F(PopupMenuTest, FollowsTheWindowAndClosesWithItsTrigger) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(menu.isNull());
     EXPECT_TRUE(OverlayHost::of(window.get())->entries().empty());
+}
+
+TEST_F(PopupMenuTest, WithoutAWidthItOpensAtItsOwnWidthAndWidensToTheTriggers) {
+    showWindow();
+    setAnimationsEnabled(true);
+    click({200, 115});
+    ASSERT_TRUE(popup->isOpen());
+    EXPECT_EQ(popup->menu()->width(), 60) << "the content's own width first";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return popup->menu() && popup->menu()->width() == 100; }, 2000));
+    EXPECT_EQ(popup->menu()->geometry(), QRect(150, 130, 100, 80));
+
+    // A given width, or animations off: the final width at once.
+    popup->close();
+    popup->setWidth(140);
+    popup->toggle();
+    EXPECT_EQ(popup->menu()->width(), 140);
+    popup->close();
+    popup->setWidth(std::nullopt);
+    setAnimationsEnabled(false);
+    popup->toggle();
+    EXPECT_EQ(popup->menu()->width(), 100);
 }
 
 TEST_F(PopupMenuTest, ContextMenuOpensAtThePointerInsideTheWindow) {

@@ -97,6 +97,30 @@ TEST(TooltipWidth, IsTwiceTheNarrowerRoomLessTheMarginAndNeverNegative) {
     EXPECT_EQ(Tooltip::maxWidth(400, 380, 8, 8), 2 * 20 - 8);
     EXPECT_EQ(Tooltip::maxWidth(400, 3, 8, 8), 0);
     EXPECT_EQ(Tooltip::maxWidth(400, 398, 8, 8), 0);
+    // Other alignments: the room on the side the tooltip grows towards.
+    const QRectF c(100, 100, 40, 20);
+    const std::pair<MenuAlign, int> cases[] = {
+        {MenuAlign::bottomCenter, 2 * (120 - 8) - 8},
+        {MenuAlign::topCenter, 2 * (120 - 8) - 8},
+        {MenuAlign::bottomLeft, 400 - 100 - 8},   // grows right from the left edge
+        {MenuAlign::bottomRight, 140 - 8},        // grows left from the right edge
+        {MenuAlign::rightCenter, 400 - 148 - 8},  // beside, the gap away
+        {MenuAlign::leftCenter, 92 - 8},
+    };
+    for (const auto& [align, width] : cases) EXPECT_EQ(Tooltip::maxWidth(align, c, 400, 8, 8), width) << toString(align).toStdString();
+    EXPECT_EQ(Tooltip::maxWidth(MenuAlign::leftCenter, QRectF(4, 100, 40, 20), 400, 8, 8), 0);
+}
+
+TEST_F(TooltipTest, OpensAtItsAlignmentTheGapAway) {
+    tooltip->setGap(8);
+    tooltip->setAlign(MenuAlign::rightCenter);
+    showWindow();
+    move(centreOf(control));
+    clock.advance(500ms);
+    ASSERT_TRUE(visible());
+    const QRect view = tooltip->view()->geometry();
+    EXPECT_EQ(view.left(), 250 + 8);
+    EXPECT_NEAR(view.center().y(), control->geometry().center().y(), 1);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ LumenDateTime* control(bool properties) {
 }
 
 // A window-sized backdrop with one picker open in it (the picker lives in the window's overlay).
-QWidget* opened(const gallery::GalleryPage& page, bool properties, bool time, QSize size, bool yearView = false) {
+QWidget* opened(const gallery::GalleryPage& page, bool properties, bool time, QSize size, bool yearView = false,
+                int top = 12) {
     auto* content = new QWidget;
     content->setFixedSize(size);
     content->setAutoFillBackground(true);
@@ -33,7 +34,7 @@ QWidget* opened(const gallery::GalleryPage& page, bool properties, bool time, QS
     content->setPalette(palette);
     auto* d = new LumenDateTime({.value = kValue, .onChanged = [](const QDateTime&) {}, .properties = properties},
                                 content);
-    d->setGeometry(12, 12, properties ? 220 : 400, d->sizeHint().height());
+    d->setGeometry(12, top, properties ? 220 : 400, d->sizeHint().height());
     content->setAttribute(Qt::WA_DontShowOnScreen);
     content->show();
     (time ? d->timePopup() : d->datePopup())->toggle();
@@ -49,8 +50,10 @@ FW_GALLERY_PAGE("date-time", [](gallery::GalleryPage& page) {
     page.addStates("properties", [](State) { return control(true); }, states);
 
     page.section("Pickers");
-    page.addRow("calendar, form (400 wide)", {opened(page, false, false, QSize(424, 420)),
-                                              opened(page, false, false, QSize(424, 300), true)});
+    page.addRow("calendar, form (400 wide)", {opened(page, false, false, QSize(424, 340)),
+                                              opened(page, false, false, QSize(424, 340), true)});
+    page.addRow("near the foot: above", {opened(page, false, false, QSize(424, 340), false, 290),
+                                                opened(page, false, true, QSize(424, 340), false, 290)});
     page.addRow("properties: calendar, time", {opened(page, true, false, QSize(264, 340)),
                                                opened(page, true, true, QSize(264, 300))});
 });

@@ -62,6 +62,17 @@ FW_GALLERY_PAGE("menus", [](gallery::GalleryPage& page) {
                      plain->resize(plain->sizeHint());
                  },
                  [&plain] { plain->toggle(); }));
+    LumenPopupMenu* medium = nullptr;
+    page.add("icon menu, medium, 200 wide",
+             gallery::overlayStage(
+                 QSize(360, 260),
+                 [&medium](QWidget* stage) {
+                     medium = new LumenPopupMenu(rowEntries(), icons::more, {.size = WidgetSize::medium, .width = 200},
+                                                 stage);
+                     medium->move(260, 16);
+                     medium->resize(medium->sizeHint());
+                 },
+                 [&medium] { medium->toggle(); }));
     LumenPopupMenu* framed = nullptr;
     page.add("framed, bottomLeft",
              gallery::overlayStage(

@@ -5,8 +5,12 @@
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 
+#include <QChildEvent>
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QLineF>
+#include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
@@ -22,7 +26,6 @@ namespace lumen {
 
 namespace {
 
-constexpr int kEntryIcon = 16;
 constexpr qreal kEntryGap = 8;
 constexpr int kEntrySpace = 4;     // on either side of an entry's button
 constexpr int kDividerSpace = 4;   // above and below the divider line
@@ -96,8 +99,9 @@ bool LumenContextMenuItem::operator==(const LumenContextMenuItem& other) const {
 
 // --- LumenMenuEntry ---
 
-LumenMenuEntry::LumenMenuEntry(LumenContextMenuItem item, std::function<void()> close, QWidget* parent)
-    : plinth::Button(parent), item_(std::move(item)), fill_(new ColorTransition(this)) {
+LumenMenuEntry::LumenMenuEntry(LumenContextMenuItem item, std::function<void()> close, WidgetSize size,
+                               QWidget* parent)
+    : plinth::Button(parent), item_(std::move(item)), size_(size), fill_(new ColorTransition(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setOnTap([this, close = std::move(close)] {
@@ -120,45 +124,51 @@ QColor LumenMenuEntry::inkColor() const {
 }
 
 QSize LumenMenuEntry::sizeHint() const {
-    const QMarginsF pad = padding(WidgetSize::small);
-    const QFontMetricsF m(Lumen::text(this).textSmall.font);
+    const QMarginsF pad = padding(size_);
+    const QFontMetricsF m(textStyle(size_, this).font);
+    const int icon = iconSize(size_);
     qreal w = pad.left() + pad.right() + m.horizontalAdvance(item_.title());
-    if (item_.icon()) w += kEntryIcon + kEntryGap;
-    if (item_.shortcuts()) w += kEntryGap + m.horizontalAdvance(shortcutText(*item_.shortcuts()));
-    const qreal h = pad.top() + pad.bottom() + std::max<qreal>(kEntryIcon, m.height());
+    if (item_.icon()) w += icon + kEntryGap;
+    if (item_.shortcuts())
+        w += kEntryGap + QFontMetricsF(Lumen::text(this).textSmall.font).horizontalAdvance(shortcutText(*item_.shortcuts()));
+    const qreal h = pad.top() + pad.bottom() + std::max<qreal>(icon, m.height());
     return {ceilInt(w), ceilInt(h)};
 }
 
 QSize LumenMenuEntry::minimumSizeHint() const {
-    const QMarginsF pad = padding(WidgetSize::small);
-    return {ceilInt(pad.left() + pad.right() + kEntryIcon), sizeHint().height()};
+    const QMarginsF pad = padding(size_);
+    return {ceilInt(pad.left() + pad.right() + iconSize(size_)), sizeHint().height()};
 }
 
 void LumenMenuEntry::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill = fill_->follow(fillColor());
-    if (fill.alpha() > 0) p.fillPath(radius(WidgetSize::small).path(QRectF(rect())), fill);
+    if (fill.alpha() > 0) p.fillPath(radius(size_).path(QRectF(rect())), fill);
 
     const LumenColors& c = Lumen::colors(this);
-    const QFont font = Lumen::text(this).textSmall.font;
+    const QFont font = textStyle(size_, this).font;
+    const QFont keysFont = Lumen::text(this).textSmall.font;
     const QFontMetricsF m(font);
+    const int icon = iconSize(size_);
     const QColor ink = inkColor();
-    QRectF content = QRectF(rect()).marginsRemoved(padding(WidgetSize::small));
+    QRectF content = QRectF(rect()).marginsRemoved(padding(size_));
     const qreal midY = content.center().y();
     if (item_.icon()) {
-        paintIcon(p, QRectF(content.left(), midY - kEntryIcon / 2.0, kEntryIcon, kEntryIcon), *item_.icon(), ink);
-        content.setLeft(content.left() + kEntryIcon + kEntryGap);
+        paintIcon(p, QRectF(content.left(), midY - icon / 2.0, icon, icon), *item_.icon(), ink);
+        content.setLeft(content.left() + icon + kEntryGap);
     }
-    p.setFont(font);
     if (item_.shortcuts()) {
+        // The keys stay in textSmall whatever the entry's size.
+        p.setFont(keysFont);
         const QString keys = shortcutText(*item_.shortcuts());
-        const qreal w = m.horizontalAdvance(keys);
+        const qreal w = QFontMetricsF(keysFont).horizontalAdvance(keys);
         p.setPen(c.text.tertiary);
         p.drawText(QRectF(content.right() - w, content.top(), w, content.height()),
                    Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, keys);
         content.setRight(content.right() - w - kEntryGap);
     }
+    p.setFont(font);
     p.setPen(ink);
     p.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                m.elidedText(item_.title(), Qt::ElideRight, content.width()));
@@ -176,12 +186,12 @@ void LumenMenuDivider::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, kDividerSpace, width(), 1), Lumen::colors(this).border.base);
 }
 
-QWidget* contextMenuItemBuilder(const LumenContextMenuItem& item, std::function<void()> close) {
+QWidget* contextMenuItemBuilder(const LumenContextMenuItem& item, std::function<void()> close, WidgetSize size) {
     if (item.isDivider()) return new LumenMenuDivider;
     auto* space = new QWidget;
     auto* layout = new QHBoxLayout(space);
     layout->setContentsMargins(kEntrySpace, 0, kEntrySpace, 0);
-    layout->addWidget(new LumenMenuEntry(item, std::move(close)));
+    layout->addWidget(new LumenMenuEntry(item, std::move(close), size));
     return space;
 }
 
@@ -232,19 +242,19 @@ void LumenMenuFrame::paintEvent(QPaintEvent*) {
 // --- LumenMenuBox ---
 
 namespace {
-QWidget* entryList(const LumenMenuItems& items, const std::function<void()>& close) {
+QWidget* entryList(const LumenMenuItems& items, const std::function<void()>& close, WidgetSize size) {
     auto* list = new QWidget;
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (const LumenContextMenuItem& item : items) layout->addWidget(contextMenuItemBuilder(item, close));
+    for (const LumenContextMenuItem& item : items) layout->addWidget(contextMenuItemBuilder(item, close, size));
     return list;
 }
 }  // namespace
 
 LumenMenuBox::LumenMenuBox(const LumenMenuItems& items, std::function<void()> close, std::optional<int> width,
-                           QWidget* parent)
-    : LumenMenuFrame(entryList(items, close), radius(WidgetSize::small).topLeft, kListInset, width, parent) {}
+                           WidgetSize size, QWidget* parent)
+    : LumenMenuFrame(entryList(items, close, size), radius(size).topLeft, kListInset, width, parent) {}
 
 std::vector<LumenMenuEntry*> LumenMenuBox::entries() const {
     const QList<LumenMenuEntry*> found = findChildren<LumenMenuEntry*>();
@@ -323,8 +333,9 @@ void configureAtPointer(plinth::PopupMenu* popup, MenuEntrance* entrance, const 
     popup->setEdgeMargin(kEdgeMargin);
     popup->setWidth(options.width);
     popup->setEnabled(options.enabled);
-    popup->setMenuBuilder([items = std::move(items), width = options.width](plinth::PopupMenu::Toggle close) -> QWidget* {
-        return new LumenMenuBox(items(), std::move(close), width);
+    popup->setMenuBuilder([items = std::move(items), width = options.width,
+                           size = options.size](plinth::PopupMenu::Toggle close) -> QWidget* {
+        return new LumenMenuBox(items(), std::move(close), width, size);
     });
     dressPopup(popup, entrance, [](QWidget*) { return QPointF(0, 0); });
 }
@@ -364,6 +375,70 @@ LumenContextMenu::LumenContextMenu(LumenMenuItems items, QWidget* child, LumenCo
     const auto open = [this](plinth::PressDetails press) { openAt(press.window); };
     setOnSecondaryTap(open);
     setOnLongPress(open);
+    // Presses the child takes never reach this button: their long press is
+    // watched on the way in.
+    if (child) watch(child);
+}
+
+void LumenContextMenu::watch(QWidget* widget) {
+    widget->installEventFilter(this);
+    for (QWidget* w : widget->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void LumenContextMenu::cancelLongPress() {
+    longPress_.reset();
+    longPressFired_ = false;
+}
+
+bool LumenContextMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (redirecting_) return false;
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        QObject* added = static_cast<QChildEvent*>(event)->child();
+        if (added->isWidgetType()) watch(static_cast<QWidget*>(added));
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton || !isEnabled()) break;
+        // The same press passed on to an enclosing watched widget.
+        if (longPress_ && me->timestamp() == pressStamp_ && me->globalPosition() == pressGlobal_) break;
+        cancelLongPress();
+        pressWindow_ = me->scenePosition();
+        pressGlobal_ = me->globalPosition();
+        pressStamp_ = me->timestamp();
+        longPress_ = platform::clock().schedule(plinth::kLongPressTimeout, [this] {
+            longPress_.reset();
+            longPressFired_ = true;
+            openAt(pressWindow_);
+        });
+        break;
+    }
+    case QEvent::MouseMove:
+        if (longPress_ &&
+            QLineF(pressGlobal_, static_cast<QMouseEvent*>(event)->globalPosition()).length() > plinth::kTapSlop)
+            longPress_.reset();
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton) break;
+        const bool fired = longPressFired_;
+        cancelLongPress();
+        if (!fired || !watched->isWidgetType()) break;
+        // The long press was the menu's: the child sees its press end away
+        // from it, so it is no tap.
+        QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1e6, -1e6), me->scenePosition(), me->globalPosition(),
+                         me->button(), me->buttons(), me->modifiers());
+        const QPointer<LumenContextMenu> self(this);
+        redirecting_ = true;
+        QCoreApplication::sendEvent(watched, &away);
+        if (self) redirecting_ = false;
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
 }
 
 void LumenContextMenu::openAt(QPointF windowPos) { popup_->openAt(windowPos); }

@@ -83,14 +83,17 @@ private:
 
 using LumenMenuItems = std::vector<LumenContextMenuItem>;
 
-// The button of one single entry: small padding, corners 4, widget.hover
-// under the pointer or with focus; icon 16, the title in textSmall (one
-// line, elided) and the shortcuts in text.tertiary, 8 apart.
+// The button of one single entry: the size's padding and corners,
+// widget.hover under the pointer or with focus; the icon at the size's icon
+// size, the title in the size's text style (one line, elided) and the
+// shortcuts in textSmall text.tertiary, 8 apart. Menus use the small size
+// (padding 8, corners 4, icon 16, textSmall).
 class LumenMenuEntry : public plinth::Button {
     Q_OBJECT
 
 public:
-    LumenMenuEntry(LumenContextMenuItem item, std::function<void()> close, QWidget* parent = nullptr);
+    LumenMenuEntry(LumenContextMenuItem item, std::function<void()> close, WidgetSize size = WidgetSize::small,
+                   QWidget* parent = nullptr);
 
     const LumenContextMenuItem& item() const { return item_; }
     QColor fillColor() const;
@@ -104,6 +107,7 @@ protected:
 
 private:
     LumenContextMenuItem item_;
+    WidgetSize size_;
     ColorTransition* fill_;
 };
 
@@ -121,7 +125,8 @@ protected:
 
 // One entry's view: a single entry's button with 4 of space on either side,
 // or the divider. `close` closes the menu the entry sits in.
-QWidget* contextMenuItemBuilder(const LumenContextMenuItem& item, std::function<void()> close);
+QWidget* contextMenuItemBuilder(const LumenContextMenuItem& item, std::function<void()> close,
+                                WidgetSize size = WidgetSize::small);
 
 // The framed box of a menu: surface fill, a 1-pixel border.base border,
 // `radius` corners and `inset` of space above and below the content. It is
@@ -150,13 +155,14 @@ private:
     std::optional<int> width_;
 };
 
-// The list of entries in its frame: corners 4 (the small size), 4 above and below.
+// The list of entries in its frame: the size's corners (4 for small), 4
+// above and below.
 class LumenMenuBox : public LumenMenuFrame {
     Q_OBJECT
 
 public:
     LumenMenuBox(const LumenMenuItems& items, std::function<void()> close, std::optional<int> width,
-                 QWidget* parent = nullptr);
+                 WidgetSize size = WidgetSize::small, QWidget* parent = nullptr);
 
     std::vector<LumenMenuEntry*> entries() const;
 };
@@ -206,7 +212,9 @@ void installTreeRowContextMenus();
 
 // Shows `child`; a secondary click or a long press on it opens the menu at
 // the pointer, kept inside the window 16 from every edge (a list taller than
-// the window less 32 scrolls).
+// the window less 32 scrolls). A long press reaches the menu also through a
+// child that takes presses itself (a card's button): the child's release is
+// then no tap.
 class LumenContextMenu : public plinth::NoFocusButton {
     Q_OBJECT
 
@@ -226,12 +234,25 @@ public:
     // The open menu's box, else null.
     LumenMenuBox* menu() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void watch(QWidget* widget);
+    void cancelLongPress();
+
     LumenMenuItems items_;
     QPointer<QWidget> child_;
     LumenContextMenuOptions options_;
     plinth::PopupMenu* popup_;
     MenuEntrance* entrance_;
+    // The long press of a press inside the child.
+    std::unique_ptr<platform::TimerHandle> longPress_;
+    QPointF pressWindow_;
+    QPointF pressGlobal_;
+    quint64 pressStamp_ = 0;
+    bool longPressFired_ = false;
+    bool redirecting_ = false;
 };
 
 }  // namespace lumen

@@ -420,6 +420,13 @@ void TimeWheel::centre(int index) {
     }
 }
 
+void TimeWheel::showCentred(int index) {
+    if (pressAt_) return;  // the user is turning it
+    centred_ = std::clamp(index, 0, std::max(0, int(items_.size()) - 1));
+    offset_ = centred_ * kWheelItem;
+    update();
+}
+
 void TimeWheel::setMarked(std::optional<int> index) {
     if (marked_ == index) return;
     marked_ = index;
@@ -538,9 +545,14 @@ LumenTimePicker::LumenTimePicker(QDateTime value, std::function<void(const QDate
 void LumenTimePicker::setValue(const QDateTime& value) {
     value_ = value;
     const int h = value_.time().hour();
-    hours_->setMarked(h % 12);
-    minutes_->setMarked(value_.time().minute());
-    meridian_->setMarked(h < 12 ? 0 : 1);
+    // Each wheel shows the value's item marked and centred.
+    const int hour = h % 12, minute = value_.time().minute(), meridian = h < 12 ? 0 : 1;
+    hours_->setMarked(hour);
+    minutes_->setMarked(minute);
+    meridian_->setMarked(meridian);
+    hours_->showCentred(hour);
+    minutes_->showCentred(minute);
+    meridian_->showCentred(meridian);
 }
 
 void LumenTimePicker::report(QTime time) {
@@ -587,18 +599,19 @@ LumenDateTime::LumenDateTime(Options options, QWidget* parent)
     datePopup_->setAlign(plinth::MenuAlign::bottomCenter);
     timePopup_->setOffset({0, 8});
     timePopup_->setAlign(plinth::MenuAlign::bottomRight);
+    // A picker never covers its own field: short of room below it opens above or beside.
+    datePopup_->setKeepTriggerClear(true);
+    timePopup_->setKeepTriggerClear(true);
     if (options_.properties) {
         datePopup_->setWidth(kDateWidthProperties);
         timePopup_->setWidth(kTimeWidthProperties);
     }
     // The lumen menus' entrance, growing from each alignment's menu point, and their 200 ms exit.
     auto* entrance = new MenuEntrance(this);
-    dressPopup(datePopup_, entrance, [](QWidget* box) {
-        return plinth::menuPoint(plinth::MenuAlign::bottomCenter, QSizeF(box->size()));
-    });
-    dressPopup(timePopup_, entrance, [](QWidget* box) {
-        return plinth::menuPoint(plinth::MenuAlign::bottomRight, QSizeF(box->size()));
-    });
+    for (plinth::PopupMenu* popup : {datePopup_, timePopup_})
+        dressPopup(popup, entrance, [popup](QWidget* box) {
+            return plinth::menuPoint(popup->placedAlign(), QSizeF(box->size()));
+        });
     QPointer<LumenDateTime> self(this);
     datePopup_->setMenuBuilder([self](plinth::PopupMenu::Toggle toggle) -> QWidget* {
         if (!self) return nullptr;

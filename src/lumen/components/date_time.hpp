@@ -131,6 +131,8 @@ public:
     int centred() const { return centred_; }
     // Scrolls so that `index` is centred; reports it when it changed.
     void centre(int index);
+    // Scrolls so that `index` is centred without reporting it (the value shown).
+    void showCentred(int index);
     // The item drawn marked (the one matching the value), if any.
     void setMarked(std::optional<int> index);
     std::optional<int> marked() const { return marked_; }

@@ -65,7 +65,7 @@ LumenPopupMenu::LumenPopupMenu(LumenMenuItems items, char32_t icon, Options opti
     popup_->setOffset(options.offset);
     enabled_ = options.enabled;
     popup_->setEnabled(options.enabled);
-    useEntries(options.width);
+    useEntries(options.width, options.size);
     setTrigger(LumenButton::icon(icon, popup_->toggleFunction(),
                                  {.background = options.background, .enabled = options.enabled}));
 }
@@ -109,9 +109,10 @@ LumenPopupMenu* LumenPopupMenu::basic(std::function<QWidget*(Toggle)> childBuild
     return menu;
 }
 
-void LumenPopupMenu::useEntries(std::optional<int> width) {
+void LumenPopupMenu::useEntries(std::optional<int> width, WidgetSize size) {
     popup_->setWidth(width);
-    popup_->setMenuBuilder([this, width](Toggle close) -> QWidget* { return new LumenMenuBox(items_, close, width); });
+    popup_->setMenuBuilder(
+        [this, width, size](Toggle close) -> QWidget* { return new LumenMenuBox(items_, close, width, size); });
 }
 
 void LumenPopupMenu::setTrigger(QWidget* trigger) {

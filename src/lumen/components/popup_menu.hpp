@@ -34,7 +34,7 @@ namespace lumen {
 struct LumenPopupMenuOptions {
     plinth::MenuAlign align = plinth::MenuAlign::bottomRight;
     QPointF offset = {};
-    WidgetSize size = WidgetSize::small;
+    WidgetSize size = WidgetSize::small;  // the menu's entries and corners
     int width = 160;
     bool background = false;  // the icon button framed (a card's menu)
     bool enabled = true;
@@ -95,7 +95,7 @@ protected:
 private:
     explicit LumenPopupMenu(QWidget* parent);
     void setTrigger(QWidget* trigger);
-    void useEntries(std::optional<int> width);
+    void useEntries(std::optional<int> width, WidgetSize size = WidgetSize::small);
 
     LumenMenuItems items_;
     QPointer<QWidget> trigger_;

@@ -13,8 +13,6 @@ namespace lumen {
 
 namespace {
 
-constexpr qreal kPadding = 8;
-constexpr qreal kRadius = 4;
 constexpr int kGap = 8;
 constexpr int kMargin = 8;
 constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
@@ -23,7 +21,8 @@ int ceilInt(qreal v) { return int(std::ceil(v - 1e-6)); }
 
 }  // namespace
 
-LumenTooltipNote::LumenTooltipNote(QString message, QWidget* parent) : QWidget(parent), message_(std::move(message)) {
+LumenTooltipNote::LumenTooltipNote(QString message, WidgetSize size, QWidget* parent)
+    : QWidget(parent), message_(std::move(message)), size_(size) {
     setAttribute(Qt::WA_TranslucentBackground);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -31,44 +30,48 @@ LumenTooltipNote::LumenTooltipNote(QString message, QWidget* parent) : QWidget(p
 }
 
 QSize LumenTooltipNote::sizeHint() const {
-    const QFontMetricsF m(Lumen::text(this).textSmall.font);
+    const QFontMetricsF m(textStyle(size_, this).font);
+    const QMarginsF pad = padding(size_);
+    const qreal across = pad.left() + pad.right(), down = pad.top() + pad.bottom();
     // One line unless the message has line breaks of its own; within a
     // maximum width, as wide as its longest wrapped line.
-    const qreal room = std::max<qreal>(1, std::min<qreal>(1e6, maximumWidth()) - 2 * kPadding);
+    const qreal room = std::max<qreal>(1, std::min<qreal>(1e6, maximumWidth()) - across);
     const QRectF text = m.boundingRect(QRectF(0, 0, room, 1e6), kTextFlags, message_);
-    return {ceilInt(text.width() + 2 * kPadding), ceilInt(std::max(text.height(), m.height()) + 2 * kPadding)};
+    return {ceilInt(text.width() + across), ceilInt(std::max(text.height(), m.height()) + down)};
 }
 
 int LumenTooltipNote::heightForWidth(int width) const {
-    const QFontMetricsF m(Lumen::text(this).textSmall.font);
-    const qreal inner = std::max<qreal>(1, width - 2 * kPadding);
+    const QFontMetricsF m(textStyle(size_, this).font);
+    const QMarginsF pad = padding(size_);
+    const qreal inner = std::max<qreal>(1, width - pad.left() - pad.right());
     const QRectF text = m.boundingRect(QRectF(0, 0, inner, 1e6), kTextFlags, message_);
-    return ceilInt(std::max(text.height(), m.height()) + 2 * kPadding);
+    return ceilInt(std::max(text.height(), m.height()) + pad.top() + pad.bottom());
 }
 
 void LumenTooltipNote::paintEvent(QPaintEvent*) {
     const LumenColors& c = Lumen::colors(this);
-    const TextStyle style = Lumen::text(this).textSmall;
+    const TextStyle style = textStyle(size_, this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath outline = CornerRadii::all(kRadius).path(box);
+    const QPainterPath outline = radius(size_).path(box);
     p.fillPath(outline, c.surface);
     p.setPen(QPen(c.border.base, 1));
     p.drawPath(outline);
     p.setFont(style.font);
     p.setPen(style.color);
-    p.drawText(QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding), kTextFlags, message_);
+    p.drawText(QRectF(rect()).marginsRemoved(padding(size_)), kTextFlags, message_);
 }
 
-LumenTooltip::LumenTooltip(QString message, QWidget* control, plinth::MenuAlign, WidgetSize)
-    : QObject(control), message_(std::move(message)), tooltip_(new plinth::Tooltip(control)) {
+LumenTooltip::LumenTooltip(QString message, QWidget* control, plinth::MenuAlign align, WidgetSize size)
+    : QObject(control), message_(std::move(message)), size_(size), tooltip_(new plinth::Tooltip(control)) {
     tooltip_->setGap(kGap);
     tooltip_->setMargin(kMargin);
+    tooltip_->setAlign(align);
     tooltip_->setDelay(platform::Millis{500});
     tooltip_->setContent([self = QPointer<LumenTooltip>(this)]() -> QWidget* {
         if (!self) return nullptr;
-        return new LumenTooltipNote(self->message_);
+        return new LumenTooltipNote(self->message_, self->size_);
     });
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The design system's text tooltip over plinth::Tooltip: a small framed note
-// (padding 8, surface fill, a 1-pixel border.base border, corners 4) with one
-// message in textSmall, centred, shown below the control's centre 8 away after
-// 500 ms of hover, or at once on a long press until the next tap.
+// The design system's text tooltip over plinth::Tooltip: a framed note (the
+// size's padding, surface fill, a 1-pixel border.base border, the size's
+// corners) with one message in the size's text style, centred, shown 8 away
+// from the control at its alignment after 500 ms of hover, or at once on a
+// long press until the next tap. Every use takes the defaults: below the
+// centre, small (padding 8, corners 4, textSmall).
 //
 //     new lumen::LumenTooltip(QStringLiteral("Copied to the clipboard"), copyButton);  // goes with the button
 //
 // The message is plain text; a long one wraps within the room the window
-// leaves on the narrower side of the control.
+// leaves on the side it grows towards.
 
 #include "lumen/widget_size.hpp"
 #include "plinth/menu_align.hpp"
@@ -23,9 +25,10 @@ namespace lumen {
 // The note a tooltip shows.
 class LumenTooltipNote : public QWidget {
 public:
-    explicit LumenTooltipNote(QString message, QWidget* parent = nullptr);
+    explicit LumenTooltipNote(QString message, WidgetSize size = WidgetSize::small, QWidget* parent = nullptr);
 
     const QString& message() const { return message_; }
+    WidgetSize widgetSize() const { return size_; }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -36,15 +39,14 @@ protected:
 
 private:
     QString message_;
+    WidgetSize size_;
 };
 
 class LumenTooltip : public QObject {
     Q_OBJECT
 
 public:
-    // A QObject child of `control`: it goes with the control. Every use opens
-    // below the centre (the one alignment the tooltip behaviour places) in
-    // the small size.
+    // A QObject child of `control`: it goes with the control.
     LumenTooltip(QString message, QWidget* control, plinth::MenuAlign align = plinth::MenuAlign::bottomCenter,
                  WidgetSize size = WidgetSize::small);
     ~LumenTooltip() override;
@@ -53,11 +55,13 @@ public:
     // Shown from the next showing on.
     void setMessage(QString message) { message_ = std::move(message); }
     plinth::Tooltip* behaviour() const { return tooltip_; }
+    WidgetSize size() const { return size_; }
     // The note while shown, else null.
     LumenTooltipNote* note() const;
 
 private:
     QString message_;
+    WidgetSize size_;
     QPointer<plinth::Tooltip> tooltip_;
 };
 
