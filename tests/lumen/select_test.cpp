@@ -257,6 +257,7 @@ TEST_F(SelectTest, LongListsScrollToTheChosenEntryAndDrawOnlyRowsInView) {
     SelectList* list = s->list();
     ASSERT_NE(list, nullptr);
     EXPECT_LE(at(list, {0, list->height()}).y(), window->height() - 12);  // kept inside the window
+    EXPECT_GE(at(list, {0, 0}).y(), at(s, {0, s->height()}).y()) << "below the field, cut to the room there, not over it";
     const QRect chosen = list->rowRect(900);
     EXPECT_GE(chosen.top(), 0);
     EXPECT_LE(chosen.bottom(), list->height());

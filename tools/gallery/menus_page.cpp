@@ -63,7 +63,7 @@ FW_GALLERY_PAGE("menus", [](gallery::GalleryPage& page) {
                  },
                  [&plain] { plain->toggle(); }));
     LumenPopupMenu* medium = nullptr;
-    page.add("icon menu, medium, 200 wide",
+    page.add("medium, 200 wide",
              gallery::overlayStage(
                  QSize(360, 260),
                  [&medium](QWidget* stage) {

@@ -398,6 +398,13 @@ bool LumenContextMenu::eventFilter(QObject* watched, QEvent* event) {
         if (added->isWidgetType()) watch(static_cast<QWidget*>(added));
         break;
     }
+    case QEvent::ChildRemoved: {
+        // Moved elsewhere: its presses are no longer the child's.
+        QObject* removed = static_cast<QChildEvent*>(event)->child();
+        removed->removeEventFilter(this);
+        for (QObject* w : removed->findChildren<QWidget*>()) w->removeEventFilter(this);
+        break;
+    }
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton || !isEnabled()) break;

@@ -54,8 +54,11 @@ SelectControl::SelectControl(SelectLook look, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     popup_->setEdgeMargin(kEdgeMargin);
-    // The lumen menus' entrance, growing from the alignment's menu point, and their 200 ms exit.
-    dressPopup(popup_, entrance_, [this](QWidget* box) { return plinth::menuPoint(look_.align, QSizeF(box->size())); });
+    // The list opens below or beside the field, never over it.
+    popup_->setKeepTriggerClear(true);
+    // The lumen menus' entrance, growing from the menu point of where the list went, and their 200 ms exit.
+    dressPopup(popup_, entrance_,
+               [this](QWidget* box) { return plinth::menuPoint(popup_->placedAlign(), QSizeF(box->size())); });
     popup_->setMenuBuilder([this](plinth::PopupMenu::Toggle toggle) {
         auto* list = new SelectList(this, std::move(toggle));
         list_ = list;
