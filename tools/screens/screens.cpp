@@ -10,15 +10,19 @@
 
 #include "atrium/app/atrium.hpp"
 #include "atrium/app/main_window.hpp"
+#include "atrium/editor/editor_edits.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/shell_controller.hpp"
 #include "atrium/shell/tabs.hpp"
 
 #include "lumen/animation.hpp"
 #include "lumen/fonts.hpp"
+#include "lumen/loading.hpp"
 #include "lumen/theme.hpp"
 #include "platform/credentials.hpp"
 #include "support/test_server.hpp"
+#include "keystone/layout/layout.hpp"
+#include "keystone/layout/layout_element.hpp"
 #include "warden/project/project_api.hpp"
 
 #include <QApplication>
@@ -91,6 +95,50 @@ std::string mailedToken(fwtest::TestServer& server, const std::string& email) {
     return {};
 }
 
+// The layout "layout_shop" with its home page "page_home", on which a column
+// holds a heading, a row of two boxes, a divider and a line of text.
+bool seedEditor(Atrium& atrium, const std::string& projectId) {
+    using keystone::ElementType;
+    auto made = keystone::Layout::create("Shop app", projectId, std::chrono::system_clock::now());
+    made.layout.id = "layout_shop";
+    made.layout.properties.homePageId = made.homePage.id = "page_home";
+    made.homePage.layoutId = made.layout.id;
+    std::vector<keystone::Element> elements;
+    auto add = [&](const std::string& id, ElementType type, std::optional<std::string> parent,
+                   std::optional<double> w, std::optional<double> h) -> keystone::Element& {
+        keystone::Element e = newElement(id, type, "layout_shop", "page_home", parent);
+        e.properties.general.size = keystone::ElementSize::fromSides(w, h);
+        if (parent)
+            for (auto& p : elements)
+                if (p.id == *parent) p.children.push_back(id);
+        return elements.emplace_back(std::move(e));
+    };
+    auto text = [](keystone::Element& e, const std::string& content) {
+        std::get<keystone::TextElementProperties>(e.properties.core).properties.content =
+            keystone::units::stringValue(content);
+    };
+    auto stack = [](keystone::Element& e, keystone::StackType type) -> keystone::ElementStack& {
+        auto& s = std::get<keystone::ContainerElementProperties>(e.properties.core).properties.stack;
+        s.type = type;
+        s.gap.main = keystone::units::doubleValue(12.0);
+        e.properties.general.padding =
+            keystone::ElementPadding::symmetric(keystone::units::doubleValue(16.0), keystone::units::doubleValue(16.0));
+        return s;
+    };
+    stack(add("ele_page", ElementType::container, std::nullopt, 430, 600), keystone::StackType::vertical);
+    text(add("ele_title", ElementType::text, "ele_page", std::nullopt, std::nullopt), "Featured products");
+    stack(add("ele_row", ElementType::container, "ele_page", std::nullopt, 140), keystone::StackType::horizontal);
+    add("ele_card_a", ElementType::container, "ele_row", 160, 108);
+    add("ele_card_b", ElementType::container, "ele_row", 160, 108);
+    add("ele_rule", ElementType::divider, "ele_page", std::nullopt, std::nullopt);
+    text(add("ele_note", ElementType::text, "ele_page", std::nullopt, std::nullopt), "Free delivery over 50 EUR");
+
+    std::vector<keystone::ProjectDataAction> steps{keystone::ProjectDataAction::save(keystone::LayoutElement(made.layout)),
+                                                   keystone::ProjectDataAction::save(keystone::LayoutElement(made.homePage))};
+    for (const auto& e : elements) steps.push_back(keystone::ProjectDataAction::save(e));
+    return bool(await(atrium.projectApi->projectDataTransaction(projectId, steps)));
+}
+
 // Signs Ada in with a name and gives her one project; returns its id.
 std::string seed(Atrium& atrium, fwtest::TestServer& server) {
     const std::string email = "ada@example.com";
@@ -99,6 +147,7 @@ std::string seed(Atrium& atrium, fwtest::TestServer& server) {
     if (!await(atrium.warden->user().updateName("Ada", std::string("Lovelace")))) return {};
     auto project = await(atrium.projectApi->createProject({"Shop"}));
     if (!project) return {};
+    if (!seedEditor(atrium, project->id)) return {};
     fwtest::waitUntil([&] { return atrium.currentUser->value().hasFirstName(); }, 10000);
     return project->id;
 }
@@ -165,6 +214,12 @@ int main(int argc, char** argv) {
             ++failures;
             return;
         }
+        // Screens that load their data show it, not the loading mark, where it comes in time.
+        fwtest::waitUntil([&] {
+            for (auto* l : window.findChildren<lumen::LoadingIndicator*>())
+                if (l->isVisible()) return false;
+            return true;
+        }, 3000);
         for (auto mode : {lumen::ThemeMode::light, lumen::ThemeMode::dark}) {
             lumen::Theme::instance().setMode(mode);
             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "atrium/app/screens.hpp"
 
 #include "atrium/app/atrium.hpp"
+#include "atrium/editor/presentation_page.hpp"
 #include "atrium/shell/router_view.hpp"
 
 namespace atrium {
@@ -16,7 +17,16 @@ void mountScreens(RouterView& view, Atrium& atrium) {
 
     // Layout: layout page, code viewer, functions, search.
 
-    // Visual editor.
+    // Visual editor: the layout's own route opens it without an item, which
+    // its view model sends on to the home page.
+    for (std::string_view name : {BasePresentationRoute::routeName, PresentationRoute::routeName})
+        view.setScreen(name, [&atrium](const RouteMatch& route, QWidget* parent) -> QWidget* {
+            auto* page = new PresentationPage(
+                *atrium.container, PresentationIds{route.ids.projectId(), route.ids.layoutId(), route.ids.get("id")},
+                parent);
+            page->setObjectName(QString::fromUtf8(route.name));
+            return page;
+        });
 
     // Layout settings.
 

@@ -11,10 +11,10 @@
 #include "plinth/drag.hpp"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace atrium {
@@ -56,16 +56,27 @@ const std::vector<Section>& sections() {
     return all;
 }
 
-QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    const auto style = lumen::Lumen::text(parent).labelSmall;
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
+// The heading of a panel section: 16 of space above and below, painted at paint
+// time so it follows the theme.
+class PanelHeading : public QWidget {
+public:
+    PanelHeading(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+        setFixedHeight(16 + 20 + 16);
+        setAccessibleName(text_);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const auto style = lumen::Lumen::text(this).labelSmall;
+        p.setFont(style.font);
+        p.setPen(style.color);
+        p.drawText(QRectF(0, 16, width(), 20), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QString text_;
+};
 
 void paintSurface(QWidget* w) {
     QPainter p(w);
@@ -110,18 +121,10 @@ InsertPanel::InsertPanel(ProviderContainer& container, PresentationIds ids, QWid
     bool first = true;
     for (const Section& section : sections()) {
         if (!first) {
-            auto* line = new QWidget(this);
-            line->setFixedHeight(1);
-            line->setAutoFillBackground(true);
-            QPalette palette = line->palette();
-            palette.setColor(QPalette::Window, lumen::Lumen::colors(this).border.base);
-            line->setPalette(palette);
-            column->addWidget(line);
+            column->addWidget(new PanelDivider(Qt::Horizontal, this));
         }
         first = false;
-        column->addSpacing(16);
-        column->addWidget(heading(QString::fromUtf8(section.heading), this));
-        column->addSpacing(16);
+        column->addWidget(new PanelHeading(QString::fromUtf8(section.heading), this));
         auto* grid = new QGridLayout;
         grid->setSpacing(8);
         int i = 0;
@@ -212,12 +215,8 @@ ToolsPanel::ToolsPanel(ProviderContainer& container, QWidget* parent)
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     auto divider = [this] {
-        auto* line = new QWidget(this);
-        line->setFixedSize(1, 18);
-        line->setAutoFillBackground(true);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, lumen::Lumen::colors(this).border.base);
-        line->setPalette(palette);
+        auto* line = new PanelDivider(Qt::Vertical, this);
+        line->setFixedHeight(18);
         return line;
     };
     std::weak_ptr<PresentationDetailsModel> weak = details_;
@@ -309,6 +308,42 @@ void ToolsPanel::paintEvent(QPaintEvent*) {
     p.setPen(c.border.base);
     p.drawPath(box);
 }
+
+// ---- PanelDivider ----
+
+PanelDivider::PanelDivider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
+    if (orientation == Qt::Horizontal) setFixedHeight(1);
+    else setFixedWidth(1);
+}
+
+void PanelDivider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), lumen::Lumen::colors(this).border.base);
+}
+
+// ---- BreakpointsPanel ----
+
+BreakpointsPanel::BreakpointsPanel(QWidget* parent) : QWidget(parent) {
+    setFixedWidth(int(kPanelWidth));
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(0);
+    column->addWidget(new PanelHeading(QStringLiteral("Breakpoints"), content));
+    column->addStretch(1);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+void BreakpointsPanel::paintEvent(QPaintEvent*) { paintSurface(this); }
 
 // ---- SideColumn ----
 

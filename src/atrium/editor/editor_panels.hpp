@@ -130,6 +130,28 @@ private:
     std::function<std::optional<QRectF>()> selectionRect_;
 };
 
+// A one-pixel line in the border colour of the theme shown now.
+class PanelDivider : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanelDivider(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The breakpoints tab of the files column: a scrolling column that holds the
+// heading "Breakpoints" and lists nothing yet.
+class BreakpointsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit BreakpointsPanel(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {260, 400}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A side column on the surface colour, 260 wide, with a heading; it holds the
 // place of a panel not built yet.
 class SideColumn : public QWidget {

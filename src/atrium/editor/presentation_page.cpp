@@ -12,20 +12,6 @@
 
 namespace atrium {
 
-namespace {
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedWidth(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, lumen::Lumen::colors(parent).border.base);
-    line->setPalette(palette);
-    return line;
-}
-
-}  // namespace
-
 PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds ids, QWidget* parent)
     : QWidget(parent), container_(container), ids_(std::move(ids)) {
     details_ = container_.read(presentationDetailsModelProvider);
@@ -41,6 +27,7 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
     row->setSpacing(0);
     insert_ = new InsertPanel(container_, ids_, editor_);
     files_ = new SideColumn("Pages", editor_);
+    breakpoints_ = new BreakpointsPanel(editor_);
     centre_ = new QWidget(editor_);
     auto* centreLayout = new QHBoxLayout(centre_);
     centreLayout->setContentsMargins(0, 0, 0, 0);
@@ -56,9 +43,10 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
     properties_ = new SideColumn("Properties", editor_);
     row->addWidget(insert_);
     row->addWidget(files_);
-    row->addWidget(divider(editor_));
+    row->addWidget(breakpoints_);
+    row->addWidget(new PanelDivider(Qt::Vertical, editor_));
     row->addWidget(centre_, 1);
-    row->addWidget(divider(editor_));
+    row->addWidget(new PanelDivider(Qt::Vertical, editor_));
     row->addWidget(properties_);
     stack_->addWidget(editor_);
 
@@ -77,8 +65,10 @@ bool PresentationPage::isLoading() const { return stack_->currentWidget() == loa
 
 void PresentationPage::follow(const PresentationDetailsState& state) {
     const bool inserting = state.cursor == CursorType::insert;
+    const bool widgets = state.fileTab == FileTab::widgets;
     insert_->setVisible(inserting);
-    files_->setVisible(!inserting);
+    files_->setVisible(!inserting && !widgets);
+    breakpoints_->setVisible(!inserting && widgets);
 }
 
 void PresentationPage::followView(const PresentationViewModel::State& state) {

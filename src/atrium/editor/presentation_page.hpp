@@ -1,6 +1,7 @@
 #pragma once
 // The screen of the visual editor for one page or component: the insert
-// panel (while the insert tool is on) or the files column on the left, the
+// panel (while the insert tool is on) or the files column on the left (the
+// breakpoints panel on its widgets tab), the
 // canvas with its floating tools bar in the middle, the properties column on
 // the right. Until the editor's state is derived it is the loading mark.
 // Each newly opened page is fitted to the window once, right after it shows.
@@ -18,6 +19,7 @@ class QStackedLayout;
 
 namespace atrium {
 
+class BreakpointsPanel;
 class EditorCanvas;
 class InsertPanel;
 class SideColumn;
@@ -31,6 +33,7 @@ public:
 
     EditorCanvas* canvas() const { return canvas_; }
     InsertPanel* insertPanel() const { return insert_; }
+    BreakpointsPanel* breakpointsPanel() const { return breakpoints_; }
     ToolsPanel* toolsPanel() const { return tools_; }
     bool isLoading() const;
 
@@ -57,6 +60,7 @@ private:
     EditorCanvas* canvas_ = nullptr;
     InsertPanel* insert_ = nullptr;
     SideColumn* files_ = nullptr;
+    BreakpointsPanel* breakpoints_ = nullptr;
     SideColumn* properties_ = nullptr;
     ToolsPanel* tools_ = nullptr;
     std::optional<std::string> fitted_;  // the open id last fitted

@@ -148,6 +148,21 @@ TEST_F(EditorCanvasTest, ShortcutsZoomTheCanvasAndSpaceHoldsTheHand) {
     EXPECT_EQ(canvas()->frameRect().topLeft(), corner);
     EXPECT_EQ(canvas()->frameRect().size(), QSizeF(430, 932));
 
+    // The widgets tab of the files column is the breakpoints panel; the insert
+    // tool takes its place and the select tool brings it back.
+    details->changeFileTab(FileTab::widgets);
+    ASSERT_TRUE(page->breakpointsPanel()->isVisible());
+    QStringList headings;
+    for (auto* w : page->breakpointsPanel()->findChildren<QWidget*>())
+        if (w->isVisible() && !w->accessibleName().isEmpty()) headings << w->accessibleName();
+    EXPECT_EQ(headings, QStringList{"Breakpoints"});
+    key(Qt::Key_I);
+    EXPECT_FALSE(page->breakpointsPanel()->isVisible());
+    key(Qt::Key_V);
+    EXPECT_TRUE(page->breakpointsPanel()->isVisible());
+    details->changeFileTab(FileTab::pages);
+    EXPECT_FALSE(page->breakpointsPanel()->isVisible());
+
     // I opens the insert panel; holding Space shows the hand, a drag pans with
     // the closed hand, and the release always returns to the select tool.
     key(Qt::Key_I);
@@ -278,6 +293,60 @@ TEST_F(EditorCanvasTest, AHandleDragSendsLiveEditsAndOneCommit) {
     release(left + QPoint(200, 0));
     ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 2; }));
     EXPECT_TRUE(hasWidth(savedElements(lastTransaction()).front(), 0));
+}
+
+TEST_F(EditorCanvasTest, BracketsMoveTheSelectedElementAmongItsSiblingsAndArrowsKeepTheFocus) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    ASSERT_TRUE(run(form->createElement(ElementType::container, std::nullopt)));
+    const std::string root = waitForRoot();
+    ASSERT_TRUE(run(form->createElement(ElementType::container, root)));
+    ASSERT_TRUE(waitUntil([&] { return shown(root) && shown(root)->children.size() == 1; }));
+    ASSERT_TRUE(run(form->createElement(ElementType::text, root)));
+    ASSERT_TRUE(waitUntil([&] { return shown(root) && shown(root)->children.size() == 2; }));
+    const auto children = shown(root)->children;
+    const std::string first = children[0], second = children[1];
+    key(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(first).has_value(); }));
+    click(onCanvas(canvas()->elementScreenRect(first)->center()));
+    ASSERT_TRUE(form->state().value.element);
+    ASSERT_EQ(form->state().value.element->element.id, first);
+
+    // [ moves it one place later, ] one earlier; at either end nothing is sent.
+    struct Step {
+        int key;
+        std::vector<std::string> order;
+        bool sends;
+    };
+    const Step steps[] = {
+        {Qt::Key_BracketLeft, {second, first}, true},
+        {Qt::Key_BracketLeft, {second, first}, false},  // already last
+        {Qt::Key_BracketRight, {first, second}, true},
+        {Qt::Key_BracketRight, {first, second}, false},  // already first
+    };
+    for (const auto& s : steps) {
+        const std::size_t before = transactions().size();
+        key(s.key);
+        if (s.sends) {
+            ASSERT_TRUE(waitUntil([&] { return transactions().size() == before + 1; })) << s.key;
+        }
+        ASSERT_TRUE(waitUntil([&] { return shown(root)->children == s.order; })) << s.key;
+        QTest::qWait(50);
+        EXPECT_EQ(transactions().size(), before + (s.sends ? 1 : 0)) << s.key;
+        EXPECT_EQ(form->state().value.element->element.id, first);  // the moved element stays selected
+    }
+
+    // The arrows are bound while an element is selected: the focus stays on the
+    // canvas and nothing changes.
+    const std::size_t before = transactions().size();
+    const QRectF box = *canvas()->elementPageRect(first);
+    for (int k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) key(k);
+    QTest::qWait(50);
+    EXPECT_TRUE(canvas()->hasFocus());
+    EXPECT_EQ(transactions().size(), before);
+    EXPECT_EQ(*canvas()->elementPageRect(first), box);
+    EXPECT_EQ(form->state().value.element->element.id, first);
 }
 
 TEST_F(EditorCanvasTest, ARefusedDeleteRestoresTheElementWithItsChildrenAndShowsTheToast) {
