@@ -1,6 +1,7 @@
 #include "atrium/fields/field_frame.hpp"
 
 #include "lumen/components/button.hpp"
+#include "lumen/components/text_field.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/components/tooltip.hpp"
 #include "lumen/icons.hpp"
@@ -9,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -332,6 +334,74 @@ void VariableChip::paintEvent(QPaintEvent*) {
         lumen::paintIcon(p, QRectF(unlink_->geometry()).adjusted(2, 2, -2, -2), lumen::icons::unlink, unlinkInk);
     }
 }
+
+// ---------------------------------------------------------------- variables dialog
+
+namespace {
+
+// A one-pixel rule in the base border colour.
+class Rule : public QWidget {
+public:
+    explicit Rule(bool vertical) {
+        if (vertical) setFixedWidth(1);
+        else setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), lumen::Lumen::colors(this).border.base);
+    }
+};
+
+// The footer: 40 high on the page background, the hint at the right.
+class DialogFooter : public QWidget {
+public:
+    DialogFooter() { setFixedHeight(40); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& c = lumen::Lumen::colors(this);
+        QPainter p(this);
+        p.fillRect(rect(), c.background);
+        p.setFont(lumen::Lumen::text(this).textSmall.font);
+        p.setPen(c.text.secondary);
+        p.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("Double click to set as variable"));
+    }
+};
+
+}  // namespace
+
+VariablesDialog::VariablesDialog(int maxWidth, QWidget* parent) : QWidget(parent), maxWidth_(maxWidth) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* search = new lumen::LumenTextField(
+        nullptr, {.decoration = {.size = lumen::WidgetSize::medium, .hint = QStringLiteral("Search"), .filled = false},
+                  .autofocus = true});
+    search_ = search;
+    auto* searchBox = new QWidget;
+    auto* searchRow = new QVBoxLayout(searchBox);
+    searchRow->setContentsMargins(0, 4, 0, 4);
+    searchRow->addWidget(search);
+    column->addWidget(searchBox);
+    column->addWidget(new Rule(false));
+    auto* strip = new QWidget;
+    strip->setFixedHeight(30);
+    column->addWidget(strip);
+    column->addWidget(new Rule(false));
+    auto* halves = new QHBoxLayout;
+    halves->setSpacing(0);
+    halves->addWidget(new QWidget, 1);
+    halves->addWidget(new Rule(true));
+    halves->addWidget(new QWidget, 1);
+    column->addLayout(halves, 1);
+    column->addWidget(new Rule(false));
+    column->addWidget(new DialogFooter);
+}
+
+QSize VariablesDialog::sizeHint() const { return {maxWidth_, 480}; }
 
 // ---------------------------------------------------------------- row
 

@@ -206,6 +206,22 @@ private:
     std::function<void()> onClear_;
 };
 
+// The content of the variables dialog the variable button opens: a search
+// input (focused), an empty body with its header strip and two halves, and
+// the footer "Double click to set as variable". It binds nothing: a part is
+// bound through its VariableField's set callback.
+class VariablesDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit VariablesDialog(int maxWidth, QWidget* parent = nullptr);
+    QWidget* search() const { return search_; }
+    QSize sizeHint() const override;
+
+private:
+    int maxWidth_;
+    QWidget* search_;
+};
+
 // Takes a widget off the screen and deletes it once control returns to the
 // event loop: a callback of one of its own buttons may be what replaced it.
 void discard(QWidget* widget);

@@ -146,6 +146,14 @@ TEST_F(FrameTest, TheVariableButtonOpensTheDialogOrAMenuOfParts) {
     EXPECT_TRUE(al.last().second);
 }
 
+TEST_F(FrameTest, TheVariablesDialogFocusesItsSearchAndTakesItsWidth) {
+    auto* dialog = place(new VariablesDialog(960));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    EXPECT_EQ(dialog->sizeHint(), QSize(960, 480));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(dialog->search()->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST_F(FrameTest, ExtraMenuItemsCommitWhatTheyPass) {
     auto& picks = recorder<std::optional<int>>();
     using Item = lumen::LumenSelectItem<std::optional<int>>;
