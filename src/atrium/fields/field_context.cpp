@@ -1,5 +1,6 @@
 #include "atrium/fields/field_context.hpp"
 
+#include "atrium/editor/editor_canvas.hpp"
 #include "atrium/editor/presentation_form_view_model.hpp"
 #include "atrium/editor/presentation_view_model.hpp"
 
@@ -49,6 +50,15 @@ void FieldContext::bindToEditor(ProviderContainer& container, const Presentation
         rescope();
     });
     formSub_ = form->changes().subscribe([rescope](const PresentationFormViewModel::State&) { rescope(); });
+}
+
+void FieldContext::followCanvas(EditorCanvas* canvas) {
+    QPointer<EditorCanvas> at(canvas);
+    selectedBox = [at]() -> std::optional<QSizeF> {
+        if (!at) return std::nullopt;
+        const auto box = at->selectedPageRect();
+        return box ? std::optional(box->size()) : std::nullopt;
+    };
 }
 
 }  // namespace atrium

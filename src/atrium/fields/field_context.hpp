@@ -24,6 +24,7 @@
 
 namespace atrium {
 
+class EditorCanvas;
 class ProviderContainer;
 struct PresentationIds;
 
@@ -86,6 +87,8 @@ public:
     // Follows the editor of `ids`: the member's edit right, the selected
     // element's scope (else the open page's parameters) and the data types.
     void bindToEditor(ProviderContainer& container, const PresentationIds& ids);
+    // Takes the selected element's box from this canvas.
+    void followCanvas(EditorCanvas* canvas);
 
 signals:
     void canEditChanged(bool canEdit);

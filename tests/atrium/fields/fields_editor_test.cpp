@@ -6,6 +6,8 @@
 #include "atrium/fields/element_edit.hpp"
 #include "atrium/fields/numeric_fields.hpp"
 #include "atrium/fields/part_fields.hpp"
+#include "atrium/fields/size_field.hpp"
+#include "atrium/editor/editor_canvas.hpp"
 
 #include "lumen/animation.hpp"
 #include "lumen/fonts.hpp"
@@ -122,6 +124,34 @@ TEST_F(FieldsEditorTest, PerSidePaddingCollapsesToCombinedInOneCommit) {
     EXPECT_EQ(transactions().size(), sent + 1);
     EXPECT_EQ(onServer(id)->properties.general.padding, (ElementPadding{toUnit(1.0), toUnit(2.0), toUnit(1.0), toUnit(2.0)}));
     EXPECT_FALSE(padding->perPart());
+}
+
+TEST_F(FieldsEditorTest, FixedTakesTheSelectedElementsBoxFromTheCanvas) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_TRUE(run(form->createElement(ElementType::container, std::nullopt)));
+    const std::string id = waitForRoot();
+    ASSERT_NO_FATAL_FAILURE(showPanel(id));
+    auto* canvas = new EditorCanvas(*container, form->ids());
+    canvas->resize(800, 600);
+    canvas->show();
+    QPointer<EditorCanvas> owned(canvas);
+    fields->followCanvas(canvas);
+    auto* width = new SizeField(fields, "Width", shown(id)->properties.general.size.width, false,
+                                elementEdit<keystone::ElementLength>(form, id, [](keystone::ElementProperties& p,
+                                                                                  const keystone::ElementLength& v) {
+                                    p.general.size.width = v;
+                                }));
+    width->setParent(window.get());
+    form->selectElement(id);
+    ASSERT_TRUE(waitUntil([&] { return fields->canEdit() && canvas->selectedPageRect().has_value(); }));
+    const double laidOut = canvas->selectedPageRect()->width();
+    const std::size_t sent = transactions().size();
+    width->choose(keystone::SizingMode::fill);
+    width->choose(keystone::SizingMode::fixed);
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 2; }));
+    EXPECT_EQ(onServer(id)->properties.general.size.width, keystone::ElementLength::empty(laidOut));
+    delete owned.data();
 }
 
 TEST_F(FieldsEditorTest, AViewersClicksAndTypingSendNoRequestAndNoEvent) {
