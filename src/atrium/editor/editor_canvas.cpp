@@ -1,13 +1,11 @@
 #include "atrium/editor/editor_canvas.hpp"
 
+#include "atrium/editor/canvas_scene.hpp"
+
 #include "atrium/editor/editor_edits.hpp"
 #include "atrium/editor/insert_kind.hpp"
 #include "atrium/shell/shell.hpp"
 #include "atrium/state/atrium_services.hpp"
-
-#include "keystone/preview/element_renderer.hpp"
-#include "keystone/preview/element_values.hpp"
-#include "keystone/preview/stack_node.hpp"
 
 #include "lumen/animation.hpp"
 #include "lumen/lumen.hpp"
@@ -30,15 +28,11 @@ namespace atrium {
 
 namespace {
 
-namespace preview = keystone::preview;
-
 // The limits of zooming by wheel or pinch; the zoom commands go further.
 constexpr double kGestureMinScale = 0.01;
 constexpr double kGestureMaxScale = 32;
 // Wheel distance (in pixels) that scales by e.
 constexpr double kWheelScaleFactor = 200;
-
-const QColor kAccentColor = QColor::fromRgba(kAccent);
 
 // Starts an edit without waiting for it: the road reports refusals itself.
 void launch(QCoro::Task<bool>&& task) {
@@ -46,18 +40,10 @@ void launch(QCoro::Task<bool>&& task) {
 }
 
 
-// A rect outlined 1.5 px outside its edge.
-void outline(QPainter& p, const QRectF& r) {
-    const double half = kOutlineWidth / 2;
-    p.setPen(QPen(kAccentColor, kOutlineWidth));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(-half, -half, half, half));
-}
-
 }  // namespace
 
 EditorCanvas::EditorCanvas(ProviderContainer& container, PresentationIds ids, QWidget* parent)
-    : QWidget(parent), container_(container), ids_(std::move(ids)) {
+    : QWidget(parent), container_(container), ids_(std::move(ids)), scene_(std::make_unique<CanvasScene>()) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -121,10 +107,7 @@ QSizeF EditorCanvas::windowSize() const { return window() ? QSizeF(window()->siz
 
 QRectF EditorCanvas::frameRect() const { return shown_.transform.mapRect(QRectF(QPointF(), frameSize_)); }
 
-std::optional<QRectF> EditorCanvas::elementPageRect(std::string_view id) const {
-    const auto* entry = index_.find(id);
-    return entry ? std::optional(entry->rect) : std::nullopt;
-}
+std::optional<QRectF> EditorCanvas::elementPageRect(std::string_view id) const { return scene_->elementRect(id); }
 
 std::optional<QRectF> EditorCanvas::elementScreenRect(std::string_view id) const {
     auto r = elementPageRect(id);
@@ -132,22 +115,12 @@ std::optional<QRectF> EditorCanvas::elementScreenRect(std::string_view id) const
 }
 
 std::vector<std::string> EditorCanvas::elementsAt(QPointF point) const {
-    std::vector<std::string> ids;
-    if (!frame_) return ids;
-    const QPointF page = shown_.toPage(point);
-    for (const preview::RenderNode* node : frame_->hitPath(page))
-        if (!node->elementId().empty() && (ids.empty() || ids.back() != node->elementId()))
-            ids.push_back(node->elementId());
-    return ids;
+    return scene_->elementsAt(shown_.toPage(point));
 }
 
 void EditorCanvas::onView(const PresentationViewModel::State& state) {
-    if (!state.value) {
-        if (!state_) return;
-        state_.reset();
-    } else {
-        state_ = std::make_shared<const PresentationViewState>(*state.value);
-    }
+    if (state.value == state_) return;
+    state_ = state.value;
     rebuild();
 }
 
@@ -179,47 +152,13 @@ void EditorCanvas::onDetails(const PresentationDetailsState& state) {
 
 void EditorCanvas::rebuild() {
     ++rebuilds_;
-    index_ = {};
-    frame_.reset();
-    renderer_.reset();
-    rendered_.reset();
     const bool dark = lumen::Lumen::brightness(this) == lumen::Brightness::dark;
-    pageFill_ = lumen::Lumen::colors(this).surface;
-    if (state_) {
-        const auto& s = *state_;
-        const keystone::Brightness brightness = dark ? keystone::Brightness::dark : keystone::Brightness::light;
-        if (const keystone::Page* page = s.pageOrComponent.page()) {
-            try {
-                if (auto fill = page->properties.fill.getColor(s.layout, s.colors(), brightness))
-                    pageFill_ = preview::toQColor(*fill);
-            } catch (const std::exception&) {
-                // A fill that does not resolve leaves the theme's page colour.
-            }
-        }
-        if (s.element) {
-            // The nodes may refer to what the renderer and the state hold: both
-            // are kept as long as the nodes.
-            renderer_ = std::make_unique<preview::ElementRenderer>(
-                s.layout, preview::PreviewOptions{.pageSize = shown_.pageSize,
-                                                  .brightness = brightness,
-                                                  .uiState = shown_.uiState});
-            rendered_ = state_;
-            preview::NodePtr root = renderer_->render(*s.element);
-            std::vector<preview::StackChild> children;
-            if (root) children.push_back({std::move(root), {}});
-            frame_ = std::make_unique<preview::ZStackNode>(std::move(children));
-            frame_->layout(preview::BoxConstraints::tight(frameSize_));
-            index_ = preview::ElementIndex(*frame_);
-        }
-    }
+    scene_->render(state_, shown_.uiState, frameSize_, dark, lumen::Lumen::colors(this).surface);
     update();
 }
 
 void EditorCanvas::relayout() {
-    if (frame_) {
-        frame_->layout(preview::BoxConstraints::tight(frameSize_));
-        index_ = preview::ElementIndex(*frame_);
-    }
+    scene_->relayout(frameSize_);
     update();
 }
 
@@ -231,41 +170,22 @@ void EditorCanvas::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.save();
     p.setTransform(shown_.transform);
-    const QRectF page(QPointF(), frameSize_);
-    p.fillRect(page, pageFill_);
-    p.setClipRect(page);
-    if (frame_) frame_->paint(p);
+    scene_->paint(p);
     p.restore();
-    paintDecorations(p);
+    scene_->paintMarks(p, shown_.transform, marks());
 }
 
-void EditorCanvas::paintDecorations(QPainter& p) const {
-    // The drop place replaces every other decoration while a kind is dragged.
-    if (dropOver_) {
-        if (!*dropOver_) outline(p, frameRect());
-        else if (auto r = elementScreenRect(**dropOver_)) outline(p, *r);
-        return;
-    }
-    const auto hovered = hoverIds_.empty() ? std::nullopt : std::optional(hoverIds_.back());
-    if (hovered && hovered != selectedId_)
-        if (auto r = elementScreenRect(*hovered)) outline(p, *r);
-    if (!selectedId_) return;
-    auto box = elementScreenRect(*selectedId_);
-    if (!box) return;
-    outline(p, *box);
-    if (!mayEdit() || !state_) return;
-    const keystone::Element* element = findElement(state_->layout, *selectedId_);
-    if (!element) return;
-    const ResizeSize size = gesture_ == Gesture::resize && resizeId_ == *selectedId_
-                                ? resizeLatest_
-                                : toResizeSize(element->properties.general.size, state_->layout);
-    p.setPen(QPen(kAccentColor, kOutlineWidth));
-    p.setBrush(Qt::white);
-    for (const Handle& h : handlesFor(size, *box)) {
-        if (!h.dot) continue;
-        const QRectF dot(h.rect.center() - QPointF(kHandleSize / 2, kHandleSize / 2), QSizeF(kHandleSize, kHandleSize));
-        p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
-    }
+CanvasMarks EditorCanvas::marks() const {
+    CanvasMarks m{.hovered = hoverIds_.empty() ? std::nullopt : std::optional(hoverIds_.back()),
+                  .selected = selectedId_,
+                  .handles = std::nullopt,
+                  .dropOver = dropOver_};
+    if (selectedId_ && mayEdit())
+        if (const keystone::Element* element = findElement(state_->layout, *selectedId_))
+            m.handles = gesture_ == Gesture::resize && resizeId_ == *selectedId_
+                            ? resizeLatest_
+                            : toResizeSize(element->properties.general.size, state_->layout);
+    return m;
 }
 
 std::optional<Handle> EditorCanvas::handleAt(QPointF at) const {

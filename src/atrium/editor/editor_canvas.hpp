@@ -22,9 +22,6 @@
 #include "atrium/editor/presentation_view_model.hpp"
 #include "atrium/editor/resize.hpp"
 
-#include "keystone/preview/element_index.hpp"
-#include "keystone/preview/render_node.hpp"
-
 #include <QPointer>
 #include <QWidget>
 
@@ -36,13 +33,12 @@ namespace plinth {
 class DropTarget;
 }
 
-namespace keystone::preview {
-class ElementRenderer;
-}
-
 class QVariantAnimation;
 
 namespace atrium {
+
+class CanvasScene;
+struct CanvasMarks;
 
 class EditorCanvas : public QWidget {
     Q_OBJECT
@@ -96,7 +92,7 @@ private:
     // The node to create a dropped kind in at `at`: the element's id, none for
     // the root of an empty page; nothing when no place there takes children.
     std::optional<std::optional<std::string>> dropParentAt(QPointF at) const;
-    void paintDecorations(QPainter& p) const;
+    CanvasMarks marks() const;
     // The edit of the resize under way: its latest size on the handle's axes.
     std::function<void(keystone::ElementProperties&)> resizeEdit() const;
 
@@ -112,11 +108,7 @@ private:
     PresentationDetailsState shown_;
     std::optional<std::string> selectedId_;
     std::vector<std::string> hoverIds_;
-    std::shared_ptr<const PresentationViewState> rendered_;
-    std::unique_ptr<keystone::preview::ElementRenderer> renderer_;
-    keystone::preview::NodePtr frame_;
-    keystone::preview::ElementIndex index_;
-    QColor pageFill_;
+    std::unique_ptr<CanvasScene> scene_;
     // The frame as drawn: it eases to a new device size over 300 ms.
     QSizeF frameSize_;
     QVariantAnimation* frameAnimation_ = nullptr;

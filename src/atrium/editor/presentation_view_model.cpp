@@ -28,6 +28,28 @@ const keystone::PageTree* PresentationViewState::currentPageTree() const {
     return page ? keystone::findById(pages, page->id) : nullptr;
 }
 
+std::optional<PresentationViewState> presentationState(const keystone::Member& member, const Layout& layout,
+                                                       const PresentationIds& ids) {
+    std::optional<PageOrComponent> item;
+    if (ids.id && ids.id->starts_with("page")) {
+        if (const auto* page = layout.findPage(*ids.id)) item = *page;
+    } else if (ids.id && ids.id->starts_with("comp")) {
+        if (const auto* component = layout.findComponent(*ids.id)) item = *component;
+    }
+    if (!item) return std::nullopt;
+    std::vector<keystone::PageTree> pages = layout.pageTree();
+    // The canvas tree is keyed straight from the item's tree, without another copy first.
+    const keystone::KeyFactory keys = [] { return keystone::ElementKey(std::make_shared<char>()); };
+    std::optional<keystone::ElementTree> tree;
+    if (const keystone::Page* page = item->page()) {
+        if (const keystone::PageTree* node = keystone::findById(pages, page->id); node && node->child)
+            tree = node->child->toElementTree(keys);
+    } else if (auto child = item->component()->child(layout)) {
+        tree = child->toElementTree(keys);
+    }
+    return PresentationViewState{member, layout, std::move(pages), std::move(*item), std::move(tree)};
+}
+
 std::shared_ptr<PresentationViewModel> PresentationViewModel::create(ProviderContainer& container,
                                                                      PresentationIds ids) {
     auto vm = std::make_shared<PresentationViewModel>(container, std::move(ids));
@@ -52,7 +74,6 @@ void PresentationViewModel::start() {
 }
 
 void PresentationViewModel::setEmpty() {
-    inputs_.reset();
     if (state_.state() != State{}) state_.setState(State{});
 }
 
@@ -70,15 +91,11 @@ void PresentationViewModel::build() {
     if (layout == data->layouts.end()) return setEmpty();
 
     // Most changes of the sources concern other projects or layouts.
-    if (inputs_ && state_.state().value && inputs_->first == *member && inputs_->second == *layout) return;
+    // The state holds what it was derived from: it is derived again only when that changed.
+    if (const auto& now = state_.state().value; now && now->authMember == *member && now->layout == *layout) return;
 
-    std::optional<PageOrComponent> item;
-    if (ids_.id && ids_.id->starts_with("page")) {
-        if (const auto* page = layout->findPage(*ids_.id)) item = *page;
-    } else if (ids_.id && ids_.id->starts_with("comp")) {
-        if (const auto* component = layout->findComponent(*ids_.id)) item = *component;
-    }
-    if (!item) {
+    auto value = presentationState(*member, *layout, ids_);
+    if (!value) {
         setEmpty();
         // The home page, or the first page when that id names none; nowhere without pages.
         const keystone::Page* home = layout->findPage(layout->properties.homePageId);
@@ -87,21 +104,7 @@ void PresentationViewModel::build() {
             redirect(PresentationRoute{ids_.projectId, ids_.layoutId, home->id}.location());
         return;
     }
-
-    std::vector<keystone::PageTree> pages = layout->pageTree();
-    std::optional<keystone::ElementTree> tree;
-    if (const keystone::Page* page = item->page()) {
-        if (const keystone::PageTree* node = keystone::findById(pages, page->id); node && node->child)
-            tree = node->child;
-    } else {
-        tree = item->component()->child(*layout);
-    }
-    const keystone::KeyFactory keys = [] { return keystone::ElementKey(std::make_shared<char>()); };
-    if (tree) tree = tree->toElementTree(keys);
-
-    inputs_ = std::pair(*member, *layout);
-    state_.setState(State{PresentationViewState{*member, *layout, std::move(pages), std::move(*item), std::move(tree)},
-                          false, false});
+    state_.setState(State{std::make_shared<const PresentationViewState>(std::move(*value)), false, false});
     announce();
 }
 

@@ -45,10 +45,17 @@ struct PresentationViewState {
     const keystone::PageTree* currentPageTree() const;
 };
 
+// What an editor of `ids` shows to `member` of `layout`: its page trees, the
+// open item and that item's tree keyed for the canvas; none when the open id
+// names no page or component of the layout.
+std::optional<PresentationViewState> presentationState(const keystone::Member& member, const keystone::Layout& layout,
+                                                       const PresentationIds& ids);
+
 class PresentationViewModel : public std::enable_shared_from_this<PresentationViewModel> {
 public:
-    // No value is the empty state; the flags stay false.
-    using State = keystone::FramewrightModelState<std::optional<PresentationViewState>>;
+    // No value is the empty state; the flags stay false. The value is shared:
+    // the canvas keeps what it rendered from without copying a whole layout.
+    using State = keystone::FramewrightModelState<std::shared_ptr<const PresentationViewState>>;
 
     static std::shared_ptr<PresentationViewModel> create(ProviderContainer& container, PresentationIds ids);
     PresentationViewModel(ProviderContainer& container, PresentationIds ids);
@@ -80,8 +87,6 @@ private:
     sprig::Subscription userSub_;
     sprig::Subscription projectsSub_;
     sprig::Subscription dataSub_;
-    // What the last state was derived from: a state is derived again only when it changes.
-    std::optional<std::pair<keystone::Member, keystone::Layout>> inputs_;
     std::optional<std::string> redirected_;
     std::optional<std::string> selected_;
     std::optional<std::pair<std::string, std::optional<std::string>>> announced_;

@@ -139,7 +139,7 @@ protected:
         view = container->read(presentationViewModelProvider, ids);
         form = container->read(presentationFormViewModelProvider, ids);
         if (waitForState) {
-            ASSERT_TRUE(waitUntil([&] { return view->state().value.has_value(); }));
+            ASSERT_TRUE(waitUntil([&] { return view->state().value != nullptr; }));
         }
     }
 

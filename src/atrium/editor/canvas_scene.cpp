@@ -1,0 +1,116 @@
+#include "atrium/editor/canvas_scene.hpp"
+
+#include "keystone/preview/element_renderer.hpp"
+#include "keystone/preview/element_values.hpp"
+#include "keystone/preview/stack_node.hpp"
+
+#include <QPainter>
+
+namespace atrium {
+
+namespace preview = keystone::preview;
+
+namespace {
+
+// A rect outlined 1.5 px outside its edge.
+void outline(QPainter& p, const QRectF& r) {
+    const double half = kOutlineWidth / 2;
+    p.setPen(QPen(QColor::fromRgba(kAccent), kOutlineWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(-half, -half, half, half));
+}
+
+}  // namespace
+
+CanvasScene::CanvasScene() = default;
+CanvasScene::~CanvasScene() = default;
+
+void CanvasScene::render(std::shared_ptr<const PresentationViewState> state, const keystone::UiState& uiState,
+                         QSizeF frameSize, bool dark, QColor themeFill) {
+    // The nodes may refer to what the renderer and the state hold: both are
+    // let go after them and kept as long as they are.
+    index_ = {};
+    frame_.reset();
+    renderer_.reset();
+    state_ = std::move(state);
+    frameSize_ = frameSize;
+    pageFill_ = themeFill;
+    if (!state_) return;
+    const auto& s = *state_;
+    const keystone::Brightness brightness = dark ? keystone::Brightness::dark : keystone::Brightness::light;
+    if (const keystone::Page* page = s.pageOrComponent.page()) {
+        try {
+            if (auto fill = page->properties.fill.getColor(s.layout, s.colors(), brightness))
+                pageFill_ = preview::toQColor(*fill);
+        } catch (const std::exception&) {
+            // A fill that does not resolve leaves the theme's page colour.
+        }
+    }
+    if (!s.element) return;
+    renderer_ = std::make_unique<preview::ElementRenderer>(
+        s.layout, preview::PreviewOptions{.pageSize = frameSize, .brightness = brightness, .uiState = uiState});
+    preview::NodePtr root = renderer_->render(*s.element);
+    std::vector<preview::StackChild> children;
+    if (root) children.push_back({std::move(root), {}});
+    frame_ = std::make_unique<preview::ZStackNode>(std::move(children));
+    relayout(frameSize);
+}
+
+void CanvasScene::relayout(QSizeF frameSize) {
+    frameSize_ = frameSize;
+    if (!frame_) return;
+    frame_->layout(preview::BoxConstraints::tight(frameSize_));
+    index_ = preview::ElementIndex(*frame_);
+}
+
+void CanvasScene::paint(QPainter& p) const {
+    const QRectF page(QPointF(), frameSize_);
+    p.fillRect(page, pageFill_);
+    if (!frame_) return;
+    p.save();
+    p.setClipRect(page, Qt::IntersectClip);
+    frame_->paint(p);
+    p.restore();
+}
+
+void CanvasScene::paintMarks(QPainter& p, const QTransform& transform, const CanvasMarks& marks) const {
+    auto screen = [&](const std::string& id) -> std::optional<QRectF> {
+        auto r = elementRect(id);
+        return r ? std::optional(transform.mapRect(*r)) : std::nullopt;
+    };
+    if (marks.dropOver) {
+        if (!*marks.dropOver) outline(p, transform.mapRect(QRectF(QPointF(), frameSize_)));
+        else if (auto r = screen(**marks.dropOver)) outline(p, *r);
+        return;
+    }
+    if (marks.hovered && marks.hovered != marks.selected)
+        if (auto r = screen(*marks.hovered)) outline(p, *r);
+    if (!marks.selected) return;
+    auto box = screen(*marks.selected);
+    if (!box) return;
+    outline(p, *box);
+    if (!marks.handles) return;
+    p.setPen(QPen(QColor::fromRgba(kAccent), kOutlineWidth));
+    p.setBrush(Qt::white);
+    for (const Handle& h : handlesFor(*marks.handles, *box)) {
+        if (!h.dot) continue;
+        const QRectF dot(h.rect.center() - QPointF(kHandleSize / 2, kHandleSize / 2), QSizeF(kHandleSize, kHandleSize));
+        p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+}
+
+std::optional<QRectF> CanvasScene::elementRect(std::string_view id) const {
+    const auto* entry = index_.find(id);
+    return entry ? std::optional(entry->rect) : std::nullopt;
+}
+
+std::vector<std::string> CanvasScene::elementsAt(QPointF page) const {
+    std::vector<std::string> ids;
+    if (!frame_) return ids;
+    for (const preview::RenderNode* node : frame_->hitPath(page))
+        if (!node->elementId().empty() && (ids.empty() || ids.back() != node->elementId()))
+            ids.push_back(node->elementId());
+    return ids;
+}
+
+}  // namespace atrium
