@@ -26,7 +26,8 @@ QString pick(const QStringList& args, const QString& option, const char* envName
 Settings Settings::defaults() {
     return {QStringLiteral(FW_DEFAULT_SERVER_URL), QStringLiteral(FW_DEFAULT_SOCKET_URL),
             QStringLiteral(FW_DEFAULT_WEB_DOMAIN), QStringLiteral(FW_DEFAULT_WEB_FONTS_URL), QString(),
-            QStringLiteral(FW_DEFAULT_WEB_SITE_URL), QStringLiteral(FW_DEFAULT_UPDATE_MANIFEST_URL)};
+            QStringLiteral(FW_DEFAULT_WEB_SITE_URL), QStringLiteral(FW_DEFAULT_UPDATE_MANIFEST_URL),
+            QStringLiteral(FW_DEFAULT_UPDATE_PUBLIC_KEY)};
 }
 
 Settings Settings::resolve(const QStringList& args) {
@@ -37,7 +38,10 @@ Settings Settings::resolve(const QStringList& args) {
             pick(args, "--web-fonts-url", "FRAMEWRIGHT_WEB_FONTS_URL", d.webFontsUrl),
             pick(args, "--ip-lookup-url", "FRAMEWRIGHT_IP_LOOKUP_URL", d.ipLookupUrl),
             pick(args, "--web-site-url", "FRAMEWRIGHT_WEB_SITE_URL", d.webSiteUrl),
-            pick(args, "--update-manifest-url", "FRAMEWRIGHT_UPDATE_MANIFEST_URL", d.updateManifestUrl)};
+            pick(args, "--update-manifest-url", "FRAMEWRIGHT_UPDATE_MANIFEST_URL", d.updateManifestUrl),
+            d.updatePublicKey};
 }
+
+QString programVersion() { return QStringLiteral(FW_PROGRAM_VERSION); }
 
 }  // namespace platform

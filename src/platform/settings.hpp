@@ -15,6 +15,9 @@ struct Settings {
     QString ipLookupUrl;  // IP-geolocation service of the sessions list; empty: no look-ups
     QString webSiteUrl;   // the product's web site, with the terms ("/terms") and privacy ("/privacy") pages
     QString updateManifestUrl;  // the update archive manifest; empty: no update checks
+    // Base64 of the raw Ed25519 key update manifests must be signed with. Built
+    // in only: neither an option nor the environment can change whom updates trust.
+    QString updatePublicKey;
 
     // `args` are the program's arguments (argv[0] first); recognises
     // --server-url, --socket-url, --web-domain, --web-fonts-url, --ip-lookup-url,
@@ -22,5 +25,8 @@ struct Settings {
     static Settings resolve(const QStringList& args);
     static Settings defaults();
 };
+
+// The version of this build ("0.1.0"): updates must be newer.
+QString programVersion();
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
 #include <QMessageBox>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -33,7 +34,9 @@ QString instanceName() {
            QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-int run(QApplication& app, const RunOptions& options) {
+namespace {
+
+int runOnce(QApplication& app, const RunOptions& options, QString& relaunch) {
     const QStringList arguments = options.arguments.isEmpty() ? QApplication::arguments() : options.arguments;
     const QStringList links = linksIn(arguments);
 
@@ -57,6 +60,12 @@ int run(QApplication& app, const RunOptions& options) {
     atrium::AtriumOptions atriumOptions;
     atriumOptions.settings = platform::Settings::resolve(arguments);
     atriumOptions.appLinks = inbox;
+    // An installed update starts once this instance has let go of its lock
+    // and socket, or the new start would only hand its links back here.
+    atriumOptions.relaunch = [&relaunch](const QString& program) {
+        relaunch = program;
+        QApplication::quit();
+    };
     if (options.adjust) options.adjust(atriumOptions);
     atrium::Application application(std::move(atriumOptions));
     const auto created = QCoro::waitFor(application.initialize());
@@ -71,6 +80,16 @@ int run(QApplication& app, const RunOptions& options) {
     application.show();
     if (options.started) options.started(application);
     return app.exec();
+}
+
+}  // namespace
+
+int run(QApplication& app, const RunOptions& options) {
+    QString relaunch;
+    const int code = runOnce(app, options, relaunch);
+    if (!relaunch.isEmpty() && !QProcess::startDetached(relaunch, {}))
+        std::fputs("The updated program could not be started.\n", stderr);
+    return code;
 }
 
 }  // namespace runner

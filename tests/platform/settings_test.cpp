@@ -25,3 +25,13 @@ TEST(Settings, OptionsWinOverEnvironmentWhichWinsOverDefaults) {
     EXPECT_EQ(more.updateManifestUrl, "https://dl.example/a.json");
     EXPECT_TRUE(d.updateManifestUrl.isEmpty());  // no update checks unless configured
 }
+
+TEST(Settings, TheUpdateKeyIsBuiltInOnly) {
+    // Whom updates trust is decided by the build, not by whoever starts the program.
+    qputenv("FRAMEWRIGHT_UPDATE_PUBLIC_KEY", "AAAA");
+    const auto s = platform::Settings::resolve({"framewright", "--update-public-key=AAAA", "--update-public-key", "AAAA"});
+    qunsetenv("FRAMEWRIGHT_UPDATE_PUBLIC_KEY");
+    EXPECT_EQ(s.updatePublicKey, platform::Settings::defaults().updatePublicKey);
+    EXPECT_NE(s.updatePublicKey, "AAAA");
+    EXPECT_FALSE(platform::programVersion().isEmpty());
+}

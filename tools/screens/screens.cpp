@@ -6,15 +6,21 @@
 // DIR/<RouteName>-light.png and DIR/<RouteName>-dark.png.
 //
 // Routes whose screen is still to come show their placeholder. A screen that
-// needs more seeded data adds it in seed() below.
+// needs more seeded data adds it in seed() below. The sign-in page is shot on
+// each of its steps (AuthRoute, AuthRoute-verify, AuthRoute-name); the
+// verification pages are shot before their one call runs.
 
 #include "atrium/app/atrium.hpp"
 #include "atrium/app/main_window.hpp"
+#include "atrium/auth/auth_page.hpp"
+#include "atrium/auth/auth_view_model.hpp"
 #include "atrium/editor/editor_edits.hpp"
 #include "atrium/shell/router.hpp"
+#include "atrium/shell/router_view.hpp"
 #include "atrium/shell/shell_controller.hpp"
 #include "atrium/shell/tabs.hpp"
 
+#include "keystone/core/toasts.hpp"
 #include "lumen/animation.hpp"
 #include "lumen/fonts.hpp"
 #include "lumen/loading.hpp"
@@ -47,15 +53,16 @@ struct Shot {
     std::string name;      // the route name, also the file name
     std::string location;  // where the router goes
     bool signedIn;         // shown to a signed-in user with a name, else signed out
+    bool actsAtOnce = false;  // a page whose call runs as soon as it shows: shot before it does
 };
 
 // One location per route; `p` and `l` are the seeded project and layout.
 std::vector<Shot> shots(const std::string& p, const std::string& l) {
     return {
         {"AuthRoute", AuthRoute{}.location(), false},
-        {"VerificationRoute", VerificationRoute{"screens"}.location(), false},
-        {"ChangeEmailVerificationRoute", ChangeEmailVerificationRoute{"screens"}.location(), true},
-        {"DeleteAccountVerificationRoute", DeleteUserVerificationRoute{"screens"}.location(), true},
+        {"VerificationRoute", VerificationRoute{"screens"}.location(), false, true},
+        {"ChangeEmailVerificationRoute", ChangeEmailVerificationRoute{"screens"}.location(), true, true},
+        {"DeleteAccountVerificationRoute", DeleteUserVerificationRoute{"screens"}.location(), true, true},
         {"LayoutsRoute", LayoutsRoute{p}.location(), true},
         {"ProjectGeneralSettingsRoute", ProjectGeneralSettingsRoute{p}.location(), true},
         {"ProjectTeamSettingsRoute", ProjectTeamSettingsRoute{p}.location(), true},
@@ -139,15 +146,13 @@ bool seedEditor(Atrium& atrium, const std::string& projectId) {
     return bool(await(atrium.projectApi->projectDataTransaction(projectId, steps)));
 }
 
-// Signs Ada in with a name and gives her one project; returns its id.
-std::string seed(Atrium& atrium, fwtest::TestServer& server) {
-    const std::string email = "ada@example.com";
-    if (!await(atrium.warden->signIn().magicLink(email))) return {};
-    if (!await(atrium.warden->magicLink().verify(mailedToken(server, email)))) return {};
-    if (!await(atrium.warden->user().updateName("Ada", std::string("Lovelace")))) return {};
+// Gives Ada, signed in on the name step, her name and one project; returns its id.
+std::string seed(Atrium& atrium) {
+    // The project first: with it on the server no "My Project" is made for her.
     auto project = await(atrium.projectApi->createProject({"Shop"}));
     if (!project) return {};
     if (!seedEditor(atrium, project->id)) return {};
+    if (!await(atrium.warden->user().updateName("Ada", std::string("Lovelace")))) return {};
     fwtest::waitUntil([&] { return atrium.currentUser->value().hasFirstName(); }, 10000);
     return project->id;
 }
@@ -174,6 +179,7 @@ int main(int argc, char** argv) {
     parser.process(app);
     if (parser.isSet(listOption)) {
         for (const Shot& s : shots("p", "l")) std::printf("%s\n", s.name.c_str());
+        std::printf("AuthRoute-verify\nAuthRoute-name\n");
         return 0;
     }
     if (!parser.isSet(outOption)) return fail("--out DIR is required"), 2;
@@ -205,25 +211,15 @@ int main(int argc, char** argv) {
     atrium->router->start();
 
     int failures = 0;
-    auto render = [&](const Shot& shot) {
-        if (!only.isEmpty() && !only.contains(QString::fromStdString(shot.name))) return;
-        atrium->router->go(shot.location);
-        if (!fwtest::waitUntil([&] { return atrium->router->current().name == shot.name; }, 5000)) {
-            std::fprintf(stderr, "fw_screens: %s ended on %s\n", shot.name.c_str(),
-                         atrium->router->location().c_str());
-            ++failures;
-            return;
-        }
-        // Screens that load their data show it, not the loading mark, where it comes in time.
-        fwtest::waitUntil([&] {
-            for (auto* l : window.findChildren<lumen::LoadingIndicator*>())
-                if (l->isVisible()) return false;
-            return true;
-        }, 3000);
+    auto wanted = [&](const std::string& name) { return only.isEmpty() || only.contains(QString::fromStdString(name)); };
+    auto shoot = [&](const std::string& name, bool settle) {
         for (auto mode : {lumen::ThemeMode::light, lumen::ThemeMode::dark}) {
             lumen::Theme::instance().setMode(mode);
-            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-            const QString file = out.filePath(QString::fromStdString(shot.name) +
+            if (settle)
+                for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            else
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QString file = out.filePath(QString::fromStdString(name) +
                                               (mode == lumen::ThemeMode::light ? "-light.png" : "-dark.png"));
             if (window.grab().save(file)) {
                 std::printf("%s\n", qPrintable(file));
@@ -233,10 +229,54 @@ int main(int argc, char** argv) {
             }
         }
     };
+    // What a page's call showed (a refused token) is no part of the next shot.
+    auto clearToasts = [&] {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        while (!atrium->toasts->messages()->empty()) atrium->toasts->removeMessage(atrium->toasts->messages()->front().id);
+        QCoreApplication::processEvents();
+    };
+    auto render = [&](const Shot& shot) {
+        if (!wanted(shot.name)) return;
+        atrium->router->go(shot.location);
+        if (!fwtest::waitUntil([&] { return atrium->router->current().name == shot.name; }, 5000)) {
+            std::fprintf(stderr, "fw_screens: %s ended on %s\n", shot.name.c_str(),
+                         atrium->router->location().c_str());
+            ++failures;
+            return;
+        }
+        // Screens that load their data show it, not the loading mark, where it comes in time.
+        if (!shot.actsAtOnce)
+            fwtest::waitUntil([&] {
+                for (auto* l : window.findChildren<lumen::LoadingIndicator*>())
+                    if (l->isVisible()) return false;
+                return true;
+            }, 3000);
+        shoot(shot.name, !shot.actsAtOnce);
+        if (shot.actsAtOnce) clearToasts();
+    };
+    auto authPage = [&] { return dynamic_cast<AuthPage*>(window.routerView().currentPage()); };
+    auto onStep = [&](AuthStep step) {
+        return fwtest::waitUntil([&] { return authPage() && authPage()->step() == step; }, 10000);
+    };
 
     for (const Shot& s : shots("", ""))
         if (!s.signedIn) render(s);
-    const std::string project = seed(*atrium, server);
+    // The sign-in page's later steps: a link mailed, then signed in without a name.
+    const std::string email = "ada@example.com";
+    atrium->router->go(AuthRoute{}.location());
+    if (!onStep(AuthStep::email)) return fail("the sign-in page did not show"), 1;
+    {
+        auto vm = atrium->container->read(authViewModelProvider);
+        await(vm->onContinueWithEmail(warden::EmailAddress(email)));
+    }
+    if (!onStep(AuthStep::verify)) return fail("the sign-in page did not reach the verify step"), 1;
+    if (wanted("AuthRoute-verify")) shoot("AuthRoute-verify", true);
+    if (!await(atrium->warden->magicLink().verify(mailedToken(server, email))))
+        return fail("signing in failed"), 1;
+    if (!onStep(AuthStep::name)) return fail("the sign-in page did not reach the name step"), 1;
+    if (wanted("AuthRoute-name")) shoot("AuthRoute-name", true);
+
+    const std::string project = seed(*atrium);
     if (project.empty()) return fail("signing in or seeding the project failed"), 1;
     // A few open tabs, so the strip shows.
     await(atrium->tabs->addTab(BasePresentationRoute{project, "layout_shop"}.location(), "Shop app",

@@ -17,6 +17,7 @@
 #include "platform/clock.hpp"
 #include "platform/credentials.hpp"
 #include "platform/file_picker.hpp"
+#include "platform/updater.hpp"
 #include "platform/url_opener.hpp"
 #include "platform/web_fonts.hpp"
 #include "warden/project/project_api.hpp"
@@ -24,6 +25,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -125,6 +129,7 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
     filePicker = options_.filePicker ? options_.filePicker : std::make_shared<platform::DialogFilePicker>();
     clipboard = options_.clipboard ? options_.clipboard : std::make_shared<platform::SystemClipboard>();
     appLinks = options_.appLinks ? options_.appLinks : std::make_shared<platform::AppLinkInbox>();
+    updater = options_.updater ? options_.updater : makeUpdater();
     webFonts = std::make_unique<platform::WebFonts>(platform::WebFontsConfig{settings_.webFontsUrl, {}});
     codeWriter = std::make_unique<keystone::CodeWriter>(processRunner, platform::downloadsFolder);
 
@@ -154,6 +159,24 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
         co_await waiting;
     }
     co_return sprig::Result<void>{};
+}
+
+std::shared_ptr<platform::Updater> Atrium::makeUpdater() const {
+    auto relaunch = options_.relaunch;
+    if (!relaunch)
+        relaunch = [](const QString& program) {
+            QProcess::startDetached(program, {});
+            QCoreApplication::quit();
+        };
+    // Without a key or an address the updater stays quiet: no check is made.
+    return std::make_shared<platform::ArchiveUpdater>(platform::ArchiveUpdaterOptions{
+        .manifestUrl = QUrl(settings_.updateManifestUrl),
+        .publicKey = QByteArray::fromBase64(settings_.updatePublicKey.toLatin1()),
+        .currentVersion = platform::programVersion(),
+        .installedProgram = QCoreApplication::applicationFilePath(),
+        .stagingDir = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("update"),
+        .relaunch = std::move(relaunch),
+    });
 }
 
 QCoro::Task<void> Atrium::initSocket() {

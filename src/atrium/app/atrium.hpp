@@ -27,6 +27,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,7 @@ namespace platform {
 class AppLinks;
 class Clipboard;
 class FilePicker;
+class Updater;
 class UrlOpener;
 class WebFonts;
 }  // namespace platform
@@ -73,6 +75,10 @@ struct AtriumOptions {
     std::shared_ptr<platform::FilePicker> filePicker;
     std::shared_ptr<platform::Clipboard> clipboard;
     std::shared_ptr<platform::AppLinks> appLinks;
+    std::shared_ptr<platform::Updater> updater;
+    // How an installed update starts: the program's own way to quit and start
+    // `program` again; without it the new program is started and this one quits.
+    std::function<void(const QString& program)> relaunch;
 };
 
 class Atrium {
@@ -114,6 +120,8 @@ public:
     std::shared_ptr<platform::FilePicker> filePicker;
     std::shared_ptr<platform::Clipboard> clipboard;
     std::shared_ptr<platform::AppLinks> appLinks;
+    // Checks for a newer version from the start (the update dialog follows it).
+    std::shared_ptr<platform::Updater> updater;
     std::unique_ptr<platform::WebFonts> webFonts;
     platform::QtProcessRunner processRunner;
     std::unique_ptr<keystone::CodeWriter> codeWriter;
@@ -122,6 +130,7 @@ public:
 
 private:
     QCoro::Task<void> initSocket();
+    std::shared_ptr<platform::Updater> makeUpdater() const;
 
     AtriumOptions options_;
     platform::Settings settings_;

@@ -2,12 +2,23 @@
 
 #include "atrium/app/atrium.hpp"
 #include "atrium/app/screens.hpp"
+#include "atrium/shell/router.hpp"
 #include "atrium/shell/router_view.hpp"
+#include "atrium/shell/routes.hpp"
 #include "atrium/shell/window_frame.hpp"
+#include "atrium/state/atrium_services.hpp"
+#include "atrium/update/update_dialog.hpp"
+
+#include "platform/url_opener.hpp"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace atrium {
 
-MainWindow::MainWindow(Atrium& atrium, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(Atrium& atrium, QWidget* parent) : QMainWindow(parent), atrium_(atrium) {
     setWindowTitle(QStringLiteral("Atrium"));
     setMinimumSize(kMinimumSize);
     resize(1280, 800);
@@ -15,6 +26,30 @@ MainWindow::MainWindow(Atrium& atrium, QWidget* parent) : QMainWindow(parent) {
     mountScreens(*routerView_, atrium);
     frame_ = new WindowFrame(atrium.tabs, atrium.currentSession, atrium.toasts, atrium.preferences, routerView_, this);
     setCentralWidget(frame_);
+    followProject();
+    if (atrium.updater) {
+        std::weak_ptr<platform::UrlOpener> opener = atrium.urlOpener;
+        updates_ = new UpdateDialogListener(*atrium.updater, this, [opener](const QUrl& url) {
+            if (auto o = opener.lock()) o->open(url);
+        });
+    }
+}
+
+MainWindow::~MainWindow() { routeSub_.reset(); }
+
+void MainWindow::followProject() {
+    routeSub_ = atrium_.router->changes().subscribe([this](const RouteMatch& route) {
+        const bool inProject = std::ranges::any_of(route.shells, [](const ShellPlace& s) {
+            return s.shell == ShellKind::project || s.shell == ShellKind::layout;
+        });
+        if (!inProject || !atrium_.currentUser->value().hasFirstName()) return;
+        std::optional<std::string> id = route.ids.get("projectId");
+        if (id == kNoProjectId) id.reset();
+        // Not from inside the navigation: the view model may navigate itself.
+        QTimer::singleShot(0, this, [self = QPointer<MainWindow>(this), id] {
+            if (self && self->atrium_.container) self->atrium_.container->read(projectViewModelProvider, id);
+        });
+    });
 }
 
 void MainWindow::bringToFront() {

@@ -2,6 +2,8 @@
 // The application's one window: the window frame (bar, tab strip, toasts) around
 // the routed pages, under the system's own window decorations.
 
+#include "sprig/stream.hpp"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -10,6 +12,7 @@ namespace atrium {
 
 class Atrium;
 class RouterView;
+class UpdateDialogListener;
 class WindowFrame;
 
 class MainWindow : public QMainWindow {
@@ -19,15 +22,26 @@ public:
     static constexpr QSize kMinimumSize{400, 600};
 
     explicit MainWindow(Atrium& atrium, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     RouterView& routerView() const { return *routerView_; }
     WindowFrame& frame() const { return *frame_; }
+    // Shows the update dialog when a newer version is offered.
+    UpdateDialogListener* updates() const { return updates_; }
     // Brings the window to the front, out of the minimised state.
     void bringToFront();
 
 private:
+    // The project shell's state: while a project route shows, the project's
+    // view model runs (kept for the run), which picks the last or first
+    // project and makes "My Project" for a user without one.
+    void followProject();
+
+    Atrium& atrium_;
     RouterView* routerView_;
     WindowFrame* frame_;
+    UpdateDialogListener* updates_ = nullptr;
+    sprig::Subscription routeSub_;
 };
 
 }  // namespace atrium

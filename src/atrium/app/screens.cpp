@@ -1,6 +1,7 @@
 #include "atrium/app/screens.hpp"
 
 #include "atrium/app/atrium.hpp"
+#include "atrium/auth/sign_in_screens.hpp"
 #include "atrium/editor/presentation_page.hpp"
 #include "atrium/shell/router_view.hpp"
 
@@ -12,6 +13,7 @@ void mountScreens(RouterView& view, Atrium& atrium) {
     (void)atrium;
 
     // Sign-in and account verification.
+    mountSignInScreens(view, atrium);
 
     // Projects: workspace, layouts, project and team settings.
 

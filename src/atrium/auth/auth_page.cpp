@@ -1,6 +1,7 @@
 #include "atrium/auth/auth_page.hpp"
 
 #include "keystone/core/toasts.hpp"
+#include "lumen/animation.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/text_field.hpp"
@@ -14,7 +15,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QStackedWidget>
+#include <QVariantAnimation>
+
+#include <cmath>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -274,6 +277,55 @@ void AuthNameComponent::setState(bool isError, bool isLoading) {
     create_->setLoading(isLoading);
 }
 
+// ---- StepPager ------------------------------------------------------------------
+
+StepPager::StepPager(QWidget* parent) : QWidget(parent), slide_(new QVariantAnimation(this)) {
+    slide_->setDuration(kSlideMs);
+    slide_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        offset_ = v.toReal();
+        place();
+    });
+    connect(slide_, &QVariantAnimation::finished, this, [this] {
+        offset_ = index_;
+        place();
+    });
+}
+
+void StepPager::addStep(QWidget* step) {
+    step->setParent(this);
+    steps_.push_back(step);
+    place();
+}
+
+bool StepPager::sliding() const { return slide_->state() == QAbstractAnimation::Running; }
+
+void StepPager::setCurrentIndex(int index) {
+    if (index == index_ || index < 0 || index >= int(steps_.size())) return;
+    index_ = index;
+    slide_->stop();
+    if (lumen::animationsEnabled() && isVisible()) {
+        slide_->setStartValue(offset_);
+        slide_->setEndValue(qreal(index));
+        slide_->start();
+    } else {
+        offset_ = index;
+    }
+    place();
+}
+
+void StepPager::resizeEvent(QResizeEvent*) { place(); }
+
+void StepPager::place() {
+    const bool moving = sliding();
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const qreal x = (qreal(i) - offset_) * width();
+        steps_[i]->setGeometry(qRound(x), 0, width(), height());
+        const bool inView = int(i) == index_ || (moving && std::abs(qreal(i) - offset_) < 1.0);
+        steps_[i]->setVisible(inView);
+    }
+}
+
 // ---- AuthPage -------------------------------------------------------------------
 
 AuthPage::AuthPage(std::shared_ptr<AuthViewModel> viewModel, AuthPageOptions options, QWidget* parent)
@@ -303,7 +355,7 @@ AuthPage::AuthPage(std::shared_ptr<AuthViewModel> viewModel, AuthPageOptions opt
     col->addLayout(header);
 
     std::weak_ptr<AuthViewModel> weak = vm_;
-    pager_ = new QStackedWidget(left_);
+    pager_ = new StepPager(left_);
     email_ = new AuthEmailComponent({.onContinue = [weak](warden::EmailAddress e) {
                                          if (auto vm = weak.lock()) vm->onContinueWithEmail(std::move(e));
                                      },
@@ -329,9 +381,9 @@ AuthPage::AuthPage(std::shared_ptr<AuthViewModel> viewModel, AuthPageOptions opt
         {.onSubmit = [weak](warden::FirstName first,
                             std::string last) { if (auto vm = weak.lock()) vm->updateName(std::move(first), std::move(last)); },
          .onNotYou = [weak] { if (auto vm = weak.lock()) vm->signOut(); }});
-    pager_->addWidget(email_);
-    pager_->addWidget(verify_);
-    pager_->addWidget(name_);
+    pager_->addStep(email_);
+    pager_->addStep(verify_);
+    pager_->addStep(name_);
     col->addWidget(pager_, 1);
 
     const QString site = options_.webSiteUrl;

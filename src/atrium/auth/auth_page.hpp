@@ -17,9 +17,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
-class QStackedWidget;
+class QVariantAnimation;
 
 namespace keystone {
 class Toasts;
@@ -136,6 +137,32 @@ private:
     bool isError_ = false;
 };
 
+// The steps side by side, one in view at a time; moving to another slides
+// the row over 300 ms (ease-in-out cubic) while animations are on. Only the
+// step in view is shown once the slide is over, so focus never lands on another.
+class StepPager : public QWidget {
+public:
+    explicit StepPager(QWidget* parent = nullptr);
+    void addStep(QWidget* step);
+    int currentIndex() const { return index_; }
+    void setCurrentIndex(int index);
+    // Whether a slide is running (false when animations are off).
+    bool sliding() const;
+
+    static constexpr int kSlideMs = 300;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    std::vector<QWidget*> steps_;
+    int index_ = 0;
+    qreal offset_ = 0;  // in steps: 1.5 is halfway between the second and the third
+    QVariantAnimation* slide_;
+};
+
 struct AuthPageOptions {
     std::shared_ptr<keystone::Toasts> toasts = {};
     sprig::Clock* clock = nullptr;
@@ -156,6 +183,7 @@ public:
     AuthVerifyComponent* verifyStep() const { return verify_; }
     AuthNameComponent* nameStep() const { return name_; }
     QLabel* footnote() const { return footnote_; }
+    StepPager* pager() const { return pager_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -166,7 +194,7 @@ private:
 
     std::shared_ptr<AuthViewModel> vm_;
     AuthPageOptions options_;
-    QStackedWidget* pager_;
+    StepPager* pager_;
     QWidget* left_;
     AuthEmailComponent* email_;
     AuthVerifyComponent* verify_;

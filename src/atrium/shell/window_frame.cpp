@@ -4,6 +4,7 @@
 #include "atrium/repositories/preferences_repository.hpp"
 
 #include "keystone/core/toasts.hpp"
+#include "lumen/animation.hpp"
 #include "lumen/components/toast.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include <algorithm>
@@ -270,7 +272,61 @@ WindowFrame::WindowFrame(std::shared_ptr<Tabs> tabs, std::shared_ptr<CurrentSess
 
     // The stored theme mode; "system" while it is being read.
     themeSub_ = preferences->getThemeChanges().subscribe(
-        [](const keystone::ThemeMode& mode) { lumen::Theme::instance().setMode(toLumen(mode)); });
+        [this](const keystone::ThemeMode& mode) { applyTheme(toLumen(mode)); });
+}
+
+namespace {
+
+// A picture of the window before a theme change, fading out over the new look.
+class ThemeFade : public QWidget {
+public:
+    ThemeFade(QPixmap before, int durationMs, QWidget* parent) : QWidget(parent), before_(std::move(before)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        auto* fade = new QVariantAnimation(this);
+        fade->setDuration(durationMs);
+        fade->setEasingCurve(QEasingCurve::Linear);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            opacity_ = v.toReal();
+            update();
+        });
+        connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        raise();
+        show();
+        fade->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setOpacity(opacity_);
+        p.drawPixmap(0, 0, before_);
+    }
+
+private:
+    QPixmap before_;
+    qreal opacity_ = 1.0;
+};
+
+}  // namespace
+
+void WindowFrame::applyTheme(lumen::ThemeMode mode) {
+    lumen::Theme& theme = lumen::Theme::instance();
+    const lumen::Brightness before = theme.brightness();
+    const bool animate = lumen::animationsEnabled() && isVisible() && !size().isEmpty();
+    QPixmap look = animate ? grab() : QPixmap();
+    theme.setMode(mode);
+    if (!animate || theme.brightness() == before) return;
+    delete fade_.data();
+    fade_ = new ThemeFade(std::move(look), kThemeFadeMs, this);
+}
+
+void WindowFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The old look belongs to the old size.
+    delete fade_.data();
 }
 
 WindowFrame::~WindowFrame() { themeSub_.reset(); }

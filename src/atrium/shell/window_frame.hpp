@@ -1,7 +1,8 @@
 #pragma once
 // The frame around every routed page: a 40-pixel bar (home button, the strip of
 // open workspace tabs, the window's drag area) over the page, the toasts in the
-// window's overlay layer, and the stored theme applied to the whole program.
+// window's overlay layer, and the stored theme applied to the whole program (the
+// old look fading out over 200 ms while animations are on).
 //
 // The home button and the strip show only while a session exists, so the
 // sign-in screens show the drag area alone. Native window decorations stay;
@@ -9,6 +10,7 @@
 
 #include "atrium/shell/tabs.hpp"
 
+#include "lumen/theme.hpp"
 #include "plinth/button.hpp"
 #include "sprig/stream.hpp"
 
@@ -124,12 +126,22 @@ public:
 
     WindowBar* bar() const { return bar_; }
     lumen::LumenToast* toasts() const { return toastView_; }
+    // The old look fading out over a theme change, while it runs (animations on).
+    QWidget* themeFade() const { return fade_; }
+
+    static constexpr int kThemeFadeMs = 200;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Switches the theme; while animations are on the window's old look
+    // fades out over it, linearly.
+    void applyTheme(lumen::ThemeMode mode);
+
     WindowBar* bar_;
+    QPointer<QWidget> fade_;
     std::shared_ptr<keystone::Toasts> toasts_;
     lumen::LumenToast* toastView_;
     sprig::Subscription themeSub_;

@@ -25,6 +25,13 @@ std::optional<keystone::Member> findOwnMember(const Project& project, const keys
     return std::nullopt;
 }
 
+namespace {
+// Held by the container alone, so it expires when the container goes: a build
+// still waiting on the store at the end of the run reads nothing from it then.
+const Provider<int> containerLifetime{"containerLifetime", Lifetime::keepForRun,
+                                      [](ProviderContainer&, const NoKey&) { return std::make_shared<int>(0); }};
+}  // namespace
+
 std::shared_ptr<ProjectViewModel> ProjectViewModel::create(ProviderContainer& container,
                                                            std::optional<std::string> projectId) {
     auto vm = std::make_shared<ProjectViewModel>(container, std::move(projectId));
@@ -33,7 +40,10 @@ std::shared_ptr<ProjectViewModel> ProjectViewModel::create(ProviderContainer& co
 }
 
 ProjectViewModel::ProjectViewModel(ProviderContainer& container, std::optional<std::string> projectId)
-    : container_(container), projectId_(std::move(projectId)), services_(*container.read(atriumProvider)) {}
+    : container_(container),
+      containerAlive_(container.read(containerLifetime)),
+      projectId_(std::move(projectId)),
+      services_(*container.read(atriumProvider)) {}
 
 sprig::Stream<std::optional<ProjectViewState>> ProjectViewModel::values() const {
     return changes().map([](const State& s) { return s.value; });
@@ -95,7 +105,8 @@ void ProjectViewModel::build() {
     [](std::shared_ptr<ProjectViewModel> self, unsigned generation) -> QCoro::Task<void> {
         const keystone::WardenUser user = *self->user_;
         const std::vector<Project> own = ownProjects(*self->projects_, user.email);
-        auto stale = [&] { return generation != self->generation_; };
+        // Stale too once the run's container is gone: nothing may be read from it.
+        auto stale = [&] { return generation != self->generation_ || self->containerAlive_.expired(); };
         PreferencesLocalRepository& preferences = *self->services_.preferences;
 
         if (!self->projectId_) {

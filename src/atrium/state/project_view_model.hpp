@@ -53,6 +53,7 @@ private:
     bool mayNavigate() const;
 
     ProviderContainer& container_;
+    std::weak_ptr<int> containerAlive_;
     std::optional<std::string> projectId_;
     AtriumServices services_;
     StateHolder<State> state_;

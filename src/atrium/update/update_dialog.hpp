@@ -3,6 +3,8 @@
 // newer version that was not skipped and is not being downloaded. At most one
 // dialog is open at a time.
 
+#include "plinth/overlay_host.hpp"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -12,9 +14,6 @@
 
 namespace platform {
 class Updater;
-}
-namespace plinth {
-class Barrier;
 }
 namespace lumen {
 class LumenButton;

@@ -2,6 +2,7 @@
 // router, the window frame and the workspace tabs, driven with real input.
 
 #include "atrium/app/main_window.hpp"
+#include "atrium/auth/auth_page.hpp"
 
 #include "atrium/support/state_fixture.hpp"
 
@@ -11,11 +12,27 @@
 #include "atrium/shell/tabs.hpp"
 #include "atrium/shell/window_frame.hpp"
 
+#include "atrium/update/update_dialog.hpp"
+
+#include "lumen/animation.hpp"
+#include "lumen/components/button.hpp"
+#include "lumen/components/text_field.hpp"
 #include "lumen/fonts.hpp"
 #include "lumen/lumen.hpp"
 #include "lumen/theme.hpp"
 
+#include "platform/app_links.hpp"
+#include "platform/updater.hpp"
+#include "warden/auth/operations.hpp"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+
+#include <openssl/evp.h>
 
 using namespace atriumtest;
 
@@ -96,6 +113,38 @@ protected:
         const auto tabs = await(atrium->tabsRepository->getTabs()).value();
         for (const Tab& t : tabs) out.push_back(t.path);
         return out;
+    }
+
+    // The program's own router and tabs in the root, as a run has them.
+    void bootOwnRouter(const std::string& email) {
+        router = nullptr;
+        tabs = nullptr;
+        boot(email);
+    }
+    AuthPage* authPage() { return dynamic_cast<AuthPage*>(window->routerView().currentPage()); }
+    void type(lumen::LumenTextField* field, const QString& text) {
+        click(centreOf(field->lineEdit()));
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+    void enter(lumen::LumenTextField* field) { QTest::keyClick(field->lineEdit(), Qt::Key_Return); }
+    // The mailed link as the mail has it, handed over as the scheme handler would.
+    void openMailedLink(const std::string& to, const std::string& purpose) {
+        const Json mails = mailServer->control("GET", "/__control/mails");
+        for (auto it = mails.rbegin(); it != mails.rend(); ++it)
+            if ((*it)["to"] == to && (*it)["purpose"] == purpose) {
+                static_cast<platform::AppLinkInbox&>(*atrium->appLinks)
+                    .deliver(QString::fromStdString((*it)["text"].get<std::string>()));
+                return;
+            }
+        ADD_FAILURE() << "no " << purpose << " mail to " << to;
+    }
+    Json bodies(const std::string& method, const std::string& path) {
+        Json out = Json::array();
+        for (const auto& r : requestsTo(server, method, path)) out.push_back(Json::parse(r["body"].get<std::string>()));
+        return out;
+    }
+    bool showsToast(const std::string& text) {
+        return waitUntil([&] { return std::ranges::count(toastTexts(), text) > 0; });
     }
 
     std::unique_ptr<MainWindow> window;
@@ -190,11 +239,192 @@ TEST_F(WindowTest, AStoredDarkThemePaintsTheDarkBackground) {
     ASSERT_TRUE(waitUntil([] { return lumen::Theme::instance().mode() == lumen::ThemeMode::dark; }));
     const QImage shot = window->grab().toImage();
     const QColor dark = lumen::Lumen::darkTheme().background;
-    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 5), dark);
+    // The right half of the sign-in page is the bare background.
+    EXPECT_EQ(shot.pixelColor(shot.width() * 3 / 4, shot.height() - 5), dark);
     EXPECT_EQ(QColor(dark).name(), QColor(0xFF1D1D1D).name());
 
     ASSERT_TRUE(await(atrium->preferences->saveTheme(keystone::ThemeMode::light)).has_value());
     ASSERT_TRUE(waitUntil([] { return lumen::Theme::instance().mode() == lumen::ThemeMode::light; }));
+    EXPECT_EQ(window->frame().themeFade(), nullptr);  // animations off: at once
     const QImage light = window->grab().toImage();
-    EXPECT_EQ(light.pixelColor(light.width() / 2, light.height() - 5).name(), QColor(0xFFFAFAFA).name());
+    EXPECT_EQ(light.pixelColor(light.width() * 3 / 4, light.height() - 5).name(), QColor(0xFFFAFAFA).name());
+
+    // With animations on, the light look fades out over the dark one.
+    lumen::setAnimationsEnabled(true);
+    ASSERT_TRUE(await(atrium->preferences->saveTheme(keystone::ThemeMode::dark)).has_value());
+    const bool faded = waitUntil([&] { return window->frame().themeFade() != nullptr; }) &&
+                       waitUntil([&] { return window->frame().themeFade() == nullptr; });
+    lumen::setAnimationsEnabled(false);
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(lumen::Theme::instance().mode(), lumen::ThemeMode::dark);
+    const QImage after = window->grab().toImage();
+    EXPECT_EQ(after.pixelColor(after.width() * 3 / 4, after.height() - 5), dark);
+}
+
+// An Ed25519 key made for the test, to sign update manifests with.
+struct SigningKey {
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    ~SigningKey() { EVP_PKEY_free(key); }
+    QByteArray publicKey() const {
+        QByteArray out(32, '\0');
+        std::size_t size = 32;
+        EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(out.data()), &size);
+        return out;
+    }
+    QByteArray sign(const QByteArray& message) const {
+        QByteArray out(64, '\0');
+        std::size_t size = 64;
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(out.data()), &size,
+                       reinterpret_cast<const unsigned char*>(message.constData()), std::size_t(message.size()));
+        EVP_MD_CTX_free(ctx);
+        return out;
+    }
+};
+
+TEST_F(WindowTest, TheUpdaterOfTheSettingsOffersANewerVersionInTheWindow) {
+    SigningKey key;
+    TestServer downloads;
+    const QByteArray archive(2048 * 1024, 'x');
+    const QByteArray payload =
+        QJsonDocument(QJsonObject{{"name", "Framewright"},
+                                  {"version", "99.0.0"},
+                                  {"mandatory", false},
+                                  {"releasePage", "https://framewright.test/releases"},
+                                  {"linux", QJsonObject{{"url", downloads.baseUrl() + "/archive"},
+                                                        {"sha256", QString::fromLatin1(QCryptographicHash::hash(
+                                                                       archive, QCryptographicHash::Sha256).toHex())},
+                                                        {"size", double(archive.size())}}}})
+            .toJson(QJsonDocument::Compact);
+    downloads.script("GET", "/application/framewright-archive.json", 200,
+                     Json{{"payload", payload.toBase64().toStdString()},
+                          {"signature", key.sign(payload).toBase64().toStdString()}});
+
+    AtriumOptions o = atriumOptions();
+    o.settings.updateManifestUrl = downloads.baseUrl() + "/application/framewright-archive.json";
+    o.settings.updatePublicKey = QString::fromLatin1(key.publicKey().toBase64());
+    atrium = Atrium::create(o);
+    ASSERT_TRUE(await(atrium->initialize()).has_value());
+    warden = atrium->warden;
+    openWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->updates()->dialog() != nullptr; }));
+    UpdateDialogWidget* dialog = window->updates()->dialog();
+    EXPECT_TRUE(dialog->message()->text().endsWith(" 2.00 MB of data."));
+    EXPECT_TRUE(dialog->message()->text().startsWith("Framewright 99.0.0 is available"));
+    EXPECT_NE(dialog->skipButton(), nullptr);
+}
+
+TEST_F(WindowTest, TheRootsUpdaterStandInDrivesTheDialog) {
+    auto fake = std::make_shared<platform::FakeUpdater>();
+    AtriumOptions o = atriumOptions();
+    o.updater = fake;
+    atrium = Atrium::create(o);
+    ASSERT_TRUE(await(atrium->initialize()).has_value());
+    warden = atrium->warden;
+    openWindow();
+    EXPECT_EQ(window->updates()->dialog(), nullptr);
+    fake->setValues({.updateNeeded = true, .mandatory = true, .downloadSizeKb = 2048,
+                     .applicationName = "Framewright", .version = "2.1.0"});
+    ASSERT_NE(window->updates()->dialog(), nullptr);
+    EXPECT_EQ(window->updates()->dialog()->skipButton(), nullptr);
+    auto* button = window->updates()->dialog()->mainButton();
+    ASSERT_TRUE(waitUntil([&] { return button->isVisible() && button->width() > 0; }));
+    QCoreApplication::processEvents();
+    click(centreOf(button));
+    EXPECT_EQ(fake->downloads, 1);
+}
+
+TEST_F(WindowTest, SignInByMailFromTheEmailStepToTheFirstProject) {
+    bootOwnRouter("");
+    openWindow();
+    ASSERT_TRUE(at("/auth"));
+    AuthPage* page = authPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->step(), AuthStep::email);
+
+    // An invalid address sends nothing and says why.
+    auto* email = page->emailStep()->emailField();
+    type(email, "ada@");
+    click(centreOf(page->emailStep()->startButton()));
+    ASSERT_TRUE(waitUntil([&] { return email->errorText().has_value(); }));
+    EXPECT_EQ(*email->errorText(), "Enter a valid email address");
+    EXPECT_TRUE(bodies("POST", "/warden/sign-in/magic-link").empty());
+
+    email->controller()->clear();
+    type(email, " ada@example.com ");
+    enter(email);
+    ASSERT_TRUE(waitUntil([&] { return page->step() == AuthStep::verify; }));
+    const Json sent = bodies("POST", "/warden/sign-in/magic-link");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["email"], "ada@example.com");
+    EXPECT_EQ(sent[0]["device"]["type"], "linux");
+    EXPECT_EQ(sent[0]["callbackUrl"], "framewright-atrium://app.example.com/auth/verify");
+
+    // The mailed link verifies once; the sign-in page comes back on the name step.
+    openMailedLink("ada@example.com", "sign-in");
+    ASSERT_TRUE(waitUntil([&] { return authPage() && authPage()->step() == AuthStep::name; }));
+    EXPECT_EQ(requestsTo(server, "POST", "/warden/magic-link/verify").size(), 1u);
+    EXPECT_EQ(atrium->router->location(), "/auth");
+    EXPECT_FALSE(atrium->router->canPop());
+    page = authPage();
+    EXPECT_EQ(page->nameStep()->emailField()->controller()->text(), "ada@example.com");
+
+    // The same link again is refused; the name step stays.
+    openMailedLink("ada@example.com", "sign-in");
+    ASSERT_TRUE(showsToast("error: Login expired. Restart login process"));
+    ASSERT_TRUE(waitUntil([&] { return authPage() && authPage()->step() == AuthStep::name; }));
+    EXPECT_EQ(atrium->router->location(), "/auth");
+    page = authPage();
+
+    // A blank first name is refused without asking the server.
+    auto* first = page->nameStep()->firstNameField();
+    click(centreOf(page->nameStep()->createButton()));
+    ASSERT_TRUE(waitUntil([&] { return first->errorText().has_value(); }));
+    EXPECT_EQ(*first->errorText(), "Enter your first name");
+    EXPECT_TRUE(requestsTo(server, "POST", "/warden/user/update-details").empty());
+
+    type(first, "Ada");
+    enter(first);
+    EXPECT_TRUE(page->nameStep()->lastNameField()->lineEdit()->hasFocus());
+    enter(page->nameStep()->lastNameField());
+    ASSERT_TRUE(at("/projects/project/layouts"));
+    const Json named = bodies("POST", "/warden/user/update-details");
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0]["firstName"], "Ada");
+
+    // A user without projects gets "My Project" a second later, and its layouts.
+    ASSERT_TRUE(advanceUntil([&] { return !requestsTo(server, "POST", "/projects").empty(); }));
+    const Json made = bodies("POST", "/projects");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]["name"], "My Project");
+    ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }));
+    const auto stored = await(atrium->project->local->getProjects()).value();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].name, "My Project");
+    EXPECT_EQ(atrium->router->location(), LayoutsRoute{stored[0].id}.location());
+    EXPECT_EQ(shownPage(*window), "LayoutsRoute");
+}
+
+TEST_F(WindowTest, AccountLinksConfirmAndLeaveNoLoadingPageBehind) {
+    bootOwnRouter("ada@example.com");
+    named();
+    ownProject("Shop");
+    openWindow();
+    ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }));
+
+    ASSERT_TRUE(await(warden->user().changeEmail("ada.l@example.com")).has_value());
+    openMailedLink("ada.l@example.com", "change-email");
+    ASSERT_TRUE(showsToast("success: Email changed successfully"));
+    // Back in the workspace: the link's page is gone, and with it its token.
+    ASSERT_TRUE(waitUntil([&] { return atrium->router->location().starts_with("/projects/"); }));
+    EXPECT_FALSE(carriesToken(atrium->router->location()));
+    EXPECT_NE(shownPage(*window), "ChangeEmailVerificationRoute");
+    EXPECT_TRUE(waitUntil([&] { return warden->cachedUser() && warden->cachedUser()->email == "ada.l@example.com"; }));
+
+    ASSERT_TRUE(await(warden->user().deleteUser()).has_value());
+    openMailedLink("ada.l@example.com", "delete-user");
+    ASSERT_TRUE(showsToast("success: Account deleted successfully"));
+    ASSERT_TRUE(at("/auth"));
+    EXPECT_EQ(shownPage(*window), "AuthRoute");
 }

@@ -3,6 +3,7 @@
 
 #include "atrium/auth/auth_page.hpp"
 
+#include "lumen/animation.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/text_field.hpp"
 #include "platform/clock.hpp"
@@ -142,6 +143,36 @@ TEST_F(AuthPageTest, TheMailedLinkLeadsToTheNameStepWhichRecordsTheNameAndIsUsed
     ASSERT_TRUE(waitUntil([&] { return !toastTexts().empty(); }));
     EXPECT_EQ(toastTexts().back(), "error: Login expired. Restart login process");
     for (const auto& t : toastTexts()) EXPECT_EQ(t.find(token), std::string::npos);
+}
+
+TEST_F(AuthPageTest, StepsSlideOver300MsOnlyWhileAnimationsAreOn) {
+    showPage();
+    type(page->emailStep()->emailField(), "ada@example.com");
+    enter(page->emailStep()->emailField());
+    ASSERT_TRUE(waitUntil([&] { return page->step() == AuthStep::verify; }));
+    // Off (as in every test): the step is in place at once, alone.
+    EXPECT_FALSE(page->pager()->sliding());
+    EXPECT_EQ(page->verifyStep()->geometry(), page->pager()->rect());
+    EXPECT_FALSE(page->emailStep()->isVisible());
+
+    lumen::setAnimationsEnabled(true);
+    click(page->verifyStep()->notYouButton());
+    EXPECT_EQ(page->step(), AuthStep::email);
+    EXPECT_TRUE(page->pager()->sliding());
+    EXPECT_TRUE(page->emailStep()->isVisible());
+    EXPECT_TRUE(page->verifyStep()->isVisible());
+    // The e-mail step comes in from the left, through the positions between.
+    bool between = false;
+    const bool ended = waitUntil([&] {
+        const int x = page->emailStep()->x();
+        between = between || (x < 0 && x > -page->pager()->width());
+        return !page->pager()->sliding();
+    });
+    lumen::setAnimationsEnabled(false);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(between);
+    EXPECT_EQ(page->emailStep()->geometry(), page->pager()->rect());
+    EXPECT_FALSE(page->verifyStep()->isVisible());
 }
 
 TEST_F(AuthPageTest, ARestartedUserWithoutAFirstNameLandsOnTheNameStepAndNotYouSignsOut) {
