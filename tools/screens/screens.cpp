@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -231,7 +232,13 @@ int main(int argc, char** argv) {
     };
     // What a page's call showed (a refused token) is no part of the next shot.
     auto clearToasts = [&] {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        // The call's answer is the toast it ends with (loading toasts come first).
+        fwtest::waitUntil([&] {
+            const auto& list = *atrium->toasts->messages();
+            return !list.empty() && std::ranges::none_of(list, [](const keystone::LumenToastMessage& t) {
+                return t.type == keystone::ToastType::loading;
+            });
+        }, 5000);
         while (!atrium->toasts->messages()->empty()) atrium->toasts->removeMessage(atrium->toasts->messages()->front().id);
         QCoreApplication::processEvents();
     };
