@@ -76,7 +76,7 @@ std::vector<Shot> shots(const std::string& p, const std::string& l) {
         {"BaseApiRoute", BaseApiRoute{p, l}.location(), true},
         {"ApiRoute", ApiRoute{p, l, "api_users"}.location(), true},
         {"FunctionRoute", FunctionRoute{p, l}.location(), true},
-        {"CodeRoute", CodeRoute{p, l, std::nullopt}.location(), true},
+        {"CodeRoute", CodeRoute{p, l, "struct_person"}.location(), true},
         {"LayoutGeneralSettingsRoute", LayoutGeneralSettingsRoute{p, l}.location(), true},
         {"LayoutAssetsSettingsRoute", LayoutAssetsSettingsRoute{p, l}.location(), true},
     };
@@ -147,12 +147,39 @@ bool seedEditor(Atrium& atrium, const std::string& projectId) {
     return bool(await(atrium.projectApi->projectDataTransaction(projectId, steps)));
 }
 
+// The layout "layout_admin", and data types in nested folders in "layout_shop".
+bool seedLayouts(Atrium& atrium, const std::string& projectId) {
+    using namespace keystone;
+    std::vector<ProjectDataAction> steps;
+    auto made = Layout::create("Admin", projectId, std::chrono::system_clock::now());
+    made.layout.id = "layout_admin";
+    made.homePage.layoutId = made.layout.id;
+    made.layout.properties.homePageId = made.homePage.id;
+    steps.push_back(ProjectDataAction::save(LayoutElement(made.layout)));
+    steps.push_back(ProjectDataAction::save(LayoutElement(made.homePage)));
+    const std::string l = "layout_shop";
+    steps.push_back(ProjectDataAction::save(LayoutElement(Folder{"fol_models", "Models", std::nullopt, l, FolderType::structures})));
+    steps.push_back(ProjectDataAction::save(LayoutElement(Folder{"fol_users", "Users", "fol_models", l, FolderType::structures})));
+    TypeProperties fields{{TypeField{"field_name", "name", std::nullopt, std::nullopt,
+                                     NormalTypeDetails{ValueType::string, true, std::nullopt}, false, std::nullopt},
+                           TypeField{"field_age", "age", std::nullopt, std::nullopt,
+                                     NormalTypeDetails{ValueType::integer, false, std::nullopt}, true, IntegerValue{18}}}};
+    steps.push_back(ProjectDataAction::save(
+        LayoutElement(Structure{"struct_person", "Person", std::nullopt, StructureType::type, "fol_users", l, fields})));
+    EnumProperties values;
+    values.values = {EnumValue{"enum-val_active", "active", std::nullopt}, EnumValue{"enum-val_blocked", "blocked", std::nullopt}};
+    steps.push_back(ProjectDataAction::save(
+        LayoutElement(Structure{"struct_status", "Status", std::nullopt, StructureType::enums, std::nullopt, l, values})));
+    return bool(await(atrium.projectApi->projectDataTransaction(projectId, steps)));
+}
+
 // Gives Ada, signed in on the name step, her name and one project; returns its id.
 std::string seed(Atrium& atrium) {
     // The project first: with it on the server no "My Project" is made for her.
     auto project = await(atrium.projectApi->createProject({"Shop"}));
     if (!project) return {};
     if (!seedEditor(atrium, project->id)) return {};
+    if (!seedLayouts(atrium, project->id)) return {};
     if (!await(atrium.warden->user().updateName("Ada", std::string("Lovelace")))) return {};
     fwtest::waitUntil([&] { return atrium.currentUser->value().hasFirstName(); }, 10000);
     return project->id;

@@ -3,6 +3,7 @@
 #include "atrium/app/atrium.hpp"
 #include "atrium/auth/sign_in_screens.hpp"
 #include "atrium/editor/presentation_page.hpp"
+#include "atrium/layout/layout_screens.hpp"
 #include "atrium/shell/router_view.hpp"
 
 namespace atrium {
@@ -18,17 +19,19 @@ void mountScreens(RouterView& view, Atrium& atrium) {
     // Projects: workspace, layouts, project and team settings.
 
     // Layout: layout page, code viewer, functions, search.
+    // Later blocks wrap their layout pages with `layout.framed(…)`.
+    const LayoutScreens layout = mountLayoutScreens(view, atrium);
 
     // Visual editor: the layout's own route opens it without an item, which
     // its view model sends on to the home page.
     for (std::string_view name : {BasePresentationRoute::routeName, PresentationRoute::routeName})
-        view.setScreen(name, [&atrium](const RouteMatch& route, QWidget* parent) -> QWidget* {
+        view.setScreen(name, layout.framed([&atrium](const RouteMatch& route, QWidget* parent) -> QWidget* {
             auto* page = new PresentationPage(
                 *atrium.container, PresentationIds{route.ids.projectId(), route.ids.layoutId(), route.ids.get("id")},
                 parent);
             page->setObjectName(QString::fromUtf8(route.name));
             return page;
-        });
+        }));
 
     // Layout settings.
 

@@ -1,0 +1,230 @@
+#include "atrium/layout/layout_page.hpp"
+
+#include "atrium/layout/layout_top_bar.hpp"
+#include "atrium/shell/tabs.hpp"
+
+#include "lumen/components/button.hpp"
+#include "lumen/icons.hpp"
+#include "lumen/loading.hpp"
+#include "lumen/lumen.hpp"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace atrium {
+
+namespace {
+
+// A plain panel on the surface colour (the placeholder's bar and column).
+class SurfaceBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).surface); }
+};
+
+struct Entry {
+    LayoutTab tab;
+    char32_t glyph;
+    const char* name;
+};
+
+}  // namespace
+
+TabType tabTypeOfPath(std::string_view path) {
+    static const std::pair<std::string_view, TabType> keywords[] = {
+        {"/presentation", TabType::presentation}, {"/localizations", TabType::localization},
+        {"/structures", TabType::structures},     {"/functions", TabType::functions},
+        {"/apis", TabType::apis},                 {"/code", TabType::code},
+        {"/settings", TabType::settings},
+    };
+    for (const auto& [keyword, type] : keywords)
+        if (path.find(keyword) != std::string_view::npos) return type;
+    return TabType::presentation;
+}
+
+// --- Divider ---
+
+Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
+    if (orientation == Qt::Vertical)
+        setFixedWidth(1);
+    else
+        setFixedHeight(1);
+}
+
+void Divider::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).border.base); }
+
+// --- LayoutSidebar ---
+
+LayoutSidebar::LayoutSidebar(LayoutFrameDeps deps, RouteIds ids, std::optional<int> branch, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)), ids_(std::move(ids)), branch_(branch) {
+    setObjectName(QStringLiteral("layoutSidebar"));
+    setFixedWidth(60);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(8);
+    auto* mark = new lumen::LumenIcon(lumen::icons::productMark, 24, this);
+    mark->setColorRole([](const lumen::LumenColors& c) { return c.primary.base; });
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+
+    const Entry entries[] = {
+        {LayoutTab::presentation, 59501, "presentation"}, {LayoutTab::structure, 59504, "structure"},
+        {LayoutTab::api, 59497, "api"},                   {LayoutTab::function, 59499, "function"},
+        {LayoutTab::code, 59498, "code"},                 {LayoutTab::settings, 59503, "settings"},
+    };
+    auto line = [&] {
+        auto* d = new Divider(Qt::Horizontal, this);
+        column->addWidget(d);
+    };
+    for (const Entry& e : entries) {
+        if (e.tab == LayoutTab::presentation || e.tab == LayoutTab::structure || e.tab == LayoutTab::code) line();
+        const LayoutTab tab = e.tab;
+        auto* button = lumen::LumenButton::navigation(e.glyph, branch_ == static_cast<int>(tab),
+                                                      [this, tab] { navigateTo(tab); });
+        button->setObjectName(QStringLiteral("sidebar:") + e.name);
+        column->addWidget(button, 0, Qt::AlignHCenter);
+        entries_.push_back(button);
+    }
+    column->addStretch(1);
+    search_ = lumen::LumenButton::navigation(lumen::icons::search, false, [this] {
+        if (deps_.openSearch) deps_.openSearch(this);
+    });
+    search_->setObjectName(QStringLiteral("sidebar:search"));
+    column->addWidget(search_, 0, Qt::AlignHCenter);
+}
+
+lumen::LumenButton* LayoutSidebar::entry(LayoutTab tab) const { return entries_.at(static_cast<std::size_t>(tab)); }
+
+void LayoutSidebar::navigateTo(LayoutTab tab) {
+    const int branch = static_cast<int>(tab);
+    // From a callback of this frame's button: the router may drop this frame.
+    std::shared_ptr<AppRouter> router = deps_.router;
+    if (branch_ == branch || !branch_) {
+        if (auto start = branchStart(ShellKind::layout, branch, ids_)) router->go(*start);
+    } else {
+        router->goBranch(ShellKind::layout, branch);
+    }
+}
+
+void LayoutSidebar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).surface); }
+
+// --- LayoutPage ---
+
+LayoutPage::LayoutPage(LayoutFrameDeps deps, RouteMatch route, QWidget* content, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)), route_(std::move(route)), content_(content) {
+    // Named by its route, as every routed page is.
+    setObjectName(QString::fromUtf8(route_.name.data(), static_cast<qsizetype>(route_.name.size())));
+    setFocusPolicy(Qt::StrongFocus);
+    const LayoutIds ids{route_.ids.get("projectId").value_or(""), route_.ids.get("layoutId").value_or("")};
+    view_ = deps_.container->read(layoutViewModelProvider, ids);
+
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    // Placeholder: an empty column and bar around the loading mark.
+    placeholder_ = new QWidget(this);
+    {
+        auto* row = new QHBoxLayout(placeholder_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* column = new SurfaceBox(placeholder_);
+        column->setFixedWidth(60);
+        row->addWidget(column);
+        row->addWidget(new Divider(Qt::Vertical, placeholder_));
+        auto* right = new QVBoxLayout;
+        right->setSpacing(0);
+        auto* bar = new SurfaceBox(placeholder_);
+        bar->setFixedHeight(60);
+        right->addWidget(bar);
+        right->addWidget(new Divider(Qt::Horizontal, placeholder_));
+        right->addWidget(new lumen::LoadingIndicator(placeholder_), 1);
+        row->addLayout(right, 1);
+    }
+    stack_->addWidget(placeholder_);
+
+    std::optional<int> branch;
+    for (const auto& place : route_.shells)
+        if (place.shell == ShellKind::layout) branch = place.branch;
+
+    frame_ = new QWidget(this);
+    auto* row = new QHBoxLayout(frame_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    sidebar_ = new LayoutSidebar(deps_, route_.ids, branch, frame_);
+    row->addWidget(sidebar_);
+    row->addWidget(new Divider(Qt::Vertical, frame_));
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    topBar_ = new LayoutTopBar(*deps_.container, deps_.exporter, frame_);
+    right->addWidget(topBar_);
+    right->addWidget(new Divider(Qt::Horizontal, frame_));
+    if (!content_) content_ = new QWidget;
+    content_->setParent(frame_);
+    right->addWidget(content_, 1);
+    row->addLayout(right, 1);
+    stack_->addWidget(frame_);
+    stack_->setCurrentWidget(placeholder_);
+
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_K), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (showsState() && deps_.openSearch) deps_.openSearch(this);
+    });
+
+    QPointer<LayoutPage> self(this);
+    sub_ = view_->changes().subscribe([self](const LayoutViewModel::State& state) {
+        if (self) self->follow(state);
+    });
+}
+
+LayoutPage::~LayoutPage() = default;
+
+bool LayoutPage::showsState() const { return stack_->currentWidget() == frame_; }
+
+LayoutTab LayoutPage::currentTab() const {
+    for (const auto& place : route_.shells)
+        if (place.shell == ShellKind::layout && place.branch >= 0 && place.branch <= 5)
+            return static_cast<LayoutTab>(place.branch);
+    return LayoutTab::presentation;
+}
+
+void LayoutPage::follow(const LayoutViewModel::State& state) {
+    if (!state.value) {
+        stack_->setCurrentWidget(placeholder_);
+        return;
+    }
+    topBar_->setState(*state.value, currentTab());
+    stack_->setCurrentWidget(frame_);
+    updateTab();
+}
+
+void LayoutPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tabName_.reset();  // another frame may have pointed the tab elsewhere meanwhile
+    updateTab();
+    // Take the keyboard once shown, so the shortcut works without a click,
+    // unless something inside already holds it.
+    QPointer<LayoutPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && !self->isAncestorOf(QApplication::focusWidget())) self->setFocus();
+    });
+}
+
+void LayoutPage::updateTab() {
+    // Only the frame on screen speaks for the selected tab: frames of other
+    // locations stay built in their branches.
+    if (!isVisible() || !deps_.tabs) return;
+    const auto& value = view_->state().value;
+    if (!value) return;
+    if (tabName_ == value->layout.name) return;
+    tabName_ = value->layout.name;
+    auto updating = deps_.tabs->updateTab(route_.path, value->layout.name, tabTypeOfPath(route_.path));
+}
+
+}  // namespace atrium

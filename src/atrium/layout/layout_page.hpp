@@ -1,0 +1,121 @@
+#pragma once
+// The frame of one layout's workspace: the side bar on the left and, on the
+// right, the top bar above the page of the current branch (the visual editor,
+// data types, APIs, functions, generated source or settings). Every location
+// inside a layout gets its frame around its own page; the router keeps one
+// stack per branch, so the side bar switches branches and the frames follow.
+//
+// Until the layout's state is there (loading, failed, layout or project gone)
+// the frame shows an empty bar, an empty column and the loading mark. While it
+// is shown it keeps the selected workspace tab on its location, type and the
+// layout's name, and Ctrl+K (Cmd+K on macOS) opens the search palette.
+
+#include "atrium/layout/layout_view_model.hpp"
+#include "atrium/shell/router.hpp"
+
+#include "atrium/store/rows.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QStackedLayout;
+
+namespace lumen {
+class LumenButton;
+}
+
+namespace atrium {
+
+class LayoutExport;
+class LayoutTopBar;
+class Tabs;
+
+// The side-bar entries, each the index of the branch it opens.
+enum class LayoutTab { presentation = 0, structure = 1, api = 2, function = 3, code = 4, settings = 5 };
+
+// The tab type a location inside a layout stands for: the first keyword the
+// path holds ("/presentation", "/localizations", "/structures", "/functions",
+// "/apis", "/code", "/settings"), presentation for none.
+TabType tabTypeOfPath(std::string_view path);
+
+struct LayoutFrameDeps {
+    ProviderContainer* container = nullptr;
+    std::shared_ptr<AppRouter> router;
+    std::shared_ptr<Tabs> tabs;
+    std::shared_ptr<LayoutExport> exporter;
+    // Opens the search palette over the window of the widget.
+    std::function<void(QWidget*)> openSearch;
+};
+
+// A thin line in the theme's border colour.
+class Divider : public QWidget {
+public:
+    explicit Divider(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class LayoutSidebar : public QWidget {
+public:
+    // `branch`: the current branch, none outside every branch.
+    LayoutSidebar(LayoutFrameDeps deps, RouteIds ids, std::optional<int> branch, QWidget* parent = nullptr);
+
+    lumen::LumenButton* entry(LayoutTab tab) const;
+    lumen::LumenButton* searchEntry() const { return search_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void navigateTo(LayoutTab tab);
+
+    LayoutFrameDeps deps_;
+    RouteIds ids_;
+    std::optional<int> branch_;
+    std::vector<lumen::LumenButton*> entries_;
+    lumen::LumenButton* search_ = nullptr;
+};
+
+class LayoutPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // Frames `content` (taken over) for the route `route`.
+    LayoutPage(LayoutFrameDeps deps, RouteMatch route, QWidget* content, QWidget* parent = nullptr);
+    ~LayoutPage() override;
+
+    bool showsState() const;
+    LayoutTab currentTab() const;
+    LayoutSidebar* sidebar() const { return sidebar_; }
+    LayoutTopBar* topBar() const { return topBar_; }
+    QWidget* content() const { return content_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void follow(const LayoutViewModel::State& state);
+    void updateTab();
+
+    LayoutFrameDeps deps_;
+    RouteMatch route_;
+    std::shared_ptr<LayoutViewModel> view_;
+    QStackedLayout* stack_;
+    QWidget* placeholder_;
+    QWidget* frame_;
+    LayoutSidebar* sidebar_;
+    LayoutTopBar* topBar_;
+    QPointer<QWidget> content_;
+    std::optional<std::string> tabName_;  // the layout name the tab was given last
+    sprig::Subscription sub_;
+};
+
+}  // namespace atrium

@@ -1,0 +1,89 @@
+#include "atrium/layout/layout_view_model.hpp"
+
+#include "atrium/shell/tabs.hpp"
+#include "atrium/state/project_data_provider.hpp"
+#include "atrium/state/project_view_model.hpp"
+#include "atrium/state/projects_provider.hpp"
+#include "atrium/state/session_sync.hpp"
+
+#include <algorithm>
+
+namespace atrium {
+
+std::shared_ptr<LayoutViewModel> LayoutViewModel::create(ProviderContainer& container, LayoutIds ids) {
+    auto vm = std::make_shared<LayoutViewModel>(container, std::move(ids));
+    vm->start();
+    return vm;
+}
+
+LayoutViewModel::LayoutViewModel(ProviderContainer& container, LayoutIds ids)
+    : container_(container), ids_(std::move(ids)), services_(*container.read(atriumProvider)) {}
+
+void LayoutViewModel::start() {
+    std::weak_ptr<LayoutViewModel> weak = weak_from_this();
+    auto rebuild = [weak](const auto&) {
+        if (auto self = weak.lock()) self->build();
+    };
+    projects_ = container_.read(projectsProvider);
+    data_ = container_.read(projectDataProvider, ids_.projectId);
+    userSub_ = services_.session->users().subscribe(rebuild);
+    projectsSub_ = projects_->changes().subscribe(rebuild);
+    dataSub_ = data_->changes().subscribe(rebuild);
+}
+
+void LayoutViewModel::set(State next) {
+    if (next != state_.state()) state_.setState(std::move(next));
+}
+
+void LayoutViewModel::build() {
+    const auto& user = services_.session->user();
+    if (!user) return set(State{std::nullopt, false, true});
+    const auto& projects = projects_->state();
+    if (!projects) return set(State{std::nullopt, true, false});
+    auto project = std::ranges::find_if(*projects, [&](const auto& p) { return p.id == ids_.projectId; });
+    const keystone::Layout* layout = nullptr;
+    if (project != projects->end()) {
+        const auto& data = data_->state();
+        if (!data) return set(State{std::nullopt, true, false});
+        auto found = std::ranges::find_if(data->layouts, [&](const auto& l) { return l.id == ids_.layoutId; });
+        if (found != data->layouts.end()) layout = &*found;
+    }
+    if (!layout) {
+        set(State{std::nullopt, false, false});
+        if (!closedTab_) {
+            closedTab_ = true;
+            if (auto tabs = container_.peek(tabsProvider)) auto closing = tabs->deleteTab();
+        }
+        return;
+    }
+    auto member = findOwnMember(*project, *user);
+    if (!member) return set(State{std::nullopt, false, true});
+    set(State{LayoutViewState{*project, *member, *layout}, false, false});
+}
+
+const Family<LayoutViewModel, LayoutIds> layoutViewModelProvider{
+    "layoutViewModelProvider", Lifetime::releaseWhenUnused,
+    [](ProviderContainer& c, const LayoutIds& ids) { return LayoutViewModel::create(c, ids); }};
+
+std::shared_ptr<LayoutProvider> LayoutProvider::create(ProviderContainer& container, LayoutIds ids) {
+    auto provider = std::make_shared<LayoutProvider>(std::move(ids));
+    provider->data_ = container.read(projectDataProvider, provider->ids_.projectId);
+    std::weak_ptr<LayoutProvider> weak = provider;
+    provider->sub_ = provider->data_->changes().subscribe([weak](const ProjectDataProvider::Value& data) {
+        auto self = weak.lock();
+        if (!self) return;
+        Value next;
+        if (data) {
+            auto found = std::ranges::find_if(data->layouts, [&](const auto& l) { return l.id == self->ids_.layoutId; });
+            if (found != data->layouts.end()) next = *found;
+        }
+        if (next != self->state_.state()) self->state_.setState(std::move(next));
+    });
+    return provider;
+}
+
+const Family<LayoutProvider, LayoutIds> layoutProvider{
+    "layoutProvider", Lifetime::releaseWhenUnused,
+    [](ProviderContainer& c, const LayoutIds& ids) { return LayoutProvider::create(c, ids); }};
+
+}  // namespace atrium

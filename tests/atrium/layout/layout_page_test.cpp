@@ -1,0 +1,217 @@
+// The layout frame end to end: side bar, top bar, the workspace tab it keeps,
+// the layout's disappearance, the search palette and the source viewer.
+
+#include "layout_window_fixture.hpp"
+
+#include "atrium/code/dart_highlight.hpp"
+#include "atrium/state/project_data_provider.hpp"
+
+#include "lumen/components/folder.hpp"
+#include "lumen/components/text_field.hpp"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace atriumtest;
+
+namespace {
+
+class LayoutPageTest : public LayoutWindowTest {
+protected:
+    // Writes `actions` to the local store, as an edit or a realtime event would.
+    void applyLocally(std::vector<keystone::ProjectDataAction> actions) {
+        ASSERT_TRUE(await(projectData->local->projectDataTransaction(std::move(actions))).has_value());
+    }
+};
+
+}  // namespace
+
+TEST(LayoutTabType, TheFirstKeywordOfThePathNamesTheTabType) {
+    const std::pair<const char*, TabType> cases[] = {
+        {"/projects/p/layouts/l/settings/assets", TabType::settings},
+        {"/projects/p/layouts/l/code", TabType::code},
+        {"/projects/p/layouts/l/structures/struct_1", TabType::structures},
+        {"/projects/p/layouts/l/apis", TabType::apis},
+        {"/projects/p/layouts/l/functions", TabType::functions},
+        {"/projects/p/layouts/l/presentation/page_1", TabType::presentation},
+        {"/projects/p/layouts/l", TabType::presentation},
+    };
+    for (const auto& [path, type] : cases) EXPECT_EQ(tabTypeOfPath(path), type) << path;
+}
+
+TEST_F(LayoutPageTest, TheFrameShowsTheLayoutKeepsItsTabAndSwitchesBranches) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    LayoutSidebar* side = page()->sidebar();
+    for (LayoutTab t : {LayoutTab::presentation, LayoutTab::structure, LayoutTab::api, LayoutTab::function,
+                        LayoutTab::code, LayoutTab::settings})
+        EXPECT_EQ(side->entry(t)->selected(), t == LayoutTab::code) << static_cast<int>(t);
+    EXPECT_FALSE(side->searchEntry()->selected());
+    EXPECT_EQ(page()->topBar()->projectName(), "Shop");
+    EXPECT_EQ(page()->topBar()->layoutName(), "Shop App");
+    EXPECT_FALSE(page()->topBar()->centre()->isVisible());  // the canvas controls belong to the editor
+
+    // The selected tab follows the page: its path, type and the layout's name.
+    const std::string code = CodeRoute{project.id, layout.id, std::nullopt}.location();
+    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->tabType == TabType::code; }));
+    EXPECT_EQ(selectedTab()->path, code);
+    EXPECT_EQ(selectedTab()->tabName, "Shop App");
+
+    // The functions entry opens its branch; the tab follows.
+    click(side->entry(LayoutTab::function));
+    const std::string functions = FunctionRoute{project.id, layout.id}.location();
+    ASSERT_TRUE(at(functions));
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState(); }));
+    EXPECT_TRUE(page()->sidebar()->entry(LayoutTab::function)->selected());
+    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->path == functions; }));
+    EXPECT_EQ(selectedTab()->tabType, TabType::functions);
+
+    // A rename reaches the top bar and the tab's name.
+    keystone::Layout renamed = layout;
+    renamed.name = "Shop Two";
+    applyLocally({renamed.save()});
+    ASSERT_TRUE(waitUntil([&] { return page()->topBar()->layoutName() == "Shop Two"; }));
+    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->tabName == "Shop Two"; }));
+
+    // The layout goes: the frame falls back to its placeholder and the tab closes.
+    applyLocally({keystone::ProjectDataAction::delete_(keystone::LayoutElement(renamed))});
+    ASSERT_TRUE(waitUntil([&] { return !page() || !page()->showsState(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& s = atrium->tabs->state();
+        return s.status == Tabs::State::Status::data &&
+               std::ranges::none_of(s.value.tabs, [&](const Tab& t) { return t.path == functions; });
+    }));
+}
+
+TEST_F(LayoutPageTest, TheLayoutProviderFollowsTheDataAndIsAbsentWithoutIt) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto provider = container->read(layoutProvider, LayoutIds{project.id, layout.id});
+    ASSERT_TRUE(provider->state());
+    EXPECT_EQ(provider->state()->name, "Shop App");
+    keystone::Layout renamed = layout;
+    renamed.name = "Renamed";
+    applyLocally({renamed.save()});
+    ASSERT_TRUE(waitUntil([&] { return provider->state() && provider->state()->name == "Renamed"; }));
+    // Unknown layouts and projects whose data has not come are absent, not errors.
+    EXPECT_FALSE(container->read(layoutProvider, LayoutIds{project.id, "layout_gone"})->state());
+    EXPECT_FALSE(container->read(layoutProvider, LayoutIds{"proj_never", layout.id})->state());
+}
+
+TEST_F(LayoutPageTest, CtrlKOpensThePaletteArrowsAndEnterOpenALayout) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    key(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return palette() != nullptr; }));
+    LayoutSearch* search = palette();
+    // Inside the layout it lists the open tab, both layouts and the other project.
+    ASSERT_TRUE(waitUntil([&] { return search->shownNames().size() == 4; })) << search->shownNames().join(",").toStdString();
+    EXPECT_EQ(search->shownNames(), (QStringList{"Shop App", "Shop App", "Admin", "Blog"}));
+    EXPECT_EQ(search->highlight(), 0);
+    EXPECT_EQ(search->footerAction(), "Open Tab");
+
+    key(Qt::Key_Up);  // stays at the top
+    EXPECT_EQ(search->highlight(), 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(search->footerAction(), "Open Layout");
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);  // stays at the bottom
+    EXPECT_EQ(search->highlight(), 3);
+    EXPECT_EQ(search->footerAction(), "Switch Project");
+    // The pointer moves the highlight too.
+    hover(search->row(2));
+    ASSERT_TRUE(waitUntil([&] { return search->highlight() == 2; }));
+    EXPECT_TRUE(search->row(2)->highlighted());
+    EXPECT_FALSE(search->row(3)->highlighted());
+
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return palette() == nullptr; }));
+    const std::string admin = BasePresentationRoute{project.id, adminLayout.id}.location();
+    ASSERT_TRUE(at(admin));
+    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->path == admin; }));
+    EXPECT_EQ(selectedTab()->tabName, "Admin");
+    EXPECT_EQ(selectedTab()->tabType, TabType::presentation);
+
+    // A query that matches nothing.
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState(); }));
+    click(page()->sidebar()->searchEntry());
+    ASSERT_TRUE(waitUntil([&] { return palette() != nullptr; }));
+    search = palette();
+    QTest::keyClicks(search->field()->lineEdit(), "zzz");
+    ASSERT_TRUE(waitUntil([&] { return search->showsNoResults(); }));
+    EXPECT_TRUE(search->shownNames().isEmpty());
+    EXPECT_EQ(search->footerAction(), "");
+    key(Qt::Key_Return);  // nothing to open
+    EXPECT_EQ(palette(), search);
+    ASSERT_TRUE(at(admin));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return palette() == nullptr; }));
+}
+
+TEST_F(LayoutPageTest, TheViewerListsNestedDataTypesOpensThemAndColoursKeywords) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    CodePage* code = content<CodePage>();
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->source()->toPlainText().isEmpty());
+
+    // Outer, then Inner, then the data type inside.
+    auto findRow = [&](const QString& name) -> QWidget* {
+        for (auto* row : page()->findChildren<lumen::TreeRow*>())
+            if (row->name() == name && row->isVisible()) return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(findRow("Structures") && findRow("APIs") && findRow("Status"));
+    EXPECT_FALSE(findRow("Person"));
+    click(findRow("Outer"));
+    ASSERT_TRUE(waitUntil([&] { return findRow("Inner") != nullptr; }));
+    auto* inner = static_cast<lumen::TreeRow*>(findRow("Inner"));
+    auto* outer = static_cast<lumen::TreeRow*>(findRow("Outer"));
+    EXPECT_GT(inner->depth(), outer->depth());
+    click(inner);
+    ASSERT_TRUE(waitUntil([&] { return findRow("Person") != nullptr; }));
+    auto* person = static_cast<lumen::TreeRow*>(findRow("Person"));
+    EXPECT_GT(person->depth(), inner->depth());
+    click(person);
+
+    const std::string opened = CodeRoute{project.id, layout.id, "struct_person"}.location();
+    ASSERT_TRUE(at(opened));
+    EXPECT_TRUE(opened.ends_with("/code?id=struct_person"));
+    ASSERT_TRUE(waitUntil([&] { return content<CodePage>() && content<CodePage>() != code; }));
+    code = content<CodePage>();
+    ASSERT_TRUE(waitUntil([&] { return findRow("Person") != nullptr; }));  // opened to the selection
+    EXPECT_TRUE(static_cast<lumen::TreeRow*>(findRow("Person"))->selected());
+    // Read-only: the source can be selected, not edited.
+    EXPECT_TRUE(code->source()->isReadOnly());
+
+    // "class" carries the keyword colour, in light and then in dark.
+    const QString text = code->source()->toPlainText();
+    const int at = text.indexOf(QStringLiteral("class Person"));
+    ASSERT_GE(at, 0) << text.toStdString();
+    auto colourAt = [&](int position) -> QColor {
+        const QTextBlock block = code->source()->document()->findBlock(position);
+        const int offset = position - block.position();
+        for (const auto& range : block.layout()->formats())
+            if (offset >= range.start && offset < range.start + range.length)
+                return range.format.foreground().color();
+        return {};
+    };
+    EXPECT_EQ(colourAt(at), CodeColors::light().keyword);
+    EXPECT_EQ(colourAt(at + 4), CodeColors::light().keyword);
+    EXPECT_EQ(colourAt(at + 6), CodeColors::light().typeName);
+    EXPECT_FALSE(colourAt(at + 5).isValid());  // the blank between them is plain
+    lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
+    ASSERT_TRUE(waitUntil([&] { return colourAt(at) == CodeColors::dark().keyword; }));
+    EXPECT_EQ(code->source()->font().family(), codeFont().family());
+}
+
+TEST_F(LayoutPageTest, AGeneratorErrorShowsItsMessageInTheMainArea) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    using namespace codegen_fixture;
+    auto bad = record("struct_bad", "Bad", {field("default", normal(ValueType::string))});
+    bad.layoutId = layout.id;
+    applyLocally({keystone::ProjectDataAction::save(keystone::LayoutElement(bad))});
+    atrium->router->go(CodeRoute{project.id, layout.id, "struct_bad"}.location());
+    ASSERT_TRUE(waitUntil([&] { return content<CodePage>() && !content<CodePage>()->error().isEmpty(); }));
+    EXPECT_NE(content<CodePage>()->error().indexOf("reserved word"), -1) << content<CodePage>()->error().toStdString();
+    EXPECT_FALSE(content<CodePage>()->source()->isVisible());
+}
