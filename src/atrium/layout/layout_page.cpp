@@ -206,7 +206,6 @@ void LayoutPage::follow(const LayoutViewModel::State& state) {
 
 void LayoutPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    tabName_.reset();  // another frame may have pointed the tab elsewhere meanwhile
     updateTab();
     // Take the keyboard once shown, so the shortcut works without a click,
     // unless something inside already holds it.
@@ -217,14 +216,29 @@ void LayoutPage::showEvent(QShowEvent* event) {
 }
 
 void LayoutPage::updateTab() {
-    // Only the frame on screen speaks for the selected tab: frames of other
-    // locations stay built in their branches.
-    if (!isVisible() || !deps_.tabs) return;
-    const auto& value = view_->state().value;
-    if (!value) return;
-    if (tabName_ == value->layout.name) return;
-    tabName_ = value->layout.name;
-    auto updating = deps_.tabs->updateTab(route_.path, value->layout.name, tabTypeOfPath(route_.path));
+    // Right after the change that asked for it, from the event loop, and only
+    // from the frame on screen then: frames of other locations stay built in
+    // their branches.
+    if (tabPending_) return;
+    tabPending_ = true;
+    QPointer<LayoutPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->tabPending_ = false;
+        if (!self->isVisible() || !self->deps_.tabs) return;
+        const auto& value = self->view_->state().value;
+        const auto& tabs = self->deps_.tabs->state();
+        if (!value || tabs.status != Tabs::State::Status::data || !tabs.value.selectedTab) return;
+        // Only a tab of this layout follows it: with another tab selected the
+        // window is on its way there, and pointing that tab here would undo it.
+        const Tab& selected = *tabs.value.selectedTab;
+        const std::string prefix = LayoutShellRoute{self->view_->ids().projectId, self->view_->ids().layoutId}.location();
+        if (selected.path != prefix && !selected.path.starts_with(prefix + "/")) return;
+        const TabType type = tabTypeOfPath(self->route_.path);
+        if (selected.path == self->route_.path && selected.tabName == value->layout.name && selected.tabType == type)
+            return;
+        auto updating = self->deps_.tabs->updateTab(self->route_.path, value->layout.name, type);
+    });
 }
 
 }  // namespace atrium

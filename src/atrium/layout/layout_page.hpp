@@ -7,8 +7,8 @@
 //
 // Until the layout's state is there (loading, failed, layout or project gone)
 // the frame shows an empty bar, an empty column and the loading mark. While it
-// is shown it keeps the selected workspace tab on its location, type and the
-// layout's name, and Ctrl+K (Cmd+K on macOS) opens the search palette.
+// is shown it keeps the selected workspace tab, when that tab is one of this
+// layout's, on its location, type and the layout's name, and Ctrl+K (Cmd+K on macOS) opens the search palette.
 
 #include "atrium/layout/layout_view_model.hpp"
 #include "atrium/shell/router.hpp"
@@ -114,7 +114,7 @@ private:
     LayoutSidebar* sidebar_;
     LayoutTopBar* topBar_;
     QPointer<QWidget> content_;
-    std::optional<std::string> tabName_;  // the layout name the tab was given last
+    bool tabPending_ = false;
     sprig::Subscription sub_;
 };
 

@@ -39,26 +39,33 @@ void LayoutViewModel::build() {
     const auto& user = services_.session->user();
     if (!user) return set(State{std::nullopt, false, true});
     const auto& projects = projects_->state();
-    if (!projects) return set(State{std::nullopt, true, false});
+    const auto& data = data_->state();
+    if (!projects || !data) return set(State{std::nullopt, true, false});
     auto project = std::ranges::find_if(*projects, [&](const auto& p) { return p.id == ids_.projectId; });
-    const keystone::Layout* layout = nullptr;
-    if (project != projects->end()) {
-        const auto& data = data_->state();
-        if (!data) return set(State{std::nullopt, true, false});
-        auto found = std::ranges::find_if(data->layouts, [&](const auto& l) { return l.id == ids_.layoutId; });
-        if (found != data->layouts.end()) layout = &*found;
-    }
-    if (!layout) {
+    auto found = std::ranges::find_if(data->layouts, [&](const auto& l) { return l.id == ids_.layoutId; });
+    if (found == data->layouts.end()) {
         set(State{std::nullopt, false, false});
-        if (!closedTab_) {
+        if (seen_ && !closedTab_) {
+            // Deleted while open (here or by another member): its tabs go,
+            // and only its own, whichever tab is selected now.
             closedTab_ = true;
-            if (auto tabs = container_.peek(tabsProvider)) auto closing = tabs->deleteTab();
+            if (auto tabs = container_.peek(tabsProvider))
+                auto closing = tabs->closeLayoutTabs(ids_.projectId, ids_.layoutId);
+        } else if (!seen_ && !refreshed_ && project != projects->end()) {
+            // Never seen: the stored data may have missed it (a fetch that
+            // raced the projects list at start), so it is fetched once more.
+            refreshed_ = true;
+            data_->refresh();
         }
         return;
     }
+    seen_ = true;
+    // A list without the project may still be on its way from the server:
+    // no tab is closed for it.
+    if (project == projects->end()) return set(State{std::nullopt, false, false});
     auto member = findOwnMember(*project, *user);
     if (!member) return set(State{std::nullopt, false, true});
-    set(State{LayoutViewState{*project, *member, *layout}, false, false});
+    set(State{LayoutViewState{*project, *member, *found}, false, false});
 }
 
 const Family<LayoutViewModel, LayoutIds> layoutViewModelProvider{

@@ -1,9 +1,13 @@
 #pragma once
 // The frame of one layout's workspace reads the project, the signed-in user's
 // membership of it and the layout from here. While the projects list or the
-// project's data loads the state has no value and says so; a project or layout
-// that is gone closes the selected workspace tab (once) and leaves the state
-// empty; a user who is no member of the project fails the state.
+// project's data loads the state has no value and says so. A layout that
+// leaves the project's data while shown closes the workspace tabs inside it
+// (once; not the selected tab, which may belong to another layout by then); one never seen there leaves the state empty and has the data fetched
+// once more, since stored data can miss a layout (its first fetch can race the
+// projects list at start) and closing a tab for that would lose it. A project
+// missing from the list leaves the state empty. A user who is no member of the
+// project fails the state.
 //
 // `LayoutProvider` gives one layout to forms and fields that need its content.
 // It follows the project data, and holds none while the data loads or when the
@@ -68,6 +72,8 @@ private:
     sprig::Subscription userSub_;
     sprig::Subscription projectsSub_;
     sprig::Subscription dataSub_;
+    bool seen_ = false;       // the layout was in the data once
+    bool refreshed_ = false;  // the data was fetched again for a layout never seen
     bool closedTab_ = false;
 };
 

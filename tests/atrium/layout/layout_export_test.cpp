@@ -71,7 +71,11 @@ TEST_F(LayoutExportTest, ShowsEachStepThenTheFolderAndRefusesASecondExportMeanwh
     EXPECT_TRUE(panelHas("✓ Generating the source"));
     EXPECT_TRUE(running());
 
-    // A second click while it runs starts nothing and says so.
+    // The panel closes by a click outside; the export goes on.
+    click(page()->content());
+    ASSERT_TRUE(waitUntil([&] { return page()->topBar()->exportPanel() == nullptr; }));
+    EXPECT_TRUE(running());
+    // A second export while it runs starts nothing, says so, and shows the running one.
     click(exportButton());
     ASSERT_TRUE(waitUntil([&] {
         return std::ranges::count(toastTexts(), "info: " + std::string(LayoutExport::kRefused)) == 1;
