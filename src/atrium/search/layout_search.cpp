@@ -7,6 +7,7 @@
 #include "lumen/shortcut.hpp"
 #include "plinth/overlay_host.hpp"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -198,8 +199,9 @@ LayoutSearch::LayoutSearch(plinth::Barrier* barrier, ProviderContainer& containe
     footerRow->addWidget(enter_);
     column->addWidget(footer);
 
-    field_->lineEdit()->installEventFilter(this);
-    installEventFilter(this);
+    // Modal: every key goes to the palette while it is open, wherever the
+    // focus went meanwhile (a page behind it may take the focus later).
+    qApp->installEventFilter(this);
     connect(query_, &lumen::TextController::textChanged, this, [this] { refilter(); });
     QPointer<LayoutSearch> self(this);
     sub_ = search_->changes().subscribe([self](const std::vector<SearchElement>&) {
@@ -210,6 +212,7 @@ LayoutSearch::LayoutSearch(plinth::Barrier* barrier, ProviderContainer& containe
 LayoutSearch::~LayoutSearch() = default;
 
 void LayoutSearch::close() {
+    qApp->removeEventFilter(this);
     sub_.reset();
     if (barrier_) barrier_->deleteLater();
     barrier_ = nullptr;
@@ -308,7 +311,7 @@ void LayoutSearch::openEntry(int index) {
 }
 
 bool LayoutSearch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && isVisible()) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int count = static_cast<int>(shown_.size());
         switch (key->key()) {
@@ -327,7 +330,15 @@ bool LayoutSearch::eventFilter(QObject* watched, QEvent* event) {
             close();
             deleteLater();
             return true;
-        default: break;
+        default:
+            if (watched != field_->lineEdit()) {
+                // Typing elsewhere goes to the field, which takes the focus back.
+                field_->focusInput();
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat());
+                QApplication::sendEvent(field_->lineEdit(), &copy);
+                return true;
+            }
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -93,19 +93,6 @@ protected:
         ASSERT_TRUE(await(warden->user().updateName("Ada", std::nullopt)).has_value());
         ASSERT_TRUE(waitUntil([&] { return atrium->currentUser->value().hasFirstName(); }));
     }
-    // Layouts of the project on the server under these ids: a layout's frame
-    // closes the tab of a layout that does not exist.
-    void layouts(const std::string& projectId, std::initializer_list<const char*> ids) {
-        std::vector<keystone::ProjectDataAction> steps;
-        for (const char* id : ids) {
-            auto made = keystone::Layout::create(id, projectId, std::chrono::system_clock::now());
-            made.layout.id = id;
-            made.homePage.layoutId = id;
-            steps.push_back(keystone::ProjectDataAction::save(keystone::LayoutElement(made.layout)));
-            steps.push_back(keystone::ProjectDataAction::save(keystone::LayoutElement(made.homePage)));
-        }
-        ASSERT_TRUE(await(api->projectDataTransaction(projectId, steps)));
-    }
     bool at(std::string_view location) {
         return waitUntil([&] { return atrium->router->location() == location; });
     }
@@ -188,7 +175,6 @@ TEST_F(WindowTest, WithAStoredTokenTheNextStartLandsOnTheProjectsAndTabsKeepThei
     boot();
     named();
     const auto project = ownProject("Shop");
-    layouts(project.id, {"layout_a", "layout_b", "layout_c"});
     endRun();
 
     restart();

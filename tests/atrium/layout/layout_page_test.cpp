@@ -126,9 +126,11 @@ TEST_F(LayoutPageTest, CtrlKOpensThePaletteArrowsAndEnterOpenALayout) {
 
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return palette() == nullptr; }));
+    // The editor of "Admin" (which goes on to its home page), in its own tab.
     const std::string admin = BasePresentationRoute{project.id, adminLayout.id}.location();
-    ASSERT_TRUE(at(admin));
-    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->path == admin; }));
+    auto inAdmin = [&] { return atrium->router->location().starts_with(admin); };
+    ASSERT_TRUE(waitUntil(inAdmin));
+    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->path.starts_with(admin); }));
     EXPECT_EQ(selectedTab()->tabName, "Admin");
     EXPECT_EQ(selectedTab()->tabType, TabType::presentation);
 
@@ -143,7 +145,7 @@ TEST_F(LayoutPageTest, CtrlKOpensThePaletteArrowsAndEnterOpenALayout) {
     EXPECT_EQ(search->footerAction(), "");
     key(Qt::Key_Return);  // nothing to open
     EXPECT_EQ(palette(), search);
-    ASSERT_TRUE(at(admin));
+    EXPECT_TRUE(inAdmin());
     key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return palette() == nullptr; }));
 }
