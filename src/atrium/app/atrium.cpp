@@ -8,6 +8,7 @@
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/tabs.hpp"
 #include "atrium/state/atrium_services.hpp"
+#include "atrium/state/file_picker_provider.hpp"
 #include "atrium/state/session_sync.hpp"
 
 #include "keystone/codegen/code_writer.hpp"
@@ -150,6 +151,7 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
     container->provide(currentSessionProvider, currentSession);
     container->provide(routerProvider, router);
     container->provide(tabsProvider, tabs);
+    container->provide(filePickerProvider, filePicker);
 
     // 9. The realtime start: the handlers go in, the store is emptied for the
     // account and the socket reconnects, all through the session sync.

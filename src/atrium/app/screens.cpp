@@ -4,6 +4,7 @@
 #include "atrium/auth/sign_in_screens.hpp"
 #include "atrium/editor/presentation_page.hpp"
 #include "atrium/layout/layout_screens.hpp"
+#include "atrium/settings/layout_settings_page.hpp"
 #include "atrium/shell/router_view.hpp"
 
 namespace atrium {
@@ -34,6 +35,7 @@ void mountScreens(RouterView& view, Atrium& atrium) {
         }));
 
     // Layout settings.
+    mountLayoutSettingsScreens(view, atrium);
 
     // APIs and data types.
 }

@@ -1,0 +1,408 @@
+// Dialogs, the form frame, the plain fields and the type and value forms,
+// driven with real clicks and keys in a shown window.
+
+#include "atrium/forms/atrium_form.hpp"
+#include "atrium/forms/dialogs.hpp"
+#include "atrium/forms/fields.hpp"
+#include "atrium/forms/indicators.hpp"
+#include "atrium/forms/layout_fields.hpp"
+#include "atrium/forms/type_forms.hpp"
+
+#include "lumen/components/button.hpp"
+#include "lumen/components/select.hpp"
+#include "plinth/overlay_host.hpp"
+
+#include <QClipboard>
+#include <QCoro/QCoroTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "support/test_server.hpp"
+
+namespace {
+
+using namespace atrium;
+using keystone::TypeDetails;
+using keystone::Value;
+using keystone::ValueType;
+
+// A widget with a size of its own, for dialog placement.
+class Block : public QWidget {
+public:
+    explicit Block(QSize size) : size_(size) {}
+    QSize sizeHint() const override { return size_; }
+
+private:
+    QSize size_;
+};
+
+class FormsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<QWidget> window;
+
+    void SetUp() override {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override { window.reset(); }
+
+    static void settle() {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QPoint at(QWidget* w, QPoint local) { return w->mapTo(window.get(), local); }
+    void click(QWidget* w) {
+        settle();
+        ASSERT_TRUE(w->isVisible());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at(w, w->rect().center()));
+        settle();
+    }
+    void clickAt(QPoint p) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, p);
+        settle();
+    }
+    int open() { return int(openDialogs(window.get()).size()); }
+    // Picks the entry labelled `label` of an open select's list.
+    void pick(lumen::SelectControl* select, const QString& label) {
+        click(select);
+        auto* list = select->list();
+        ASSERT_NE(list, nullptr);
+        for (int r = 0; r < int(list->rows().size()); ++r)
+            if (!list->rows()[std::size_t(r)].header && list->rowText(r) == label) {
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at(list, list->rowRect(r).center()));
+                // The list's overlay goes once its closing has run.
+                ASSERT_TRUE(fwtest::waitUntil([&] {
+                    settle();
+                    for (QWidget* e : plinth::OverlayHost::of(window.get())->entries())
+                        if (e->isVisible() && !e->findChild<Dialog*>(QString(), Qt::FindDirectChildrenOnly)) return false;
+                    return true;
+                }));
+                return;
+            }
+        FAIL() << "no entry " << label.toStdString();
+    }
+    void type(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        settle();
+    }
+};
+
+TEST_F(FormsTest, DialogsArePlacedByKindAndCloseOnATapOutside) {
+    // Each kind with content wider and taller than it allows.
+    auto* sheet = showFormDialog(window.get(), new Block({900, 900}));
+    settle();
+    EXPECT_EQ(sheet->geometry(), QRect(1000 - 260, 100, 260, 600));
+    EXPECT_EQ(sheet->barrierLabel(), "Form");
+
+    auto* normal = showNormalDialog(window.get(), new Block({900, 900}));
+    settle();
+    EXPECT_EQ(normal->width(), 560);
+    EXPECT_EQ(normal->height(), 700 - 32);
+    EXPECT_EQ(normal->barrier()->grab().toImage().pixelColor(5, 5).alpha(), 138);  // black at 54 %
+
+    auto* helper = showHelperDialog(window.get(), new Block({900, 900}));
+    settle();
+    EXPECT_EQ(helper->size(), QSize(760, 480));
+    EXPECT_EQ(helper->barrierLabel(), "Helper Dialog");
+    EXPECT_EQ(helper->x(), (1000 - 760) / 2);
+    EXPECT_EQ(helper->y(), 24 + int((700 - 48 - 480) * 0.2 + 0.5));
+    EXPECT_EQ(open(), 3);
+
+    // Taps outside close the top one each time.
+    clickAt({5, 5});
+    EXPECT_EQ(open(), 2);
+    clickAt({5, 5});
+    EXPECT_EQ(open(), 1);
+    clickAt({5, 5});
+    EXPECT_EQ(open(), 0);
+}
+
+TEST_F(FormsTest, SheetsStackAndCancelClosesOnlyTheTopOne) {
+    int submitted = 0;
+    auto* lower = new AtriumForm({.onSubmit = [&] { ++submitted; }}, {});
+    showFormDialog(window.get(), lower);
+    auto* upper = new AtriumForm({}, {});
+    auto* top = showFormDialog(lower, upper);
+    settle();
+    ASSERT_EQ(open(), 2);
+    EXPECT_EQ(openDialogs(window.get()).back(), top);
+    click(upper->cancelButton());
+    ASSERT_EQ(open(), 1);
+    click(lower->submitButton());
+    EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(open(), 1);  // the submit action decides about closing
+}
+
+TEST_F(FormsTest, ASubmitThatTakesTimeIgnoresFurtherTaps) {
+    int runs = 0;
+    bool finish = false;
+    auto* form = new AtriumForm({.submitLabel = "Create",
+                                 .onSubmitAsync =
+                                     [&]() -> QCoro::Task<void> {
+                                         ++runs;
+                                         while (!finish) {
+                                             QTimer t;
+                                             t.start(5);
+                                             co_await t;
+                                         }
+                                     }},
+                                {});
+    showFormDialog(window.get(), form);
+    click(form->submitButton());
+    EXPECT_TRUE(form->busy());
+    EXPECT_TRUE(form->submitButton()->loading());
+    click(form->submitButton());
+    click(form->submitButton());
+    EXPECT_EQ(runs, 1);
+    finish = true;
+    ASSERT_TRUE(fwtest::waitUntil([&] { return !form->busy(); }));
+    click(form->submitButton());
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(FormsTest, ADialogClosesWhenItsItemGoes) {
+    sprig::Subject<bool> gone;
+    auto* dialog = showNormalDialog(window.get(), new DeleteDialog("page", "Home", [] {}));
+    dialog->closeWhen(gone.stream());
+    gone.add(false);
+    settle();
+    EXPECT_EQ(open(), 1);
+    gone.add(true);
+    settle();
+    EXPECT_EQ(open(), 0);
+}
+
+TEST_F(FormsTest, DeleteDialogOfAnItemInUseOffersNoDeletion) {
+    int deleted = 0;
+    showDeleteDialog(window.get(), "text style", "Heading", nullptr);
+    auto dialogs = openDialogs(window.get());
+    ASSERT_EQ(dialogs.size(), 1u);
+    auto* content = static_cast<DeleteDialog*>(dialogs.front()->content());
+    EXPECT_EQ(content->title(), "Delete Text Style");
+    EXPECT_EQ(content->bodyText(),
+              "The text style Heading cannot be deleted because it is currently in use. Please make sure to delete all "
+              "references to it before trying again.");
+    settle();
+    EXPECT_EQ(dialogs.front()->width(), 200 + 4);
+    EXPECT_FALSE(content->deleteButton()->isEnabled());
+    click(content->deleteButton());
+    EXPECT_EQ(open(), 1);
+    click(content->closeButton());
+    EXPECT_EQ(open(), 0);
+
+    showDeleteDialog(window.get(), "page", "Home", [&] { ++deleted; });
+    content = static_cast<DeleteDialog*>(openDialogs(window.get()).front()->content());
+    EXPECT_EQ(content->bodyText(), "You are about to delete page Home. Deleting will permanently remove it from the layout.");
+    click(content->deleteButton());
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(open(), 0);
+}
+
+TEST_F(FormsTest, IndicatorsNameTheirSubject) {
+    struct Case {
+        IndicatorLook look;
+        IndicatorLook want;
+    };
+    const Case cases[] = {
+        {AtriumIndicators::apiMethodLook(keystone::ApiMethod::patch),
+         {"PATCH", "This request uses the PATCH method.", QColor(0x6E, 0x79, 0xFF)}},
+        {AtriumIndicators::apiMethodLook(keystone::ApiMethod::delete_),
+         {"DELETE", "This request uses the DELETE method.", QColor(0xF9, 0x41, 0x44)}},
+        {AtriumIndicators::variableLook(ApiValueType::form, "token"),
+         {"VARIABLE", "This form parameter is assigned from the token variable.", QColor(0x1F, 0xA2, 0xFF)}},
+        {AtriumIndicators::invitedLook(std::nullopt),
+         {"INVITED", "This member has been invited to this organization", QColor(0xF7, 0xB8, 0x01)}},
+        {AtriumIndicators::invitedLook(QString("Ada")),
+         {"INVITED", "This member has been invited to this organization by Ada", QColor(0xF7, 0xB8, 0x01)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.look, c.want) << c.want.message.toStdString();
+}
+
+TEST_F(FormsTest, NumberFieldsKeepOnlyNumbersThatFit) {
+    struct Case {
+        NumberKind kind;
+        NumberValue start;
+        QString typed;  // pasted over the whole text
+        QString shown;
+        NumberValue reported;
+    };
+    const Case cases[] = {
+        {NumberKind::integer, std::int64_t(5), "12a3", "12", std::int64_t(12)},
+        {NumberKind::integer, std::int64_t(5), "-", "-", std::int64_t(5)},  // the value it was built with
+        {NumberKind::integer, std::int64_t(5), "x", "", std::int64_t(5)},
+        {NumberKind::double_, 5.0, "1.2.3", "1.2", 1.2},
+        {NumberKind::double_, 5.0, ".", ".", 5.0},
+        // Beyond 64 bits: the edit is refused, nothing wraps.
+        {NumberKind::integer, std::int64_t(7), "99999999999999999999", "7", std::int64_t(7)},
+        {NumberKind::integer, std::int64_t(7), "-9223372036854775808", "-9223372036854775808",
+         std::numeric_limits<std::int64_t>::min()},
+    };
+    for (const auto& c : cases) {
+        std::vector<NumberValue> reports;
+        auto* field = new BasicNumberField(c.kind, c.start, [&](const NumberValue& v) { reports.push_back(v); });
+        field->setParent(window.get());
+        field->setGeometry(10, 10, 200, 40);
+        field->show();
+        settle();
+        field->field()->lineEdit()->setFocus();
+        field->field()->lineEdit()->selectAll();
+        // Pasted, as a user would.
+        QGuiApplication::clipboard()->setText(c.typed);
+        QTest::keyClick(field->field()->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(field->text(), c.shown) << c.typed.toStdString();
+        if (c.shown != numberText(c.start)) {
+            ASSERT_FALSE(reports.empty()) << c.typed.toStdString();
+            EXPECT_EQ(reports.back(), c.reported) << c.typed.toStdString();
+        } else {
+            for (const auto& r : reports) EXPECT_EQ(r, c.reported);
+        }
+        delete field;
+    }
+    EXPECT_EQ(numberText(3.0), "3");
+    EXPECT_EQ(numberText(2.5), "2.5");
+}
+
+TEST_F(FormsTest, DurationsChangeUnitWithoutChangingTheirLength) {
+    std::vector<keystone::DurationData> reports;
+    auto* field = new DurationInput({90'000'000, keystone::DurationUnit::seconds},
+                                    [&](const keystone::DurationData& d) { reports.push_back(d); });
+    field->setParent(window.get());
+    field->setGeometry(10, 10, 300, 40);
+    field->show();
+    EXPECT_EQ(field->number()->text(), "90");
+    pick(field->unit(), "min");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.back(), (keystone::DurationData{90'000'000, keystone::DurationUnit::minutes}));
+    field->setValue(reports.back());
+    EXPECT_EQ(field->number()->text(), "1");
+    type(field->number()->field()->lineEdit(), "2");
+    EXPECT_EQ(reports.back(), (keystone::DurationData{120'000'000, keystone::DurationUnit::minutes}));
+
+    // More days than 64 bits of microseconds hold are refused as typed.
+    field->setValue({0, keystone::DurationUnit::days});
+    const auto before = reports.size();
+    type(field->number()->field()->lineEdit(), "200000000");  // 106,751,991 days fit
+    EXPECT_EQ(field->number()->text(), "20000000");
+    for (auto i = before; i < reports.size(); ++i) EXPECT_GE(reports[i].duration, 0);
+    EXPECT_EQ(reports.back().durationValue(), 20000000);
+}
+
+TEST_F(FormsTest, AValueThatIsNotRequiredClearsToNoneAndAddsTheDefault) {
+    std::vector<std::optional<Value>> reports;
+    TypeDetails optionalText = keystone::NormalTypeDetails{ValueType::string, false, std::nullopt, std::nullopt};
+    auto* field = LayoutFields::multi({}, "Title", [&](const std::optional<Value>& v) { reports.push_back(v); },
+                                      optionalText, Value(keystone::StringValue{"Hi"}));
+    field->setParent(window.get());
+    field->setGeometry(10, 10, 300, 40);
+    field->show();
+    ASSERT_NE(field->clearButton(), nullptr);
+    click(field->clearButton());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.back(), std::nullopt);
+    field->setValue(std::nullopt);
+    settle();
+    ASSERT_NE(field->addButton(), nullptr);
+    EXPECT_NE(field->addBox(), nullptr);
+    click(field->addButton());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.back(), Value(keystone::StringValue{""}));
+
+    // Disabled: neither button acts.
+    auto* locked = LayoutFields::multi({}, "Title", [&](const std::optional<Value>& v) { reports.push_back(v); },
+                                       optionalText, Value(keystone::StringValue{"Hi"}), false);
+    locked->setParent(window.get());
+    locked->setGeometry(10, 60, 300, 40);
+    locked->show();
+    settle();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      at(locked->clearButton(), locked->clearButton()->rect().center()));
+    settle();
+    EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(FormsTest, TypeSelectOffersWhatTheFlagsAllow) {
+    keystone::Structure user = keystone::Structure::empty(keystone::StructureType::type, "layout_1");
+    user.name = "User";
+    auto labels = [](const std::vector<lumen::LumenSelectItem<std::string>>& items) {
+        QStringList out;
+        for (const auto& i : items) {
+            if (const auto* s = i.asSingle()) out << s->label;
+            else out << "[" + i.asGroup()->label + "]";
+        }
+        return out.join(",");
+    };
+    EXPECT_EQ(labels(typeSelectItems({user}, {.allowList = true})), "List,[Primitives],[Types]");
+    EXPECT_EQ(labels(typeSelectItems({user}, {.primitiveOnly = true, .allowList = true})), "List,[Primitives]");
+    EXPECT_EQ(labels(typeSelectItems({}, {})), "[Primitives]");
+    const auto primitives = lumen::getItems(typeSelectItems({}, {.allowFile = true, .properties = true}));
+    QStringList names;
+    for (const auto& p : primitives) names << p.label;
+    EXPECT_EQ(names.join(","), "String,Integer,Double,Boolean,DateTime,Duration,Color,File");
+
+    // Choosing keeps the required flag of the draft.
+    const TypeDetails optionalList = TypeDetails::listOf(TypeDetails::empty(ValueType::string), false);
+    EXPECT_EQ(chooseType(optionalList, "integer", {}),
+              TypeDetails(keystone::NormalTypeDetails{ValueType::integer, false, std::nullopt, std::nullopt}));
+    EXPECT_EQ(chooseType(TypeDetails::listOf(TypeDetails::empty(ValueType::string)), "integer", {}),
+              TypeDetails::empty(ValueType::integer));
+    EXPECT_EQ(chooseType(TypeDetails::empty(ValueType::string), "struct_gone", {}), TypeDetails::empty(ValueType::string));
+    EXPECT_EQ(typeSelectValue(TypeDetails(keystone::NormalTypeDetails{ValueType::type, true, "struct_gone", std::nullopt}), {}),
+              std::nullopt);
+}
+
+TEST_F(FormsTest, ChoosingListThenUpdateGivesAListType) {
+    std::vector<TypeDetails> reports;
+    auto* field = new TypePicker({}, TypeDetails::empty(ValueType::integer),
+                                [&](const TypeDetails& t) { reports.push_back(t); }, {.allowList = true});
+    field->setParent(window.get());
+    field->setGeometry(10, 10, 300, 30);
+    field->show();
+    EXPECT_EQ(field->box()->text(), "Integer");
+    click(field->box());
+    auto dialogs = openDialogs(window.get());
+    ASSERT_EQ(dialogs.size(), 1u);
+    auto* form = static_cast<TypeDetailsForm*>(dialogs.front()->content());
+    EXPECT_FALSE(form->listTypeField()->isVisibleTo(form));
+    pick(form->typeSelect(), "List");
+    EXPECT_TRUE(form->listTypeField()->isVisibleTo(form));
+    EXPECT_EQ(form->listTypeField()->box()->text(), "String");
+    EXPECT_TRUE(reports.empty());  // nothing reaches the caller before "Update"
+    click(form->form()->submitButton());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front(), TypeDetails::listOf(TypeDetails::empty(ValueType::string)));
+    EXPECT_EQ(open(), 0);
+
+    // Cancel drops the draft.
+    click(field->box());
+    form = static_cast<TypeDetailsForm*>(openDialogs(window.get()).front()->content());
+    pick(form->typeSelect(), "Boolean");
+    click(form->form()->cancelButton());
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(FormsTest, ListValueFormAppendsDefaultItems) {
+    std::vector<std::vector<std::optional<Value>>> reports;
+    auto* form = new ListValueForm({}, TypeDetails::empty(ValueType::integer), {},
+                                   [&](const ListValueForm::Items& items) { reports.push_back(items); });
+    showFormDialog(window.get(), form);
+    for (int i = 0; i < 3; ++i) click(form->addButton());
+    ASSERT_EQ(form->fields().size(), 3u);
+    auto* third = form->fields()[2];
+    EXPECT_EQ(static_cast<lumen::LumenLabel*>(third->control())->nameLabel()->text(), "Value 3");
+    click(form->form()->submitButton());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front(), (ListValueForm::Items(3, Value(keystone::IntegerValue{0}))));
+}
+
+}  // namespace
