@@ -11,11 +11,12 @@
 namespace keystone {
 namespace {
 
+using dart::inQuotes;
+
 using sprig::StringRecase;
 
 const char* const kDioImport = "import 'package:dio/dio.dart' as fw_dio";
 
-std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 void merge(GeneratedCode& into, const GeneratedCode& from) { into.imports.insert(from.imports.begin(), from.imports.end()); }
 

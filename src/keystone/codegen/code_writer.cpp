@@ -16,9 +16,10 @@
 namespace keystone {
 namespace {
 
+using dart::inQuotes;
+
 namespace fs = std::filesystem;
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // True when `path` is `root` or lies below it, both taken as they are on disk.
 bool isWithin(const fs::path& path, const fs::path& root) {

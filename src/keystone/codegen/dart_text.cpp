@@ -77,4 +77,6 @@ void require(const std::optional<std::string>& problem, std::string_view context
     throw CodegenError(std::string(context) + ": " + *problem);
 }
 
+std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
 }  // namespace keystone::dart

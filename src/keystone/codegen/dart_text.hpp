@@ -18,6 +18,9 @@ std::string stringLiteral(std::string_view text);
 // The inside of a single-quoted literal (no quotes added).
 std::string escapeInSingleQuotes(std::string_view text);
 
+// A name in double quotes, as messages about generated code cite it.
+std::string inQuotes(std::string_view name);
+
 // Throws CodegenError with the message of a name rule (name_rules.hpp), after
 // `context` (such as `the field "age"`) when one is given.
 void require(const std::optional<std::string>& problem, std::string_view context = {});

@@ -9,7 +9,7 @@
 namespace keystone {
 namespace {
 
-std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
+using dart::inQuotes;
 
 GeneratedCode enumCode(const Structure& s) {
     const auto* e = s.properties.enums();

@@ -11,6 +11,8 @@
 namespace keystone {
 namespace {
 
+using dart::inQuotes;
+
 using sprig::StringRecase;
 
 // Default values reach further defaults through data-type instances; a data
@@ -22,7 +24,6 @@ constexpr const char* kColorImport = "import 'dart:ui'";
 
 void merge(GeneratedCode& into, const GeneratedCode& from) { into.imports.insert(from.imports.begin(), from.imports.end()); }
 
-std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 const Structure& requireStructure(const CodeLayout& layout, const std::optional<std::string>& id) {
     if (!id) throw CodegenError("a type names no data type");

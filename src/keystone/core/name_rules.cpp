@@ -2,6 +2,7 @@
 
 #include "sprig/text/recase.hpp"
 #include "sprig/text/unicode.hpp"
+#include "sprig/text/vali_string.hpp"
 
 #include <algorithm>
 #include <array>
@@ -169,6 +170,12 @@ Problem bundleIdProblem(std::string_view id) {
     return std::string(
         "Bundle id must be three or more parts of letters and digits separated by dots, each part starting with a "
         "letter, such as com.example.app");
+}
+
+std::expected<std::string, std::string> trimmedNotEmpty(std::string_view input, std::string message) {
+    const auto chain = sprig::ValiSprig::sprigString(sprig::trim(input)).min(std::move(message));
+    if (auto failure = chain.failure()) return std::unexpected(std::move(*failure));
+    return chain.text().value_or(std::string());
 }
 
 }  // namespace keystone

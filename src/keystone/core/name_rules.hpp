@@ -4,6 +4,7 @@
 // by the export alike, so a name accepted as typed is never refused later.
 // Each rule answers the message for the user, or none when the name can be used.
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,5 +41,9 @@ std::optional<std::string> variableNameProblem(std::string_view name);
 // parts of ASCII letters and digits separated by dots, each part starting
 // with a letter. Checked as it is (the field trims what is typed).
 std::optional<std::string> bundleIdProblem(std::string_view id);
+
+// A display name (project, layout): the input trimmed, or `message` when
+// nothing is left.
+std::expected<std::string, std::string> trimmedNotEmpty(std::string_view input, std::string message);
 
 }  // namespace keystone

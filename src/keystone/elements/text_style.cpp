@@ -79,6 +79,10 @@ std::vector<Usage> TextElementStyleData::usages(const Layout& layout, const Elem
 
 TextElementStyle TextElementStyle::empty() { return {std::nullopt, TextElementStyleData::empty()}; }
 
+TextElementStyle TextElementStyle::read(const Json& j, std::string_view key) {
+    return fromJson(sprig::readObject(j, key));
+}
+
 TextElementStyle TextElementStyle::fromJson(const Json& j) {
     sprig::requireObject(j, "TextElementStyle");
     return {sprig::readOptString(j, "textStyleId"),

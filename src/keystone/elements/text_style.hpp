@@ -58,6 +58,8 @@ struct TextElementStyle {
 
     static TextElementStyle empty();
     static TextElementStyle fromJson(const sprig::Json& j);
+    // The style object under `key` of an element's record.
+    static TextElementStyle read(const sprig::Json& j, std::string_view key);
     sprig::Json toJson() const;
     std::vector<Usage> usages(const Layout& layout, const Element& element) const;
     bool operator==(const TextElementStyle&) const = default;

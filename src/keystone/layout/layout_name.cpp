@@ -1,18 +1,8 @@
 #include "keystone/layout/layout_name.hpp"
 
-#include "sprig/text/unicode.hpp"
-#include "sprig/text/vali_string.hpp"
+#include "keystone/core/name_rules.hpp"
 
 namespace keystone {
-namespace {
-
-std::expected<std::string, std::string> trimmedNotEmpty(std::string_view input, std::string message) {
-    const auto chain = sprig::ValiSprig::sprigString(sprig::trim(input)).min(std::move(message));
-    if (auto failure = chain.failure()) return std::unexpected(std::move(*failure));
-    return chain.text().value_or(std::string());
-}
-
-}  // namespace
 
 LayoutName::LayoutName(std::string_view input) : ValueObject(trimmedNotEmpty(input, "Enter a layout name")) {}
 

@@ -13,7 +13,7 @@ namespace {
 const std::string kString = R"({"type":"string","isRequired":true,"structureId":null,"runtimeType":"normal"})";
 const std::string kUserType = R"({"type":"type","isRequired":true,"structureId":"struct_user","runtimeType":"normal"})";
 
-std::string variable(const char* id, const char* name, const std::string& type) {
+std::string variableJson(const char* id, const char* name, const std::string& type) {
     return std::string(R"({"id":")") + id + R"(","name":")" + name + R"(","description":null,"type":)" + type +
            R"(,"value":null})";
 }
@@ -32,10 +32,10 @@ std::string api(const char* id, const char* name, const std::string& body, const
     return std::string(R"({"id":")") + id + R"(","name":")" + name +
            R"(","description":null,"url":"https://api.example.com/users/{id}","method":"post","apiGroupId":)" +
            (group ? "\"" + std::string(group) + "\"" : "null") + R"(,"layoutId":"layout_1","properties":{"response":)" +
-           variable("var_r", "Response", kUserType) + R"(,"body":)" + body + R"(,"headers":[)" +
+           variableJson("var_r", "Response", kUserType) + R"(,"body":)" + body + R"(,"headers":[)" +
            bound("api-val_h1", "Authorization", "var_token") + "," + bound("api-val_h2", "X-Token", "var_token") +
            R"(],"queries":[)" + specific("api-val_q", "page") + R"(],"variables":[)" +
-           variable("var_token", "token", kString) + R"(],"pathVariables":[)" + variable("var_id", "id", kUserType) +
+           variableJson("var_token", "token", kString) + R"(],"pathVariables":[)" + variableJson("var_id", "id", kUserType) +
            R"(],"isStreamingApi":false}})";
 }
 
@@ -62,7 +62,7 @@ TEST(Api, WritesWhatItReadsForEveryBody) {
 TEST(Api, GroupRoundTripAndMissingApis) {
     const std::string text = R"({"id":"api-grp_1","name":"User","description":"users","layoutId":"layout_1",)"
                              R"("properties":{"headers":[)" + bound("api-val_g", "Auth", "var_g") +
-                             R"(],"variables":[)" + variable("var_g", "key", kString) + R"(]},"apis":[)" +
+                             R"(],"variables":[)" + variableJson("var_g", "key", kString) + R"(]},"apis":[)" +
                              api("api_2", "getUser", kBodies[0], "api-grp_1") + "]}";
     const ApiGroup g = ApiGroup::fromJson(sprig::parse(text));
     EXPECT_EQ(g.toJson().dump(), text);
@@ -151,7 +151,7 @@ TEST(Api, UsagesInOrderWithRepeatsAndEmptyOnesLeftOut) {
 
     ApiGroup g = ApiGroup::fromJson(sprig::parse(
         R"({"id":"g","name":"User","layoutId":"l","properties":{"headers":[)" + bound("h", "k", "var_g") +
-        R"(],"variables":[)" + variable("var_g", "v", kUserType) + "]}}"));
+        R"(],"variables":[)" + variableJson("var_g", "v", kUserType) + "]}}"));
     g.apis.push_back(a);
     const auto report = g.usages();
     ASSERT_EQ(report.size(), 6u);

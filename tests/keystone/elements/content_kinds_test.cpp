@@ -2,6 +2,8 @@
 // records of new elements, reading failures, usages, and the child slots that
 // deleting and inserting children change.
 
+#include "element_checks.hpp"
+
 #include "keystone/core/unexpected_error.hpp"
 #include "keystone/elements/core_properties.hpp"
 #include "keystone/elements/element.hpp"
@@ -23,23 +25,9 @@ using sprig::Json;
 
 namespace {
 
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
-
-Json loadFixture() {
-    // __FILE__ may be relative to the build folder; the test run names the source tree.
-    const char* root = std::getenv("FW_SOURCE_DIR");
-    const auto dir = root ? std::filesystem::path(root) / "tests" / "keystone" / "elements"
-                          : std::filesystem::path(__FILE__).parent_path();
-    const auto path = dir / "fixtures" / "content.json";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return sprig::parse(text.str());
-}
+using fwtest::errorOf;
+using fwtest::keysOf;
+using fwtest::loadFixture;
 
 // The stored element of the content fixture with this id.
 Element fixtureElement(const std::string& id) {
@@ -64,15 +52,6 @@ Element elementOf(ElementType type, CoreElementProperties core) {
 
 CoreElementProperties roundTrip(const CoreElementProperties& core) {
     return coreElementPropertiesFromJson(Json::parse(toJson(core).dump()));
-}
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
 }
 
 Unit boundTo(const std::string& id, ValueKind kind) { return Unit::ofVariable(id, {}, kind); }

@@ -1,3 +1,5 @@
+#include "element_checks.hpp"
+
 #include "keystone/elements/element.hpp"
 #include "keystone/layout/layout.hpp"
 
@@ -8,14 +10,7 @@ using sprig::Json;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using fwtest::errorOf;
 
 Element make(ElementType type, std::string id = "ele_1") {
     Element e;

@@ -1,6 +1,8 @@
 // A layout's content with every element kind, pages with a sub-page and a
 // component: every record reads and writes back to the same JSON, key order
 // included, and the page and component trees come out as stored.
+#include "element_checks.hpp"
+
 #include "keystone/elements/component.hpp"
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/layout/layout.hpp"
@@ -18,17 +20,7 @@ using sprig::Json;
 
 namespace {
 
-Json loadFixture() {
-    // __FILE__ may be relative to the build folder; the test run names the source tree.
-    const char* root = std::getenv("FW_SOURCE_DIR");
-    const auto dir = root ? std::filesystem::path(root) / "tests" / "keystone" / "elements"
-                          : std::filesystem::path(__FILE__).parent_path();
-    const auto path = dir / "fixtures" / "content.json";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return sprig::parse(text.str());
-}
+using fwtest::loadFixture;
 
 template <typename T>
 std::vector<T> readAll(const Json& fixture, const char* key) {

@@ -1,3 +1,5 @@
+#include "element_checks.hpp"
+
 #include "keystone/elements/animated.hpp"
 #include "keystone/elements/geometry.hpp"
 #include "keystone/elements/stack.hpp"
@@ -12,20 +14,8 @@ using sprig::Json;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
+using fwtest::errorOf;
+using fwtest::keysOf;
 
 Unit var(const std::string& id) { return units::readDouble(Json{{"u", {{"runtimeType", "variable"}, {"variableId", id}}}}, "u"); }
 

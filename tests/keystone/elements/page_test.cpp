@@ -1,3 +1,5 @@
+#include "element_checks.hpp"
+
 #include "keystone/elements/component.hpp"
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/layout/layout.hpp"
@@ -9,14 +11,7 @@ using sprig::Json;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using fwtest::errorOf;
 
 Variable param(std::string id, std::string name) {
     Variable v = Variable::empty(std::move(name));

@@ -10,7 +10,6 @@ namespace {
 using namespace fwtest::preview;
 using namespace keystone::preview;
 
-const BoxConstraints kLoose = BoxConstraints::loose({400, 400});
 
 template <typename T>
 const T* findNode(const RenderNode& root) {

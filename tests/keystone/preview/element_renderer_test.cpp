@@ -20,18 +20,6 @@ namespace {
 using namespace fwtest::preview;
 using namespace keystone::preview;
 
-const BoxConstraints kLoose = BoxConstraints::loose({400, 400});
-
-template <typename T>
-std::vector<const T*> findAll(const RenderNode& root) {
-    std::vector<const T*> found;
-    if (const auto* node = dynamic_cast<const T*>(&root)) found.push_back(node);
-    for (const RenderNode* child : root.children()) {
-        auto more = findAll<T>(*child);
-        found.insert(found.end(), more.begin(), more.end());
-    }
-    return found;
-}
 
 TEST(ElementFailureTest, FailingElementDrawsAPlaceholderAndTheRestRenders) {
     Design d;

@@ -3,6 +3,7 @@
 // the defaults of a new element, kept in a layout, turned into a tree.
 #include "keystone/elements/element_tree.hpp"
 #include "keystone/layout/layout.hpp"
+#include "keystone/preview/constraints.hpp"
 #include "keystone/preview/element_renderer.hpp"
 
 #include <QRectF>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fwtest::preview {
 
@@ -22,6 +24,20 @@ using keystone::preview::PreviewOptions;
 using keystone::preview::RenderNode;
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
+
+inline const keystone::preview::BoxConstraints kLoose = keystone::preview::BoxConstraints::loose({400, 400});
+
+// Every node of type T under `root`, itself included, in paint order.
+template <typename T>
+std::vector<const T*> findAll(const RenderNode& root) {
+    std::vector<const T*> found;
+    if (const auto* node = dynamic_cast<const T*>(&root)) found.push_back(node);
+    for (const RenderNode* child : root.children()) {
+        auto more = findAll<T>(*child);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
 
 inline Unit num(double v) { return units::doubleValue(v); }
 inline Unit var(std::string id) { return Unit::ofVariable(std::move(id), {}, ValueKind::double_); }

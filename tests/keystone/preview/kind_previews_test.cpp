@@ -25,17 +25,6 @@ using namespace keystone::preview;
 const BoxConstraints kPage = BoxConstraints::loose({400, 800});
 
 template <typename T>
-std::vector<const T*> findAll(const RenderNode& root) {
-    std::vector<const T*> found;
-    if (const auto* node = dynamic_cast<const T*>(&root)) found.push_back(node);
-    for (const RenderNode* child : root.children()) {
-        auto more = findAll<T>(*child);
-        found.insert(found.end(), more.begin(), more.end());
-    }
-    return found;
-}
-
-template <typename T>
 const T* findOne(const RenderNode& root) {
     const auto all = findAll<T>(root);
     EXPECT_EQ(all.size(), 1u);

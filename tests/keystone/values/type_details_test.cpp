@@ -11,7 +11,7 @@ namespace {
 using namespace keystone;
 using sprig::Json;
 
-TypeDetails normal(ValueType t, bool required = true, std::optional<std::string> sid = std::nullopt) {
+TypeDetails plainType(ValueType t, bool required = true, std::optional<std::string> sid = std::nullopt) {
     return NormalTypeDetails{t, required, std::move(sid)};
 }
 
@@ -79,75 +79,75 @@ TEST(TypeDetails, NestedListsStopAtDepth200) {
 }
 
 TEST(TypeDetails, NamesKeysAndTypesOfNestedLists) {
-    TypeDetails listOfEnums = TypeDetails::listOf(normal(ValueType::enums, true, "str_color"));
+    TypeDetails listOfEnums = TypeDetails::listOf(plainType(ValueType::enums, true, "str_color"));
     EXPECT_EQ(listOfEnums.selected(), "list");
-    EXPECT_EQ(normal(ValueType::enums, true, "str_color").selected(), "str_color");
-    EXPECT_EQ(normal(ValueType::dateTime, false).selected(), "dateTime");
-    TypeDetails nested = TypeDetails::listOf(TypeDetails::listOf(normal(ValueType::boolean)));
+    EXPECT_EQ(plainType(ValueType::enums, true, "str_color").selected(), "str_color");
+    EXPECT_EQ(plainType(ValueType::dateTime, false).selected(), "dateTime");
+    TypeDetails nested = TypeDetails::listOf(TypeDetails::listOf(plainType(ValueType::boolean)));
     EXPECT_EQ(nested.valueType(), ValueType::boolean);
     EXPECT_EQ(nested.typeStructureId(), std::nullopt);
 
-    EXPECT_EQ(TypeDetails::listOf(normal(ValueType::integer), false).typeName(kStructures), "List<Integer>?");
-    EXPECT_EQ(TypeDetails::listOf(normal(ValueType::integer, false)).typeName(kStructures), "List<Integer?>");
-    EXPECT_EQ(normal(ValueType::type, false, "str_address").typeName(kStructures), "Address?");
-    EXPECT_EQ(normal(ValueType::type, false, "str_gone").typeName(kStructures), "Unknown?");
-    EXPECT_EQ(normal(ValueType::dateTime).typeName(kStructures), "DateTime");
-    FunctionTypeDetails fn{{Variable{"var_t", "title", std::nullopt, normal(ValueType::string), std::nullopt}},
+    EXPECT_EQ(TypeDetails::listOf(plainType(ValueType::integer), false).typeName(kStructures), "List<Integer>?");
+    EXPECT_EQ(TypeDetails::listOf(plainType(ValueType::integer, false)).typeName(kStructures), "List<Integer?>");
+    EXPECT_EQ(plainType(ValueType::type, false, "str_address").typeName(kStructures), "Address?");
+    EXPECT_EQ(plainType(ValueType::type, false, "str_gone").typeName(kStructures), "Unknown?");
+    EXPECT_EQ(plainType(ValueType::dateTime).typeName(kStructures), "DateTime");
+    FunctionTypeDetails fn{{Variable{"var_t", "title", std::nullopt, plainType(ValueType::string), std::nullopt}},
                            std::nullopt, false};
     EXPECT_EQ(TypeDetails(fn).typeName(kStructures), "void Function(String title)?");
 }
 
 TEST(TypeDetails, DefaultValues) {
-    EXPECT_EQ(normal(ValueType::double_).value(kStructures), Value(DoubleValue{0.0}));
-    EXPECT_EQ(normal(ValueType::boolean, false).value(kStructures), Value(BooleanValue{false}));
-    EXPECT_EQ(normal(ValueType::color).value(kStructures), Value(ColorValue{Color::fromArgb32(0xFF000000)}));
-    EXPECT_EQ(normal(ValueType::duration).value(kStructures),
+    EXPECT_EQ(plainType(ValueType::double_).value(kStructures), Value(DoubleValue{0.0}));
+    EXPECT_EQ(plainType(ValueType::boolean, false).value(kStructures), Value(BooleanValue{false}));
+    EXPECT_EQ(plainType(ValueType::color).value(kStructures), Value(ColorValue{Color::fromArgb32(0xFF000000)}));
+    EXPECT_EQ(plainType(ValueType::duration).value(kStructures),
               Value(DurationValue{DurationData{0, DurationUnit::microseconds}}));
-    EXPECT_EQ(normal(ValueType::enums, true, "str_color").value(kStructures), toValue("ev_red"));
-    EXPECT_EQ(normal(ValueType::enums, true, "str_gone").value(kStructures), toValue(""));
-    EXPECT_EQ(normal(ValueType::type, true, "str_address").value(kStructures), Value(ValueJsonValue{}));
-    EXPECT_EQ(TypeDetails::listOf(normal(ValueType::string)).value(kStructures), Value(ListValue{}));
-    EXPECT_TRUE(normal(ValueType::dateTime).value(kStructures).is<DateTimeValue>());
+    EXPECT_EQ(plainType(ValueType::enums, true, "str_color").value(kStructures), toValue("ev_red"));
+    EXPECT_EQ(plainType(ValueType::enums, true, "str_gone").value(kStructures), toValue(""));
+    EXPECT_EQ(plainType(ValueType::type, true, "str_address").value(kStructures), Value(ValueJsonValue{}));
+    EXPECT_EQ(TypeDetails::listOf(plainType(ValueType::string)).value(kStructures), Value(ListValue{}));
+    EXPECT_TRUE(plainType(ValueType::dateTime).value(kStructures).is<DateTimeValue>());
     Json raw = 1500;
-    EXPECT_EQ(normal(ValueType::duration).value(kStructures, &raw),
+    EXPECT_EQ(plainType(ValueType::duration).value(kStructures, &raw),
               Value(DurationValue{DurationData{1500, DurationUnit::microseconds}}));
     Json text = "2024-03-01T09:05:00.000Z";
-    EXPECT_EQ(normal(ValueType::dateTime).value(kStructures, &text).as<DateTimeValue>().value.toIso8601(),
+    EXPECT_EQ(plainType(ValueType::dateTime).value(kStructures, &text).as<DateTimeValue>().value.toIso8601(),
               "2024-03-01T09:05:00.000Z");
 }
 
 TEST(TypeDetails, UsagesHoldEachStructureOnce) {
-    FunctionTypeDetails fn{{Variable{"p1", "a", std::nullopt, normal(ValueType::type, true, "str_address"), std::nullopt},
-                            Variable{"p2", "b", std::nullopt, TypeDetails::listOf(normal(ValueType::type, true, "str_address")),
+    FunctionTypeDetails fn{{Variable{"p1", "a", std::nullopt, plainType(ValueType::type, true, "str_address"), std::nullopt},
+                            Variable{"p2", "b", std::nullopt, TypeDetails::listOf(plainType(ValueType::type, true, "str_address")),
                                      std::nullopt},
-                            Variable{"p3", "c", std::nullopt, normal(ValueType::enums, true, "str_color"), std::nullopt}},
-                           Box<TypeDetails>(normal(ValueType::type, true, "str_address")), true};
+                            Variable{"p3", "c", std::nullopt, plainType(ValueType::enums, true, "str_color"), std::nullopt}},
+                           Box<TypeDetails>(plainType(ValueType::type, true, "str_address")), true};
     EXPECT_EQ(TypeDetails(fn).usages(), (IdSet{"str_address", "str_color"}));
 }
 
 TEST(TypeDetails, DisplayTexts) {
     using sprig::CivilTime;
     using sprig::DateTime;
-    EXPECT_EQ(getDisplayValue(IntegerValue{-42}, normal(ValueType::integer), kStructures), "-42");
-    EXPECT_EQ(getDisplayValue(DoubleValue{2}, normal(ValueType::double_), kStructures), "2.0");
-    EXPECT_EQ(getDisplayValue(ColorValue{}, normal(ValueType::color), kStructures), "#000000");
-    EXPECT_EQ(getDisplayValue(ListValue{}, TypeDetails::listOf(normal(ValueType::string)), kStructures), "List<String>");
-    EXPECT_EQ(getDisplayValue(DurationValue{DurationData{1'500'000, DurationUnit::seconds}}, normal(ValueType::duration),
+    EXPECT_EQ(getDisplayValue(IntegerValue{-42}, plainType(ValueType::integer), kStructures), "-42");
+    EXPECT_EQ(getDisplayValue(DoubleValue{2}, plainType(ValueType::double_), kStructures), "2.0");
+    EXPECT_EQ(getDisplayValue(ColorValue{}, plainType(ValueType::color), kStructures), "#000000");
+    EXPECT_EQ(getDisplayValue(ListValue{}, TypeDetails::listOf(plainType(ValueType::string)), kStructures), "List<String>");
+    EXPECT_EQ(getDisplayValue(DurationValue{DurationData{1'500'000, DurationUnit::seconds}}, plainType(ValueType::duration),
                               kStructures),
               "(duration: 0:00:01.500000, unit: DurationUnit.seconds)");
     EXPECT_EQ(getDisplayValue(DurationValue{DurationData{-25 * 3'600'000'000LL, DurationUnit::hours}},
-                              normal(ValueType::duration), kStructures),
+                              plainType(ValueType::duration), kStructures),
               "(duration: -25:00:00.000000, unit: DurationUnit.hours)");
     EXPECT_EQ(getDisplayValue(DateTimeValue{DateTime::fromCivil(CivilTime{2024, 3, 1, 0, 5, 0, 0}, false)},
-                              normal(ValueType::dateTime), kStructures),
+                              plainType(ValueType::dateTime), kStructures),
               "March 1, 2024 12:05\u202FAM");
     EXPECT_EQ(getDisplayValue(DateTimeValue{DateTime::fromCivil(CivilTime{2024, 12, 31, 13, 5, 0, 0}, true)},
-                              normal(ValueType::dateTime), kStructures),
+                              plainType(ValueType::dateTime), kStructures),
               "December 31, 2024 1:05\u202FPM");
-    EXPECT_EQ(getDisplayValue(toValue("ev_blue"), normal(ValueType::enums, true, "str_color"), kStructures), "Blue");
-    EXPECT_EQ(getDisplayValue(toValue("ev_gone"), normal(ValueType::enums, true, "str_color"), kStructures), "Unknown");
-    EXPECT_EQ(getDisplayValue(ValueJsonValue{}, normal(ValueType::type, true, "str_address"), kStructures), "Address");
-    EXPECT_EQ(getDisplayValue(toValue("x"), normal(ValueType::file), kStructures), "File");
+    EXPECT_EQ(getDisplayValue(toValue("ev_blue"), plainType(ValueType::enums, true, "str_color"), kStructures), "Blue");
+    EXPECT_EQ(getDisplayValue(toValue("ev_gone"), plainType(ValueType::enums, true, "str_color"), kStructures), "Unknown");
+    EXPECT_EQ(getDisplayValue(ValueJsonValue{}, plainType(ValueType::type, true, "str_address"), kStructures), "Address");
+    EXPECT_EQ(getDisplayValue(toValue("x"), plainType(ValueType::file), kStructures), "File");
 }
 
 TEST(Variable, EmptyAndJson) {
@@ -158,7 +158,7 @@ TEST(Variable, EmptyAndJson) {
     EXPECT_EQ(v.value, std::optional<Value>(toValue("")));
     EXPECT_EQ(v.toJson().dump(), R"({"id":")" + v.id +
                                      R"(","name":"count","description":null,"type":{"type":"string","isRequired":true,"structureId":null,"runtimeType":"normal"},"value":{"value":"","runtimeType":"string"}})");
-    Variable bare{"var_x", "x", std::nullopt, normal(ValueType::integer), std::nullopt};
+    Variable bare{"var_x", "x", std::nullopt, plainType(ValueType::integer), std::nullopt};
     Json j = bare.toJson();
     EXPECT_TRUE(j["description"].is_null());
     EXPECT_TRUE(j["value"].is_null());
@@ -168,14 +168,14 @@ TEST(Variable, EmptyAndJson) {
 }
 
 TEST(Variable, ChangeValueTakesTheTypeDefault) {
-    Variable v{"var_x", "x", "d", normal(ValueType::integer), IntegerValue{5}};
+    Variable v{"var_x", "x", "d", plainType(ValueType::integer), IntegerValue{5}};
     Variable changed = v.changeValue(kStructures);
     EXPECT_EQ(changed.value, std::optional<Value>(IntegerValue{0}));
     EXPECT_EQ(changed.id, v.id);
     EXPECT_EQ(changed.description, v.description);
-    StateVariable s{"var_s", "s", std::nullopt, normal(ValueType::integer), Unit::ofVariable("var_x")};
+    StateVariable s{"var_s", "s", std::nullopt, plainType(ValueType::integer), Unit::ofVariable("var_x")};
     EXPECT_EQ(s.changeValue(kStructures).value, Unit::ofValue(IntegerValue{0}));
-    Variable listOfRecords{"v", "v", std::nullopt, TypeDetails::listOf(normal(ValueType::type, true, "str_address")),
+    Variable listOfRecords{"v", "v", std::nullopt, TypeDetails::listOf(plainType(ValueType::type, true, "str_address")),
                            std::nullopt};
     EXPECT_EQ(listOfRecords.usages(), IdSet{"str_address"});
 }
@@ -192,8 +192,8 @@ TEST(VarData, AnswersIdNameAndType) {
 }
 
 TEST(PageOrComponent, AnswersFromTheRecordItHolds) {
-    Variable param{"var_p", "p", std::nullopt, normal(ValueType::string), std::nullopt};
-    StateVariable st{"var_s", "s", std::nullopt, normal(ValueType::integer), Unit::ofValue(IntegerValue{1})};
+    Variable param{"var_p", "p", std::nullopt, plainType(ValueType::string), std::nullopt};
+    StateVariable st{"var_s", "s", std::nullopt, plainType(ValueType::integer), Unit::ofValue(IntegerValue{1})};
     Page page;
     page.id = "page_1";
     page.properties.parameters = {param};

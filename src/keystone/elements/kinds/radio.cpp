@@ -9,12 +9,8 @@ using sprig::Json;
 
 namespace {
 
-TextElementStyle readStyle(const Json& j, std::string_view key) {
-    return TextElementStyle::fromJson(sprig::readObject(j, key));
-}
-
 std::optional<TextElementStyle> readOptStyle(const Json& j, std::string_view key) {
-    return sprig::readOpt<TextElementStyle>(j, key, [&](const Json&) { return readStyle(j, key); });
+    return sprig::readOpt<TextElementStyle>(j, key, [&](const Json&) { return TextElementStyle::read(j, key); });
 }
 
 std::optional<ElementBorder> readOptBorder(const Json& j, std::string_view key) {
@@ -95,14 +91,14 @@ RadioProperties RadioProperties::fromJson(const Json& j) {
         .items = sprig::readList<RadioItemProperties>(
             j, "items", [](const Json& item) { return RadioItemProperties::fromJson(item); }),
         .enabled = units::readBool(j, "enabled"),
-        .labelStyle = readStyle(j, "labelStyle"),
+        .labelStyle = TextElementStyle::read(j, "labelStyle"),
         .disabledLabelStyle = readOptStyle(j, "disabledLabelStyle"),
         .labelColor = units::readColor(j, "labelColor"),
         .disabledLabelColor = units::readColor(j, "disabledLabelColor"),
         .helper = units::readString(j, "helper"),
-        .helperStyle = readStyle(j, "helperStyle"),
+        .helperStyle = TextElementStyle::read(j, "helperStyle"),
         .helperColor = units::readColor(j, "helperColor"),
-        .errorStyle = readStyle(j, "errorStyle"),
+        .errorStyle = TextElementStyle::read(j, "errorStyle"),
         .errorColor = units::readColor(j, "errorColor"),
         .activeColor = units::readColor(j, "activeColor"),
         .disabledActiveColor = units::readColor(j, "disabledActiveColor"),

@@ -8,10 +8,6 @@ using sprig::Json;
 
 namespace {
 
-TextElementStyle readStyle(const Json& j, std::string_view key) {
-    return TextElementStyle::fromJson(sprig::readObject(j, key));
-}
-
 // A missing or null text is absent; anything else must be a string unit.
 std::optional<Unit> readOptString(const Json& j, std::string_view key) {
     return sprig::readOpt<Unit>(j, key, [&](const Json&) { return units::readString(j, key); });
@@ -71,7 +67,7 @@ TextFieldProperties TextFieldProperties::fromJson(const Json& j) {
         .minLines = units::readInteger(j, "minLines"),
         .maxLines = units::readInteger(j, "maxLines"),
         .maxLength = units::readInteger(j, "maxLength"),
-        .style = readStyle(j, "style"),
+        .style = TextElementStyle::read(j, "style"),
         .borderType = kTextFieldBorderTypeNames.read(j, "borderType"),
         .borderColor = units::readColor(j, "borderColor"),
         .focusedBorderColor = units::readColor(j, "focusedBorderColor"),
@@ -80,15 +76,15 @@ TextFieldProperties TextFieldProperties::fromJson(const Json& j) {
         .borderWidth = units::readDouble(j, "borderWidth"),
         .borderRadius = ElementRadius::fromJson(sprig::readObject(j, "borderRadius")),
         .label = readOptString(j, "label"),
-        .labelStyle = readStyle(j, "labelStyle"),
+        .labelStyle = TextElementStyle::read(j, "labelStyle"),
         .labelColor = units::readColor(j, "labelColor"),
         .hint = readOptString(j, "hint"),
-        .hintStyle = readStyle(j, "hintStyle"),
+        .hintStyle = TextElementStyle::read(j, "hintStyle"),
         .hintColor = units::readColor(j, "hintColor"),
         .helper = readOptString(j, "helper"),
-        .helperStyle = readStyle(j, "helperStyle"),
+        .helperStyle = TextElementStyle::read(j, "helperStyle"),
         .helperColor = units::readColor(j, "helperColor"),
-        .errorStyle = readStyle(j, "errorStyle"),
+        .errorStyle = TextElementStyle::read(j, "errorStyle"),
         .errorColor = units::readColor(j, "errorColor"),
     };
 }

@@ -49,16 +49,6 @@ preview::CrossAlignment toCross(keystone::CrossAlignment alignment) {
     return preview::CrossAlignment::start;
 }
 
-ScrollPhysics toPhysics(ScrollType type) {
-    switch (type) {
-    case ScrollType::never: return ScrollPhysics::never;
-    case ScrollType::always: return ScrollPhysics::always;
-    case ScrollType::bounce: return ScrollPhysics::bounce;
-    case ScrollType::clamp: return ScrollPhysics::clamp;
-    }
-    return ScrollPhysics::platform;
-}
-
 Axis across(Axis axis) { return axis == Axis::horizontal ? Axis::vertical : Axis::horizontal; }
 
 double extentOf(QSizeF size, Axis axis) { return axis == Axis::horizontal ? size.width() : size.height(); }
@@ -289,6 +279,16 @@ FillAnswer containerFill(const Element& element, Axis axis, const Layout& layout
 }
 
 }  // namespace
+
+ScrollPhysics toPhysics(ScrollType type) {
+    switch (type) {
+    case ScrollType::never: return ScrollPhysics::never;
+    case ScrollType::always: return ScrollPhysics::always;
+    case ScrollType::bounce: return ScrollPhysics::bounce;
+    case ScrollType::clamp: return ScrollPhysics::clamp;
+    }
+    return ScrollPhysics::platform;
+}
 
 ImageFit toFit(ElementImageFit fit) {
     switch (fit) {

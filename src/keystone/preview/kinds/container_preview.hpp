@@ -5,6 +5,7 @@
 #include "keystone/elements/kinds/container.hpp"
 #include "keystone/preview/decorated_box_node.hpp"
 #include "keystone/preview/preview_kinds.hpp"
+#include "keystone/preview/stack_node.hpp"
 
 #include <QString>
 
@@ -25,6 +26,7 @@ GradientFill toGradientFill(const ContainerGradient& gradient, const Layout& lay
 // asset it names; the placeholder image without either.
 QString imageUrl(const ImageDataProperties& data, const Layout& layout, const Scope& scope);
 ImageFit toFit(ElementImageFit fit);
+ScrollPhysics toPhysics(ScrollType type);
 ImageRepeat toRepeat(ElementImageRepeat repeat);
 ImageFill toImageFill(const ContainerImage& image, const Layout& layout, const Scope& scope,
                       PreviewResources& resources);

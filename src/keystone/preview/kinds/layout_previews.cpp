@@ -5,6 +5,7 @@
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/element_renderer.hpp"
 #include "keystone/preview/element_values.hpp"
+#include "keystone/preview/kinds/container_preview.hpp"
 #include "keystone/preview/kinds/form_previews.hpp"
 #include "keystone/preview/kinds/repeater_nodes.hpp"
 
@@ -13,16 +14,6 @@
 
 namespace keystone::preview {
 namespace {
-
-ScrollPhysics toPhysics(ScrollType type) {
-    switch (type) {
-    case ScrollType::never: return ScrollPhysics::never;
-    case ScrollType::always: return ScrollPhysics::always;
-    case ScrollType::bounce: return ScrollPhysics::bounce;
-    case ScrollType::clamp: return ScrollPhysics::clamp;
-    }
-    return ScrollPhysics::platform;
-}
 
 // The child of `node` with the element id, or null.
 const ElementTree* childWithId(const ElementTree& node, const std::optional<std::string>& id) {
