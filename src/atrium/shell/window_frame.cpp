@@ -121,6 +121,13 @@ TabChip::TabChip(Tab tab, int index, std::shared_ptr<Tabs> tabs, QWidget* parent
     connect(this, &plinth::NoFocusButton::stateChanged, close_, [this] { close_->update(); });
 }
 
+void TabChip::setTab(Tab tab) {
+    if (tab == tab_) return;
+    tab_ = std::move(tab);
+    setObjectName(QString::fromStdString("tab:" + tab_.path));
+    update();
+}
+
 void TabChip::resizeEvent(QResizeEvent*) { close_->move(width() - 12 - 12, (height() - 12) / 2); }
 
 void TabChip::paintEvent(QPaintEvent*) {
@@ -188,6 +195,13 @@ int TabStrip::dropIndex(qreal x) const {
 
 void TabStrip::rebuild(const std::vector<Tab>& tabs) {
     if (tabs == shown_) return;
+    // The same number of tabs (a rename, a new selection, a reorder) updates the
+    // chips in place, so a chip being dragged is not destroyed under the pointer.
+    if (const auto existing = chips(); !tabs.empty() && existing.size() == tabs.size()) {
+        shown_ = tabs;
+        for (std::size_t i = 0; i < tabs.size(); ++i) existing[i]->setTab(tabs[i]);
+        return;
+    }
     shown_ = tabs;
     for (TabChip* chip : chips()) {
         row_->removeWidget(chip);

@@ -49,6 +49,9 @@ public:
     TabChip(Tab tab, int index, std::shared_ptr<Tabs> tabs, QWidget* parent = nullptr);
 
     const Tab& tab() const { return tab_; }
+    // Shows another state of the tab at this place, keeping the chip (and a
+    // drag it may be in).
+    void setTab(Tab tab);
     int index() const { return index_; }
     plinth::NoFocusButton* closeButton() const { return close_; }
     QSize sizeHint() const override { return {kWidth, kHeight}; }

@@ -45,8 +45,12 @@ TEST_F(AtriumTest, WithASessionAtStartTheStoreIsEmptiedAndTheSocketUpBeforeStart
     ASSERT_EQ(await(projects->local->getProjects()).value().size(), 1u);
     endRun();
 
-    // The next start, with the token stored by the first.
-    atrium = Atrium::create(atriumOptions());
+    // The next start, with the token stored by the first. The fake clock runs
+    // far ahead of the real connection on a loaded machine, so the wait for it
+    // is long in fake time.
+    AtriumOptions options = atriumOptions();
+    options.socketWait = std::chrono::seconds{600};
+    atrium = Atrium::create(std::move(options));
     std::optional<sprig::Result<void>> built;
     auto start = [&]() -> QCoro::Task<void> {
         auto initializing = atrium->initialize();

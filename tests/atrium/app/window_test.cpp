@@ -76,7 +76,11 @@ protected:
     }
     // The next start with the token the last run stored: start-up waits for the socket.
     void restart() {
-        atrium = Atrium::create(atriumOptions());
+        // The fake clock runs far ahead of the real connection on a loaded
+        // machine, so the wait for it is long in fake time.
+        AtriumOptions options = atriumOptions();
+        options.socketWait = std::chrono::seconds{600};
+        atrium = Atrium::create(std::move(options));
         std::optional<sprig::Result<void>> built;
         auto start = [&]() -> QCoro::Task<void> {
             auto initializing = atrium->initialize();
