@@ -34,6 +34,10 @@ public:
 
     // Column headers of tables: labelSmall in text.secondary.
     static TextStyle tableHeader(const QWidget* widget);
+
+    // The floating panel look (bars, palettes, result panels): the whole widget
+    // as a surface with a base border and radius 8.
+    static void paintPanel(QWidget* widget);
 };
 
 }  // namespace lumen

@@ -299,14 +299,7 @@ void ToolsPanel::follow(const PresentationDetailsState& state) {
 ScaleLabel* ToolsPanel::scaleLabel() const { return scaleMenu_->findChild<ScaleLabel*>(); }
 
 void ToolsPanel::paintEvent(QPaintEvent*) {
-    const auto& c = lumen::Lumen::colors(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(box, c.surface);
-    p.setPen(c.border.base);
-    p.drawPath(box);
+    lumen::Lumen::paintPanel(this);
 }
 
 // ---- PanelDivider ----

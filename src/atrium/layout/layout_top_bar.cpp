@@ -157,14 +157,7 @@ void ExportPanel::follow(const ExportState& state) {
 }
 
 void ExportPanel::paintEvent(QPaintEvent*) {
-    const auto& c = lumen::Lumen::colors(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(box, c.surface);
-    p.setPen(c.border.base);
-    p.drawPath(box);
+    lumen::Lumen::paintPanel(this);
 }
 
 // --- LayoutTopBar ---

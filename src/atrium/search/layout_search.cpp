@@ -345,15 +345,10 @@ bool LayoutSearch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LayoutSearch::paintEvent(QPaintEvent*) {
+    lumen::Lumen::paintPanel(this);
+    // The two dividers.
     const auto& c = lumen::Lumen::colors(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(box, c.surface);
-    p.setPen(c.border.base);
-    p.drawPath(box);
-    // The two dividers.
     for (auto* child : findChildren<QWidget*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))
         p.fillRect(child->geometry(), c.border.base);
 }
