@@ -1,7 +1,5 @@
 #include "lumen/fonts.hpp"
 
-#include "platform/web_fonts.hpp"
-
 #include <QFontDatabase>
 #include <QString>
 
@@ -13,7 +11,7 @@ namespace lumen {
 bool loadFonts() {
     static const bool loaded = [] {
         initLumenFontResources();
-        bool ok = platform::registerBundledFonts();
+        bool ok = true;
         for (const char* file : {"poppins-400.woff2", "poppins-500.woff2", "poppins-600.woff2"}) {
             ok = QFontDatabase::addApplicationFont(QStringLiteral(":/lumen/fonts/") + file) >= 0 && ok;
         }

@@ -2,6 +2,8 @@
 
 #include "lumen/lumen.hpp"
 
+#include "platform/web_fonts.hpp"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -102,6 +104,10 @@ constexpr IconRole kRoles[] = {
     {59482, "tablet", O, "tablet_mac_outlined"},
     {59483, "text field", F, "input"},
     {59484, "text", F, "text_fields"},
+    {59485, "text align left", F, "format_align_left"},
+    {59486, "text align centre", F, "format_align_center"},
+    {59487, "text align right", F, "format_align_right"},
+    {59488, "text justify", F, "format_align_justify"},
     {59489, "date and time", F, "schedule"},
     {59490, "boolean", O, "toggle_on_outlined"},
     {59494, "GitHub", F, "hub"},
@@ -141,6 +147,7 @@ const keystone::IconGlyph* iconGlyph(char32_t codePoint) {
 
 QFont iconFont(char32_t codePoint, int pixelSize) {
     const keystone::IconGlyph* glyph = iconGlyph(codePoint);
+    if (glyph) platform::registerBundledFont(glyph->fontFamily);
     QFont font(glyph ? QString::fromUtf8(glyph->fontFamily.data(), qsizetype(glyph->fontFamily.size())) : QString());
     font.setPixelSize(std::max(1, pixelSize));
     font.setStyleStrategy(QFont::NoFontMerging);

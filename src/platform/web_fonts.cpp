@@ -17,6 +17,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initBundledFontResources() { Q_INIT_RESOURCE(web_fonts); }
@@ -42,17 +44,42 @@ QFont fallbackFont(int weight) {
 
 }  // namespace
 
+namespace {
+
+struct BundledFont {
+    std::string_view family;
+    const char* file;
+};
+
+constexpr BundledFont kBundledFonts[] = {
+    {"Material Icons", "material-icons.woff2"},
+    {"Material Icons Sharp", "material-icons-sharp.woff2"},
+    {"Material Icons Round", "material-icons-round.woff2"},
+    {"Material Icons Outlined", "material-icons-outlined.woff2"},
+    {"CupertinoIcons", "CupertinoIcons.ttf"},
+};
+
+}  // namespace
+
+bool registerBundledFont(std::string_view family) {
+    // Each font once, whichever thread asks first; the others wait for it.
+    static std::once_flag resources;
+    static std::once_flag once[std::size(kBundledFonts)];
+    static bool registered[std::size(kBundledFonts)] = {};
+    const auto* font = std::ranges::find(kBundledFonts, family, &BundledFont::family);
+    if (font == std::end(kBundledFonts)) return false;
+    const std::size_t i = static_cast<std::size_t>(font - std::begin(kBundledFonts));
+    std::call_once(resources, [] { initBundledFontResources(); });
+    std::call_once(once[i], [&] {
+        registered[i] = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + font->file) >= 0;
+    });
+    return registered[i];
+}
+
 bool registerBundledFonts() {
-    static const bool registered = [] {
-        initBundledFontResources();
-        bool ok = true;
-        for (const char* file : {"material-icons.woff2", "material-icons-sharp.woff2", "material-icons-round.woff2",
-                                 "material-icons-outlined.woff2", "CupertinoIcons.ttf"}) {
-            ok = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + file) >= 0 && ok;
-        }
-        return ok;
-    }();
-    return registered;
+    bool ok = true;
+    for (const BundledFont& font : kBundledFonts) ok = registerBundledFont(font.family) && ok;
+    return ok;
 }
 
 WebFonts::WebFonts(WebFontsConfig config, QObject* parent)

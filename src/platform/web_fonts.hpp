@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 class QNetworkAccessManager;
 
@@ -25,6 +26,11 @@ namespace platform {
 // round and outlined; Cupertino). Safe to call more than once; gives false if
 // any of them failed to register.
 bool registerBundledFonts();
+// Registers the bundled icon font of one family ("Material Icons Outlined",
+// "CupertinoIcons") unless it is already: decoding every font up front would
+// hold up start-up, so each is registered when first drawn with. Gives false
+// for a family that is not bundled or failed to register.
+bool registerBundledFont(std::string_view family);
 
 struct WebFontsConfig {
     QString baseUrl;   // empty: nothing is fetched, cached files are still used

@@ -3,6 +3,7 @@
 #include "keystone/preview/element_renderer.hpp"
 #include "keystone/preview/element_values.hpp"
 #include "keystone/preview/stack_node.hpp"
+#include "platform/web_fonts.hpp"
 
 #include <QPainter>
 
@@ -28,10 +29,12 @@ CanvasScene::~CanvasScene() = default;
 void CanvasScene::render(std::shared_ptr<const PresentationViewState> state, const keystone::UiState& uiState,
                          QSizeF frameSize, bool dark, QColor themeFill) {
     // The nodes may refer to what the renderer and the state hold: both are
-    // let go after them and kept as long as they are.
+    // let go after them and kept as long as they are. The last render's are
+    // kept until this one has taken over the views of unchanged elements.
     index_ = {};
-    frame_.reset();
-    renderer_.reset();
+    const auto previousState = std::move(state_);
+    const auto previousRenderer = std::move(renderer_);
+    preview::NodePtr previousFrame = std::move(frame_);
     state_ = std::move(state);
     frameSize_ = frameSize;
     pageFill_ = themeFill;
@@ -47,8 +50,11 @@ void CanvasScene::render(std::shared_ptr<const PresentationViewState> state, con
         }
     }
     if (!s.element) return;
+    // Icon elements draw with the bundled icon fonts, registered on first need.
+    platform::registerBundledFonts();
     renderer_ = std::make_unique<preview::ElementRenderer>(
         s.layout, preview::PreviewOptions{.pageSize = frameSize, .brightness = brightness, .uiState = uiState});
+    if (previousRenderer) renderer_->reuse(*previousRenderer, std::move(previousFrame), *s.element);
     preview::NodePtr root = renderer_->render(*s.element);
     std::vector<preview::StackChild> children;
     if (root) children.push_back({std::move(root), {}});

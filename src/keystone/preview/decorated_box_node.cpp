@@ -52,6 +52,8 @@ void gaussianBlur(std::vector<float>& data, int width, int height, double sigma)
     }
 }
 
+}  // namespace
+
 QBrush gradientBrush(const GradientFill& gradient, const QRectF& box) {
     const QPointF centre = box.center();
     std::vector<GradientStop> stops = gradient.stops;
@@ -80,6 +82,8 @@ QBrush gradientBrush(const GradientFill& gradient, const QRectF& box) {
     result.setStops(qtStops);
     return QBrush(result);
 }
+
+namespace {
 
 // Source and destination sizes of an image of `input` size fitted into `output`.
 std::pair<QSizeF, QSizeF> fitSizes(ImageFit fit, QSizeF input, QSizeF output) {

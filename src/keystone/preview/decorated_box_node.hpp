@@ -3,6 +3,7 @@
 // radii, border and shadows, optionally clipping its content to its outline.
 #include "keystone/preview/render_node.hpp"
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
 #include <QMarginsF>
@@ -43,6 +44,10 @@ struct GradientFill {
     std::vector<GradientStop> stops;
     double angle = 0;
 };
+
+// The brush of a gradient over `box`, as boxes paint it (also the editor's
+// swatches and gradient bars).
+QBrush gradientBrush(const GradientFill& gradient, const QRectF& box);
 
 enum class ImageFit { none, fill, contain, cover, fitWidth, fitHeight };
 enum class ImageRepeat { noRepeat, repeatX, repeatY, repeat };

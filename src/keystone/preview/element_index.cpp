@@ -12,9 +12,11 @@ ElementIndex::ElementIndex(const RenderNode& root, QPointF origin) {
         todo.pop_back();
         if (!node->elementId().empty())
             entries_.try_emplace(node->elementId(), Entry{node, QRectF(at, node->size())});
-        const auto kids = node->children();
         // Reversed, so children are met in paint order (first box wins).
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.emplace_back(*it, at + node->childOrigin(**it));
+        for (std::size_t i = node->childCount(); i-- > 0;) {
+            const RenderNode& child = node->childAt(i);
+            todo.emplace_back(&child, at + node->childOrigin(child));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace keystone::preview {
 namespace {
@@ -21,6 +22,92 @@ std::string describe(std::exception_ptr error) {
     } catch (...) {
         return "unknown error";
     }
+}
+
+bool sameOptions(const PreviewOptions& a, const PreviewOptions& b) {
+    // A wrapper may put anything around a view, images arrive and motions
+    // move between renders: views are only taken over without any of them.
+    return !a.wrapper && !b.wrapper && !a.resources && !b.resources && !a.animations && !b.animations &&
+           a.pageSize == b.pageSize && a.brightness == b.brightness && a.uiState == b.uiState && a.kinds == b.kinds;
+}
+
+// Every field of the layouts but their elements.
+bool sameBesidesElements(const Layout& a, const Layout& b) {
+    return a.id == b.id && a.name == b.name && a.projectId == b.projectId && a.lastEditedById == b.lastEditedById &&
+           a.properties == b.properties && a.createdAt == b.createdAt && a.updatedAt == b.updatedAt &&
+           a.folders == b.folders && a.pages == b.pages && a.components == b.components &&
+           a.structures == b.structures && a.apiGroups == b.apiGroups && a.apis == b.apis && a.assets == b.assets;
+}
+
+using IdSet = std::unordered_set<std::string_view>;
+
+// The ids of the elements whose records differ between the layouts, added
+// and removed ones included; none when a change touches an element of
+// another owner than `owner` (a component's, which instances show, or
+// another page's).
+std::optional<IdSet> changedElements(const Layout& before, const Layout& after, std::string_view owner) {
+    IdSet changed;
+    auto mark = [&](const Element* was, const Element* is) {
+        if (was && is && *was == *is) return true;
+        if ((was && was->usageId != owner) || (is && is->usageId != owner)) return false;
+        changed.insert(is ? std::string_view(is->id) : std::string_view(was->id));
+        return true;
+    };
+    const auto& a = before.elements;
+    const auto& b = after.elements;
+    // Mostly the same elements in the same order; look elements up by id only where that fails.
+    std::unordered_map<std::string_view, const Element*> byId;
+    auto lookup = [&](const std::vector<Element>& in, std::string_view id) -> const Element* {
+        if (byId.empty())
+            for (const Element& e : in) byId.emplace(e.id, &e);
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second;
+    };
+    if (a.size() == b.size()) {
+        bool aligned = true;
+        for (std::size_t i = 0; i < a.size() && aligned; ++i) {
+            if (a[i].id != b[i].id) aligned = false;
+            else if (!mark(&a[i], &b[i])) return std::nullopt;
+        }
+        if (aligned) return changed;
+        changed.clear();
+    }
+    for (const Element& e : b)
+        if (!mark(lookup(a, e.id), &e)) return std::nullopt;
+    IdSet present;
+    for (const Element& e : b) present.insert(e.id);
+    for (const Element& e : a)
+        if (!present.contains(e.id) && !mark(&e, nullptr)) return std::nullopt;
+    return changed;
+}
+
+// The elements of `tree` that render as before: none in their subtree changed,
+// nor any of their ancestors. Only the outermost of them, whose views are
+// taken over whole.
+IdSet unchangedTops(const ElementTree& tree, const IdSet& changed) {
+    struct Entry {
+        const ElementTree* node;
+        std::size_t parent;
+        bool ancestorChanged;
+        bool subtreeChanged;
+    };
+    std::vector<Entry> order{{&tree, 0, false, changed.contains(tree.element.id)}};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const bool above = order[i].ancestorChanged || changed.contains(order[i].node->element.id);
+        for (const ElementTree& child : order[i].node->children)
+            order.push_back({&child, i, above, changed.contains(child.element.id)});
+    }
+    // Children come after their parents: a reversed pass gathers subtrees.
+    for (std::size_t i = order.size(); i-- > 1;)
+        if (order[i].subtreeChanged) order[order[i].parent].subtreeChanged = true;
+    IdSet tops;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Entry& e = order[i];
+        const bool same = !e.ancestorChanged && !e.subtreeChanged;
+        const bool parentSame = i > 0 && !order[e.parent].ancestorChanged && !order[e.parent].subtreeChanged;
+        if (same && !parentSame) tops.insert(e.node->element.id);
+    }
+    return tops;
 }
 
 }  // namespace
@@ -51,11 +138,19 @@ NodePtr ElementRenderer::render(const ElementTree& node) {
             if (--renderer.depth_ > 0) return;
             renderer.expansion_.forget();
             renderer.instanceTrees_.clear();
+            renderer.reusable_.clear();
         }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
     } nesting(*this);
     if (depth_ > kMaxDepth) return failed(node, "nested too deeply");
+    if (instanceDepth_ == 0 && !reusable_.empty())
+        if (auto it = reusable_.find(node.element.id); it != reusable_.end()) {
+            NodePtr view = std::move(it->second);
+            reusable_.erase(it);
+            view->keepLayoutOnce();
+            return view;
+        }
     try {
         return renderElement(node);
     } catch (...) {
@@ -87,6 +182,46 @@ NodePtr ElementRenderer::renderComponent(const std::string& componentId) {
     } catch (...) {
         failures_.push_back({componentId, describe(std::current_exception())});
         return std::make_unique<PlaceholderNode>();
+    }
+}
+
+void ElementRenderer::reuse(const ElementRenderer& previous, NodePtr view, const ElementTree& tree) {
+    reusable_.clear();
+    if (!view || !sameOptions(options_, previous.options_) || !sameBesidesElements(layout_, previous.layout_)) return;
+    auto changed = changedElements(previous.layout_, layout_, tree.element.usageId);
+    if (!changed) return;
+    // An element that failed renders again, so its failure is reported again.
+    for (const ElementFailure& failure : previous.failures_) changed->insert(failure.elementId);
+    const IdSet tops = unchangedTops(tree, *changed);
+    if (tops.empty()) return;
+    if (tops.contains(view->elementId())) {
+        std::string id = view->elementId();
+        reusable_.emplace(std::move(id), std::move(view));
+        return;
+    }
+    // Down the old tree to the outermost unchanged views, which are taken
+    // out whole. An element shown more than once (items of a list) is not
+    // taken: which of its views would stand for it is unknown.
+    IdSet repeated;
+    std::vector<RenderNode*> todo{view.get()};
+    while (!todo.empty()) {
+        RenderNode* node = todo.back();
+        todo.pop_back();
+        for (std::size_t i = 0; i < node->childCount(); ++i) {
+            const RenderNode& child = node->childAt(i);
+            const std::string& id = child.elementId();
+            if (!id.empty() && tops.contains(id)) {
+                if (repeated.contains(id)) continue;
+                if (auto [it, added] = reusable_.try_emplace(id); added) {
+                    it->second = node->takeChild(i);
+                } else {
+                    reusable_.erase(it);
+                    repeated.insert(id);
+                }
+                continue;
+            }
+            todo.push_back(const_cast<RenderNode*>(&child));
+        }
     }
 }
 

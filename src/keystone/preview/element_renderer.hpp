@@ -15,6 +15,8 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace keystone::preview {
@@ -69,6 +71,17 @@ public:
     // Elements that drew a placeholder, in the order met.
     const std::vector<ElementFailure>& failures() const { return failures_; }
 
+    // Lets the next render of `tree` take over, from `view` (what `previous`
+    // rendered of the same page or component; it is taken apart), the views
+    // of the elements that would render as before: each shown once there,
+    // with its record, its descendants' and its ancestors' unchanged; a view
+    // taken over keeps its layout when its constraints stay the same. Nothing
+    // is taken over when anything else the preview reads changed (another
+    // owner's elements, the rest of the layout, the options) or when either
+    // render has a wrapper, resources or animations of the caller's. Both
+    // renderers' layouts must still be alive.
+    void reuse(const ElementRenderer& previous, NodePtr view, const ElementTree& tree);
+
     // For kind builders.
     const Layout& layout() const { return layout_; }
     const PreviewOptions& options() const { return options_; }
@@ -115,6 +128,14 @@ private:
     // stay put while answers about them are remembered.
     std::deque<ElementTree> instanceTrees_;
     std::vector<ElementFailure> failures_;
+
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Views taken over from the last render, by element id, until the next
+    // outermost render returns.
+    std::unordered_map<std::string, NodePtr, IdHash, std::equal_to<>> reusable_;
 };
 
 }  // namespace keystone::preview

@@ -55,13 +55,6 @@ FlexNode::FlexNode(Options options, std::vector<FlexChild> children)
     std::erase_if(children_, [](const FlexChild& child) { return !child.node; });
 }
 
-std::vector<const RenderNode*> FlexNode::children() const {
-    std::vector<const RenderNode*> result;
-    result.reserve(children_.size());
-    for (const auto& child : children_) result.push_back(child.node.get());
-    return result;
-}
-
 QSizeF FlexNode::performLayout(const BoxConstraints& constraints) {
     const Axis axis = options_.axis;
     const bool horizontal = axis == Axis::horizontal;
@@ -128,13 +121,6 @@ WrapNode::WrapNode(Options options, std::vector<NodePtr> children)
     options_.spacing = usableGap(options_.spacing);
     options_.runSpacing = usableGap(options_.runSpacing);
     std::erase_if(children_, [](const NodePtr& child) { return !child; });
-}
-
-std::vector<const RenderNode*> WrapNode::children() const {
-    std::vector<const RenderNode*> result;
-    result.reserve(children_.size());
-    for (const auto& child : children_) result.push_back(child.get());
-    return result;
 }
 
 QSizeF WrapNode::performLayout(const BoxConstraints& constraints) {

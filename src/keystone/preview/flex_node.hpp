@@ -33,7 +33,9 @@ public:
     };
 
     FlexNode(Options options, std::vector<FlexChild> children);
-    std::vector<const RenderNode*> children() const override;
+    std::size_t childCount() const override { return children_.size(); }
+    const RenderNode& childAt(std::size_t index) const override { return *children_[index].node; }
+    NodePtr takeChild(std::size_t index) override { return std::move(children_[index].node); }
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;
@@ -61,7 +63,9 @@ public:
     };
 
     WrapNode(Options options, std::vector<NodePtr> children);
-    std::vector<const RenderNode*> children() const override;
+    std::size_t childCount() const override { return children_.size(); }
+    const RenderNode& childAt(std::size_t index) const override { return *children_[index]; }
+    NodePtr takeChild(std::size_t index) override { return std::move(children_[index]); }
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;

@@ -7,10 +7,14 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 namespace keystone::preview {
 
 QSizeF RenderNode::layout(const BoxConstraints& constraints) {
+    if (std::exchange(keepLayout_, false) && laidOut_ && constraints == constraints_) return size_;
+    laidOut_ = true;
     constraints_ = constraints;
     QSizeF size = constraints.constrain(performLayout(constraints));
     // A node never reports an unusable size, whatever its inputs were.
@@ -61,12 +65,26 @@ std::vector<RenderNode*> RenderNode::hitPath(QPointF position) {
     return result;
 }
 
+std::vector<const RenderNode*> RenderNode::children() const {
+    std::vector<const RenderNode*> result;
+    const std::size_t count = childCount();
+    result.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) result.push_back(&childAt(i));
+    return result;
+}
+
+const RenderNode& RenderNode::childAt(std::size_t) const {
+    throw std::out_of_range("a node without children was asked for one");
+}
+
+NodePtr RenderNode::takeChild(std::size_t) { throw std::out_of_range("a node without children was asked for one"); }
+
 bool RenderNode::hitTestInto(QPointF position, std::vector<const RenderNode*>& path) const {
     if (!contains(position)) return false;
-    const auto kids = children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        const auto local = toChild(**it, position);
-        if (local && (*it)->hitTestInto(*local, path)) break;
+    for (std::size_t i = childCount(); i-- > 0;) {
+        const RenderNode& child = childAt(i);
+        const auto local = toChild(child, position);
+        if (local && child.hitTestInto(*local, path)) break;
     }
     path.push_back(this);
     return true;
@@ -89,11 +107,6 @@ void PlaceholderNode::performPaint(QPainter& painter) const {
     painter.drawRect(box);
     painter.drawLine(box.topLeft(), box.bottomRight());
     painter.drawLine(box.topRight(), box.bottomLeft());
-}
-
-std::vector<const RenderNode*> SingleChildNode::children() const {
-    if (!child_) return {};
-    return {child_.get()};
 }
 
 void SingleChildNode::performPaint(QPainter& painter) const {

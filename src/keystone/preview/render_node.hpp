@@ -17,6 +17,9 @@ class QPainter;
 
 namespace keystone::preview {
 
+class RenderNode;
+using NodePtr = std::unique_ptr<RenderNode>;
+
 class RenderNode {
 public:
     RenderNode() = default;
@@ -28,6 +31,10 @@ public:
     // the constraints and is finite.
     QSizeF layout(const BoxConstraints& constraints);
     QSizeF size() const { return size_; }
+    // The next layout, when under the constraints of the last one, keeps the
+    // sizes and places of the subtree as they are: set on a view taken over
+    // unchanged from the last render.
+    void keepLayoutOnce() { keepLayout_ = true; }
     const BoxConstraints& constraints() const { return constraints_; }
 
     // Where the parent placed this node, in the parent's coordinates.
@@ -49,8 +56,17 @@ public:
     const std::string& elementId() const { return elementId_; }
     void setElementId(std::string id) { elementId_ = std::move(id); }
 
-    // The node's children in paint order.
-    virtual std::vector<const RenderNode*> children() const { return {}; }
+    // The node's children in paint order. Walks that run often (hit tests,
+    // the element index) read them one by one through `childCount` and
+    // `childAt` instead, which build no list.
+    std::vector<const RenderNode*> children() const;
+    virtual std::size_t childCount() const { return 0; }
+    // `index` is below `childCount()`.
+    virtual const RenderNode& childAt(std::size_t index) const;
+    // Gives up the child at `index`, leaving its place empty; the node is
+    // neither laid out nor painted afterwards. A renderer takes the views of
+    // unchanged elements out of the tree it rendered before this way.
+    virtual NodePtr takeChild(std::size_t index);
     // Where the child's top-left corner is painted, in this node's
     // coordinates: its offset, moved by what scrolls it.
     virtual QPointF childOrigin(const RenderNode& child) const { return child.offset(); }
@@ -76,9 +92,9 @@ private:
     QPointF offset_;
     BoxConstraints constraints_;
     std::string elementId_;
+    bool laidOut_ = false;
+    bool keepLayout_ = false;
 };
-
-using NodePtr = std::unique_ptr<RenderNode>;
 
 // Takes its smallest allowed size and draws nothing.
 class EmptyNode final : public RenderNode {
@@ -100,7 +116,9 @@ class SingleChildNode : public RenderNode {
 public:
     explicit SingleChildNode(NodePtr child) : child_(std::move(child)) {}
     RenderNode* child() const { return child_.get(); }
-    std::vector<const RenderNode*> children() const override;
+    std::size_t childCount() const override { return child_ ? 1 : 0; }
+    const RenderNode& childAt(std::size_t) const override { return *child_; }
+    NodePtr takeChild(std::size_t) override { return std::move(child_); }
 
 protected:
     void performPaint(QPainter& painter) const override;

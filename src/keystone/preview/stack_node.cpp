@@ -22,13 +22,6 @@ ZStackNode::ZStackNode(std::vector<StackChild> children, bool clip) : children_(
     }
 }
 
-std::vector<const RenderNode*> ZStackNode::children() const {
-    std::vector<const RenderNode*> result;
-    result.reserve(children_.size());
-    for (const auto& child : children_) result.push_back(child.node.get());
-    return result;
-}
-
 QSizeF ZStackNode::performLayout(const BoxConstraints& constraints) {
     bool anyInFlow = false;
     double width = 0;

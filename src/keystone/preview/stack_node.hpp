@@ -30,7 +30,9 @@ struct StackChild {
 class ZStackNode final : public RenderNode {
 public:
     ZStackNode(std::vector<StackChild> children, bool clip = true);
-    std::vector<const RenderNode*> children() const override;
+    std::size_t childCount() const override { return children_.size(); }
+    const RenderNode& childAt(std::size_t index) const override { return *children_[index].node; }
+    NodePtr takeChild(std::size_t index) override { return std::move(children_[index].node); }
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;

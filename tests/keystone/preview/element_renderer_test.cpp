@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -347,6 +348,130 @@ Layout loadFixture(const std::filesystem::path& path) {
 
 // The content fixture with every kind, and the preview's own showcase page
 // (the one the render tool draws by default).
+// A render that takes over the last render's views keeps the nodes of the
+// elements that render as before and builds the others, so the page it shows
+// is the one a render from scratch shows.
+struct ReuseCase {
+    const char* name;
+    std::function<void(Design&, PreviewOptions&)> change;
+    std::vector<std::string> kept;
+};
+
+Design reuseDesign() {
+    Design d;
+    Element& column = d.add("col", std::nullopt, ElementType::container);
+    container(column).stack.type = StackType::vertical;
+    size(column).height = fit();
+    d.add("a", "col", ElementType::text);
+    Element& row = d.add("b", "col", ElementType::container);
+    container(row).stack.type = StackType::horizontal;
+    d.add("b1", "b", ElementType::text);
+    d.add("c", "col", ElementType::text);
+    Element& other = d.add("d", "col", ElementType::container);
+    container(other).stack.type = StackType::vertical;
+    d.add("d1", "d", ElementType::text);
+    return d;
+}
+
+std::vector<QString> textsOf(const RenderNode& root) {
+    std::vector<QString> out;
+    for (const TextNode* node : findAll<TextNode>(root)) out.push_back(node->text());
+    return out;
+}
+
+TEST(ElementReuseTest, KeepsTheViewsOfUnchangedElementsAndShowsWhatAFreshRenderShows) {
+    const std::vector<std::string> ids = {"col", "a", "b", "b1", "b2", "c", "d", "d1"};
+    auto drop = [](Design& d, const std::string& id) {
+        std::erase(d.at(*d.at(id).elementId).children, id);
+        std::erase_if(d.layout.elements, [&](const Element& e) { return e.id == id; });
+    };
+    const ReuseCase cases[] = {
+        {"nothing changed", [](Design&, PreviewOptions&) {}, {"col", "a", "b", "b1", "c", "d", "d1"}},
+        {"a leaf's text",
+         [](Design& d, PreviewOptions&) { text(d.at("a")).content = units::stringValue("edited"); },
+         {"b", "b1", "c", "d", "d1"}},
+        {"a box's width: its children render again",
+         [](Design& d, PreviewOptions&) { size(d.at("b")).width = fixed(50); }, {"a", "c", "d", "d1"}},
+        {"a leaf deleted", [&](Design& d, PreviewOptions&) { drop(d, "b1"); }, {"a", "c", "d", "d1"}},
+        {"a leaf added", [](Design& d, PreviewOptions&) { d.add("b2", "b", ElementType::text); },
+         {"a", "c", "d", "d1"}},
+        {"a leaf moved to another box",
+         [](Design& d, PreviewOptions&) {
+             std::erase(d.at("b").children, "b1");
+             d.at("d").children.push_back("b1");
+             d.at("b1").elementId = "d";
+         },
+         {"a", "c"}},
+        {"an element of a component",
+         [](Design& d, PreviewOptions&) {
+             d.owner = "cmp_other";
+             d.add("other", std::nullopt, ElementType::text);
+             d.owner = "page_1";
+         },
+         {}},
+        {"the rest of the layout",
+         [](Design& d, PreviewOptions&) {
+             Page page;
+             page.id = "page_2";
+             d.layout.pages.push_back(page);
+         },
+         {}},
+        {"the options", [](Design&, PreviewOptions& o) { o.brightness = Brightness::dark; }, {}},
+    };
+    for (const ReuseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d = reuseDesign();
+        const Layout before = d.layout;
+        const ElementTree beforeTree = d.tree();
+        ElementRenderer first(before, {});
+        NodePtr old = first.render(beforeTree);
+        ASSERT_TRUE(old);
+        old->layout(kLoose);
+        // Laid out, every element has a size; a node built anew has none until it is laid out.
+        for (const std::string& id : ids) {
+            if (const RenderNode* node = findElement(*old, id)) {
+                ASSERT_FALSE(node->size().isEmpty()) << id;
+            }
+        }
+
+        PreviewOptions options;
+        c.change(d, options);
+        const ElementTree tree = d.tree();
+        ElementRenderer next(d.layout, options);
+        next.reuse(first, std::move(old), tree);
+        NodePtr view = next.render(tree);
+        ASSERT_TRUE(view);
+        std::vector<std::string> kept;
+        for (const std::string& id : ids)
+            if (const RenderNode* node = findElement(*view, id); node && !node->size().isEmpty()) kept.push_back(id);
+        EXPECT_EQ(kept, c.kept);
+
+        view->layout(kLoose);
+        NodePtr fresh = renderTree(d.layout, tree, options);
+        fresh->layout(kLoose);
+        for (const std::string& id : ids) EXPECT_EQ(boundsOf(*view, id), boundsOf(*fresh, id)) << id;
+        EXPECT_EQ(textsOf(*view), textsOf(*fresh));
+    }
+}
+
+TEST(ElementReuseTest, AnElementThatFailedRendersAgainAndIsReportedAgain) {
+    Design d = reuseDesign();
+    text(d.at("a")).content = units::integerValue(5);  // a text that is a number fails
+    const ElementTree tree = d.tree();
+    ElementRenderer first(d.layout, {});
+    NodePtr old = first.render(tree);
+    old->layout(kLoose);
+    ASSERT_EQ(first.failures().size(), 1u);
+
+    ElementRenderer next(d.layout, {});
+    next.reuse(first, std::move(old), tree);
+    NodePtr view = next.render(tree);
+    ASSERT_EQ(next.failures().size(), 1u);
+    EXPECT_EQ(next.failures()[0].elementId, "a");
+    EXPECT_TRUE(findElement(*view, "a")->size().isEmpty());  // built again
+    EXPECT_FALSE(findElement(*view, "c")->size().isEmpty());  // taken over
+}
+
 TEST(ElementRendererTest, FixturePagesRenderWithoutFailures) {
     // __FILE__ may be relative to the build folder; the test run names the source tree.
     const char* root = std::getenv("FW_SOURCE_DIR");

@@ -77,13 +77,6 @@ TextStyle faded(TextStyle style) {
     return style;
 }
 
-std::vector<const RenderNode*> CompositeNode::children() const {
-    std::vector<const RenderNode*> result;
-    result.reserve(children_.size());
-    for (const NodePtr& child : children_) result.push_back(child.get());
-    return result;
-}
-
 RenderNode& CompositeNode::adopt(NodePtr child) { return *children_.emplace_back(std::move(child)); }
 
 RenderNode* CompositeNode::adoptText(const std::optional<QString>& text, const TextStyle& style) {

@@ -24,7 +24,9 @@ TextStyle faded(TextStyle style);
 // drawing.
 class CompositeNode : public RenderNode {
 public:
-    std::vector<const RenderNode*> children() const override;
+    std::size_t childCount() const override { return children_.size(); }
+    const RenderNode& childAt(std::size_t index) const override { return *children_[index]; }
+    NodePtr takeChild(std::size_t index) override { return std::move(children_[index]); }
 
 protected:
     RenderNode& adopt(NodePtr child);

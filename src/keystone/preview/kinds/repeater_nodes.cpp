@@ -17,13 +17,6 @@ QPointF at(Axis axis, double main, double cross) {
 double crossMax(const BoxConstraints& c, Axis axis) { return axis == Axis::vertical ? c.maxWidth : c.maxHeight; }
 double crossMin(const BoxConstraints& c, Axis axis) { return axis == Axis::vertical ? c.minWidth : c.minHeight; }
 
-std::vector<const RenderNode*> view(const std::vector<NodePtr>& nodes) {
-    std::vector<const RenderNode*> result;
-    result.reserve(nodes.size());
-    for (const NodePtr& node : nodes) result.push_back(node.get());
-    return result;
-}
-
 }  // namespace
 
 // The sequence.
@@ -32,8 +25,6 @@ SequenceNode::SequenceNode(Axis axis, bool reverse, std::vector<NodePtr> items)
     : axis_(axis), reverse_(reverse), items_(std::move(items)) {
     std::erase(items_, nullptr);
 }
-
-std::vector<const RenderNode*> SequenceNode::children() const { return view(items_); }
 
 QSizeF SequenceNode::performLayout(const BoxConstraints& constraints) {
     const double bound = crossMax(constraints, axis_);
@@ -76,8 +67,6 @@ GridNode::GridNode(Axis axis, bool reverse, GridGeometry geometry, std::vector<N
     : axis_(axis), reverse_(reverse), geometry_(geometry.sanitised()), cells_(std::move(cells)) {
     std::erase(cells_, nullptr);
 }
-
-std::vector<const RenderNode*> GridNode::children() const { return view(cells_); }
 
 QSizeF GridNode::performLayout(const BoxConstraints& constraints) {
     // A count far past the breadth leaves cells of no size rather than a

@@ -13,7 +13,9 @@ namespace keystone::preview {
 class SequenceNode final : public RenderNode {
 public:
     SequenceNode(Axis axis, bool reverse, std::vector<NodePtr> items);
-    std::vector<const RenderNode*> children() const override;
+    std::size_t childCount() const override { return items_.size(); }
+    const RenderNode& childAt(std::size_t index) const override { return *items_[index]; }
+    NodePtr takeChild(std::size_t index) override { return std::move(items_[index]); }
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;
@@ -45,7 +47,9 @@ class GridNode final : public RenderNode {
 public:
     static constexpr double kUnboundedCell = 100;
     GridNode(Axis axis, bool reverse, GridGeometry geometry, std::vector<NodePtr> cells);
-    std::vector<const RenderNode*> children() const override;
+    std::size_t childCount() const override { return cells_.size(); }
+    const RenderNode& childAt(std::size_t index) const override { return *cells_[index]; }
+    NodePtr takeChild(std::size_t index) override { return std::move(cells_[index]); }
     const GridGeometry& geometry() const { return geometry_; }
 
 protected:
