@@ -49,12 +49,19 @@ function createRecorder() {
       state.refuse = null;
     },
     // Answers from the newest script for the request, if any: a script with
-    // "times" is used that many times, then dropped. Returns whether it answered.
-    answerFromScript(req, res) {
+    // "times" is used that many times, then dropped; one with "skip" lets that
+    // many matching requests pass first; one with "pass" holds the request for
+    // its delay, then lets the real route answer. Returns whether it answered.
+    answerFromScript(req, res, next) {
       const idx = findScript(state.scripts, req.method, req.path);
       if (idx < 0) return false;
       const s = state.scripts[idx];
+      if (typeof s.skip === 'number' && s.skip > 0) { s.skip--; return false; }
       if (typeof s.times === 'number' && --s.times <= 0) state.scripts.splice(idx, 1);
+      if (s.pass && next) {
+        setTimeout(next, s.delayMs || 0);
+        return true;
+      }
       const send = () => {
         if (s.headers) res.set(s.headers);
         res.status(s.status || 200);

@@ -44,7 +44,9 @@ function createState(io, log) {
   const files = new Map();     // file id -> {bytes, contentType}
   const layoutOwner = new Map();
 
-  const userByEmail = (email) => [...users.values()].find((u) => u.email === email);
+  // Addresses are matched without regard to letter case everywhere.
+  const sameEmail = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
+  const userByEmail = (email) => [...users.values()].find((u) => sameEmail(u.email, email));
 
   function sessionOf(header) {
     if (typeof header !== 'string' || !header.startsWith('Bearer ')) return null;
@@ -160,7 +162,7 @@ function createState(io, log) {
   }
 
   return {
-    mail, mails, users, sessions, projects, uploads, files, layoutOwner, userByEmail, sessionOf, mailLink, takeLink,
+    mail, mails, sameEmail, users, sessions, projects, uploads, files, layoutOwner, userByEmail, sessionOf, mailLink, takeLink,
     projectJson, audience, announceProject, memberOf, access, owners, removeFromRoom, announcePresence,
     offerUpload, checkImage, deleteProject,
   };
@@ -171,9 +173,11 @@ function install(app, io, recorder, options = {}) {
   const st = createState(io, log);
 
   // A scripted reply takes the place of the real one, so a test can make one
-  // call fail (a refusal, a delay) while everything else keeps its state.
+  // call fail (a refusal, a delay) while everything else keeps its state. A
+  // script with "pass": true only holds the call for its "delayMs", then lets
+  // the real route answer.
   app.use((req, res, next) => {
-    if (req.path.startsWith('/__control') || !recorder.answerFromScript(req, res)) next();
+    if (req.path.startsWith('/__control') || !recorder.answerFromScript(req, res, next)) next();
   });
 
   // Routes throw a Refusal to answer with its code; anything else is a server error.
@@ -360,7 +364,7 @@ function install(app, io, recorder, options = {}) {
   app.get('/projects', route((req, res) => {
     const { user } = signedIn(req);
     const mine = [...st.projects.values()].filter((e) =>
-      e.project.members.some((m) => m.userId === user.id || (!m.userId && m.email === user.email)));
+      e.project.members.some((m) => m.userId === user.id || (!m.userId && st.sameEmail(m.email, user.email))));
     res.json(mine.map(st.projectJson));
   }));
 
@@ -423,7 +427,7 @@ function install(app, io, recorder, options = {}) {
     const { user } = signedIn(req);
     const entry = st.projects.get(req.params.projectId);
     if (!entry) refuse(404, 'project_not_found');
-    const invite = entry.project.members.find((m) => !m.userId && m.email === user.email);
+    const invite = entry.project.members.find((m) => !m.userId && st.sameEmail(m.email, user.email));
     if (!invite || st.memberOf(entry, user.id)) refuse(403, 'invitee_access_required');
     invite.userId = user.id;
     invite.updatedAt = nowIso();
@@ -433,15 +437,16 @@ function install(app, io, recorder, options = {}) {
 
   app.post('/projects/:projectId/members', route((req, res) => {
     const { user } = signedIn(req);
-    const { entry } = st.access(req.params.projectId, user, 'owner');
+    const { entry, member } = st.access(req.params.projectId, user, 'owner');
     const b = body(req);
     if (!Array.isArray(b.emails) || !b.emails.every(isText) || !ROLES.includes(b.role)) invalid();
     const now = nowIso();
     for (const raw of b.emails) {
       const email = raw.trim();
-      if (entry.project.members.some((m) => m.email === email)) continue;
+      if (entry.project.members.some((m) => st.sameEmail(m.email, email))) continue;
+      // The inviter is named by their member id in this project.
       entry.project.members.push({
-        id: newId('member'), email, userId: null, projectId: entry.project.id, invitedById: user.id,
+        id: newId('member'), email, userId: null, projectId: entry.project.id, invitedById: member.id,
         role: b.role, createdAt: now, updatedAt: now,
       });
       st.mail(email, 'invitation', `${user.email} invites you to "${entry.project.name}" as ${b.role}`);
@@ -473,7 +478,7 @@ function install(app, io, recorder, options = {}) {
     const members = entry.project.members;
     const own = st.memberOf(entry, user.id);
     const target = members.find((m) => m.id === req.params.memberId);
-    const isSelf = target && (target.userId === user.id || (!target.userId && target.email === user.email));
+    const isSelf = target && (target.userId === user.id || (!target.userId && st.sameEmail(target.email, user.email)));
     if (!own && !isSelf) refuse(404, 'project_not_found');
     if (!target) refuse(404, 'member_not_found');
     if (!isSelf && own.role !== 'owner') refuse(403, 'owner_access_required');

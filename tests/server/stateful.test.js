@@ -316,3 +316,35 @@ test('a project is shared with its members, its data stored and relayed in its r
     assert.equal(r.text, 'project_not_found');
   });
 });
+
+test('invitations match addresses without regard to case and name the inviting member', async () => {
+  const owner = await signIn('olga@example.com');
+  const project = (await call('POST', '/projects', { token: owner.token, body: { name: 'Case' } })).json;
+  const ownMember = project.members[0];
+  const invited = await call('POST', `/projects/${project.id}/members`,
+    { token: owner.token, body: { emails: ['Pia@Example.com', 'pia@example.COM'], role: 'viewer' } });
+  assert.equal(invited.status, 200, invited.text);
+  const invites = invited.json.members.filter((m) => !m.userId);
+  assert.equal(invites.length, 1);  // the same address twice is one invitation
+  assert.equal(invites[0].invitedById, ownMember.id);
+
+  const pia = await signIn('pia@example.com');
+  const listed = await call('GET', '/projects', { token: pia.token });
+  assert.deepEqual(listed.json.map((p) => p.id), [project.id]);
+  const accepted = await call('POST', `/projects/${project.id}/members/accept`, { token: pia.token });
+  assert.equal(accepted.status, 200, accepted.text);
+  assert.equal(accepted.json.members.find((m) => m.id === invites[0].id).userId, pia.user.id);
+});
+
+test('a passing script holds a call for its delay, then the real route answers', async () => {
+  const owner = await signIn('held@example.com');
+  await call('POST', '/__control/script', { body: { method: 'POST', path: '/projects', pass: true, delayMs: 300, times: 1 } });
+  const started = Date.now();
+  const made = await call('POST', '/projects', { token: owner.token, body: { name: 'Held' } });
+  assert.ok(Date.now() - started >= 290);
+  assert.equal(made.status, 200, made.text);
+  assert.equal(made.json.name, 'Held');
+  const again = Date.now();
+  await call('POST', '/projects', { token: owner.token, body: { name: 'Quick' } });
+  assert.ok(Date.now() - again < 290);  // used once
+});

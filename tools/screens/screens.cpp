@@ -10,17 +10,36 @@
 // each of its steps (AuthRoute, AuthRoute-verify, AuthRoute-name); the
 // verification pages are shot before their one call runs.
 
+#include "atrium/account/account_dialog.hpp"
 #include "atrium/app/atrium.hpp"
 #include "atrium/app/main_window.hpp"
+#include "atrium/forms/dialogs.hpp"
+#include "plinth/overlay_host.hpp"
 #include "atrium/auth/auth_page.hpp"
 #include "atrium/auth/auth_view_model.hpp"
 #include "atrium/editor/editor_edits.hpp"
+#include "atrium/forms/dialogs.hpp"
+#include "atrium/projects/create_project_form.hpp"
+#include "atrium/projects/invitations_panel.hpp"
+#include "atrium/projects/project_page.hpp"
+#include "atrium/projects/team_settings_page.hpp"
+#include "atrium/editor/presentation_details_model.hpp"
+#include "atrium/editor/presentation_form_view_model.hpp"
+#include "atrium/editor/presentation_form_view_model.hpp"
+#include "atrium/editor/presentation_view_model.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/router_view.hpp"
 #include "atrium/shell/shell_controller.hpp"
 #include "atrium/shell/tabs.hpp"
+#include "atrium/forms/dialogs.hpp"
+#include "atrium/structure/structure_forms.hpp"
+#include "atrium/structure/structure_page.hpp"
 
+#include "keystone/api/api.hpp"
 #include "keystone/core/toasts.hpp"
+#include "lumen/components/popup_menu.hpp"
+#include "keystone/elements/core_properties.hpp"
+#include "keystone/elements/units.hpp"
 #include "lumen/animation.hpp"
 #include "lumen/fonts.hpp"
 #include "lumen/loading.hpp"
@@ -29,6 +48,7 @@
 #include "support/test_server.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/layout/layout_element.hpp"
+#include "warden/auth/warden_api.hpp"
 #include "warden/project/project_api.hpp"
 
 #include <QApplication>
@@ -51,7 +71,7 @@ using namespace atrium;
 namespace {
 
 struct Shot {
-    std::string name;      // the route name, also the file name
+    std::string name;      // the route name (and "-variant"), also the file name
     std::string location;  // where the router goes
     bool signedIn;         // shown to a signed-in user with a name, else signed out
     bool actsAtOnce = false;  // a page whose call runs as soon as it shows: shot before it does
@@ -72,7 +92,8 @@ std::vector<Shot> shots(const std::string& p, const std::string& l) {
         {"BasePresentationRoute", BasePresentationRoute{p, l}.location(), true},
         {"PresentationRoute", PresentationRoute{p, l, "page_home"}.location(), true},
         {"BaseStructureRoute", BaseStructureRoute{p, l}.location(), true},
-        {"StructureRoute", StructureRoute{p, l, "structure_user"}.location(), true},
+        {"StructureRoute", StructureRoute{p, l, "struct_person"}.location(), true},
+        {"StructureRoute-enum", StructureRoute{p, l, "struct_status"}.location(), true},
         {"BaseApiRoute", BaseApiRoute{p, l}.location(), true},
         {"ApiRoute", ApiRoute{p, l, "api_users"}.location(), true},
         {"FunctionRoute", FunctionRoute{p, l}.location(), true},
@@ -173,6 +194,144 @@ bool seedLayouts(Atrium& atrium, const std::string& projectId) {
     return bool(await(atrium.projectApi->projectDataTransaction(projectId, steps)));
 }
 
+// ---- The editor's panels ----
+// In "layout_shop": a shell page with two pages under it and a sub-page, text
+// and colour styles in folders, and a page "page_motion" holding an animation
+// element with two tracks.
+bool seedPanels(Atrium& atrium, const std::string& projectId) {
+    using namespace keystone;
+    auto data = await(atrium.projectApi->getProjectData(projectId));
+    if (!data) return false;
+    auto shop = std::ranges::find_if(data->layouts, [](const Layout& l) { return l.id == "layout_shop"; });
+    if (shop == data->layouts.end()) return false;
+    Layout layout = *shop;
+    const std::string l = layout.id;
+    auto page = [&](std::string id, std::string name, std::string route, std::optional<std::string> parent,
+                    PageType type = PageType::normal) {
+        Page p{id, std::move(name), std::move(route), std::nullopt, type, l, std::move(parent),
+               PageProperties{.fill = units::colorValue(0xFFFFFFFF), .parameters = {}, .variables = {},
+                              .pages = std::nullopt}};
+        return p;
+    };
+    Page tabs = page("page_tabs", "Tabs", "/tabs", std::nullopt, PageType::shell);
+    tabs.properties.pages = std::vector<std::string>{"page_cart", "page_orders"};
+    const std::vector<Page> pages{tabs, page("page_cart", "Cart", "/cart", "page_tabs"),
+                                  page("page_orders", "Orders", "/orders", "page_tabs"),
+                                  page("page_order", "Order", "/order/{orderId}", "page_orders"),
+                                  page("page_motion", "Motion", "/motion", std::nullopt)};
+    const std::vector<Folder> folders{Folder{"fol_brand", "Brand", std::nullopt, l, FolderType::colors},
+                                      Folder{"fol_states", "States", "fol_brand", l, FolderType::colors},
+                                      Folder{"fol_headings", "Headings", std::nullopt, l, FolderType::textStyles}};
+    auto color = [](std::string id, std::string name, std::optional<std::string> folder, std::uint32_t light,
+                    std::uint32_t dark) {
+        return ColorStyle{std::move(id), std::move(name), std::move(folder), Color::fromArgb32(light),
+                          Color::fromArgb32(dark)};
+    };
+    layout.properties.colors = {color("color_primary", "Primary", "fol_brand", 0xFF0099FF, 0xFF66C2FF),
+                                color("color_error", "Error", "fol_states", 0xFFE5484D, 0xFFFF6369),
+                                color("color_surface", "Surface", std::nullopt, 0xFFFFFFFF, 0xFF1C1C1C)};
+    auto text = [](std::string id, std::string name, std::optional<std::string> folder) {
+        LayoutTextStyle s = LayoutTextStyle::empty();
+        s.id = std::move(id);
+        s.name = std::move(name);
+        s.folderId = std::move(folder);
+        return s;
+    };
+    layout.properties.textStyles = {text("text-sty_title", "Title", "fol_headings"), text("text-sty_body", "Body", std::nullopt)};
+    std::vector<ProjectDataAction> steps{ProjectDataAction::save(LayoutElement(layout))};
+    for (const auto& f : folders) steps.push_back(ProjectDataAction::save(LayoutElement(f)));
+    for (const auto& p : pages) steps.push_back(ProjectDataAction::save(LayoutElement(p)));
+    Element motion = newElement("ele_motion", ElementType::animation, l, "page_motion", std::nullopt);
+    auto key = [](std::string id, std::int64_t ms, bool isDefault) {
+        AnimationKey k = AnimationKey::empty(AnimationValueType::double_, isDefault);
+        k.id = std::move(id);
+        k.time = toUnit(DurationData{ms * 1000, DurationUnit::milliseconds});
+        return k;
+    };
+    std::get<AnimationElementProperties>(motion.properties.core).properties.actions = {
+        Action{"act_fade", "fade", AnimationValueType::double_, {key("key_f0", 0, true), key("key_f1", 400, false)}},
+        Action{"act_slide", "slide", AnimationValueType::double_,
+               {key("key_s0", 0, true), key("key_s1", 300, false), key("key_s2", 1200, false)}}};
+    steps.push_back(ProjectDataAction::save(motion));
+    return bool(await(atrium.projectApi->projectDataTransaction(projectId, steps)));
+}
+
+// Properties panels: the page "page_kinds" of "layout_shop" holds one element
+// of each kind that has a panel, and the page has a parameter and a variable.
+const std::vector<std::pair<std::string, keystone::ElementType>>& panelElements() {
+    using keystone::ElementType;
+    static const std::vector<std::pair<std::string, ElementType>> kinds{
+        {"Container", ElementType::container}, {"Breakpoint", ElementType::breakpoint},
+        {"Animation", ElementType::animation}, {"Form", ElementType::form},
+        {"Divider", ElementType::divider},     {"Loading", ElementType::loading},
+        {"Text", ElementType::text},           {"TextField", ElementType::textField},
+        {"Grid", ElementType::grid},           {"PageView", ElementType::pageView},
+    };
+    return kinds;
+}
+
+bool seedPropertyPanels(Atrium& atrium, const std::string& projectId) {
+    using namespace keystone;
+    Page page;
+    page.id = "page_kinds";
+    page.name = "Kinds";
+    page.route = "/kinds/{id}";
+    page.layoutId = "layout_shop";
+    page.properties.parameters = {Variable{"var_id", "id", std::nullopt, TypeDetails::empty(ValueType::string), StringValue{""}}};
+    page.properties.variables = {StateVariable{"var_count", "count", std::nullopt, TypeDetails::empty(ValueType::integer),
+                                               toUnit(std::optional<std::int64_t>(0))}};
+    std::vector<ProjectDataAction> steps{ProjectDataAction::save(LayoutElement(page))};
+    Element root = newElement("ele_kinds", ElementType::container, "layout_shop", page.id, std::nullopt);
+    std::get<ContainerElementProperties>(root.properties.core).properties.stack.type = StackType::vertical;
+    for (const auto& [name, type] : panelElements()) {
+        if (type == ElementType::container) continue;
+        Element e = newElement("ele_kind_" + name, type, "layout_shop", page.id, root.id);
+        if (type == ElementType::textField) {
+            auto& p = std::get<TextFieldElementProperties>(e.properties.core).properties;
+            p.hint = toUnit("Your name");
+        }
+        root.children.push_back(e.id);
+        steps.push_back(ProjectDataAction::save(e));
+    }
+    steps.insert(steps.begin() + 1, ProjectDataAction::save(root));
+    return bool(await(atrium.projectApi->projectDataTransaction(projectId, steps)));
+}
+
+// APIs of "layout_shop": the group "Users" with "api_users" (a GET with a path
+// parameter, a header bound to a variable and a query) and an ungrouped POST.
+bool seedApis(Atrium& atrium, const std::string& projectId) {
+    using namespace keystone;
+    const std::string l = "layout_shop";
+    ApiGroup users = ApiGroup::empty(l);
+    users.id = "api-grp_users";
+    users.name = "Users";
+    users.description = "Accounts of the shop";
+    Api list = Api::empty(l);
+    list.id = "api_users";
+    list.name = "getUser";
+    list.description = "One user by id";
+    list.url = "https://api.example.com/users/{user_id}";
+    list.apiGroupId = users.id;
+    Variable id = Variable::empty("userId");
+    list.properties.pathVariables = {id};
+    Variable token = Variable::empty("token");
+    token.description = "Session token";
+    list.properties.variables = {token};
+    list.properties.headers = {ApiValue(VariableApiValue{"api-val_auth", "Authorization", token.id, std::nullopt})};
+    SpecificApiValue fields = std::get<SpecificApiValue>(ApiValue::empty().variant());
+    fields.key = "fields";
+    fields.value = Value(StringValue{"name,email"});
+    list.properties.queries = {ApiValue(fields)};
+    Api create = Api::empty(l);
+    create.id = "api_create_order";
+    create.name = "createOrder";
+    create.url = "https://api.example.com/orders";
+    create.method = ApiMethod::post;
+    create.properties.isStreamingApi = true;
+    create.properties.body = FormApiBody{};
+    return bool(await(atrium.projectApi->projectDataTransaction(projectId, {users.save(), list.save(), create.save()})));
+}
+
 // Gives Ada, signed in on the name step, her name and one project; returns its id.
 std::string seed(Atrium& atrium) {
     // The project first: with it on the server no "My Project" is made for her.
@@ -180,6 +339,8 @@ std::string seed(Atrium& atrium) {
     if (!project) return {};
     if (!seedEditor(atrium, project->id)) return {};
     if (!seedLayouts(atrium, project->id)) return {};
+    if (!seedPropertyPanels(atrium, project->id)) return {};
+    if (!seedApis(atrium, project->id)) return {};
     if (!await(atrium.warden->user().updateName("Ada", std::string("Lovelace")))) return {};
     fwtest::waitUntil([&] { return atrium.currentUser->value().hasFirstName(); }, 10000);
     return project->id;
@@ -207,7 +368,14 @@ int main(int argc, char** argv) {
     parser.process(app);
     if (parser.isSet(listOption)) {
         for (const Shot& s : shots("p", "l")) std::printf("%s\n", s.name.c_str());
+        std::printf("Properties-Page\n");
+        for (const auto& [name, type] : panelElements()) std::printf("Properties-%s\n", name.c_str());
         std::printf("AuthRoute-verify\nAuthRoute-name\n");
+        std::printf("LayoutsRoute-switcher\nLayoutsRoute-account\nLayoutsRoute-createProject\n"
+                    "LayoutsRoute-invitations\nProjectTeamSettingsRoute-members\nProjectTeamSettingsRoute-invite\n");
+        std::printf("PresentationRoute-pages\nPresentationRoute-assets\nPresentationRoute-animation\n");
+        std::printf("StructureRoute-typeForm\n");
+        std::printf("AccountDialog-profile\nAccountDialog-sessions\n");
         return 0;
     }
     if (!parser.isSet(outOption)) return fail("--out DIR is required"), 2;
@@ -272,7 +440,9 @@ int main(int argc, char** argv) {
     auto render = [&](const Shot& shot) {
         if (!wanted(shot.name)) return;
         atrium->router->go(shot.location);
-        if (!fwtest::waitUntil([&] { return atrium->router->current().name == shot.name; }, 5000)) {
+        // "Route-variant" shots show the same route with other data.
+        const std::string route = shot.name.substr(0, shot.name.find('-'));
+        if (!fwtest::waitUntil([&] { return atrium->router->current().name == route; }, 5000)) {
             std::fprintf(stderr, "fw_screens: %s ended on %s\n", shot.name.c_str(),
                          atrium->router->location().c_str());
             ++failures;
@@ -320,5 +490,148 @@ int main(int argc, char** argv) {
     fwtest::waitUntil([&] { return atrium->router->current().name == "LayoutGeneralSettingsRoute"; }, 5000);
     for (const Shot& s : shots(project, "layout_shop"))
         if (s.signedIn) render(s);
+
+    // Projects: the workspace's menus and dialogs, each over its page.
+    {
+        // Two invitations in the team, and one of another user's projects for Ada.
+        const std::vector<std::string> invited{"pia@example.com", "tom@example.com"};
+        (void)await(atrium->projectApi->inviteNewMembers(project, {invited, keystone::MemberRole::viewer}));
+        auto closeOverlays = [&] {
+            for (Dialog* d : openDialogs(&window)) d->close();
+            for (auto* m : window.findChildren<lumen::LumenPopupMenu*>())
+                if (m->isOpen()) m->toggle();
+            QCoreApplication::processEvents();
+        };
+        auto onPage = [&](const std::string& location) {
+            atrium->router->go(location);
+            return fwtest::waitUntil([&] {
+                auto* page = dynamic_cast<ProjectPage*>(window.routerView().currentPage());
+                return atrium->router->location() == location && page && page->showsState();
+            }, 5000);
+        };
+        auto projectPage = [&] { return dynamic_cast<ProjectPage*>(window.routerView().currentPage()); };
+        auto shotOf = [&](const std::string& name, const std::string& location, const std::function<void()>& open) {
+            if (!wanted(name)) return;
+            if (!onPage(location)) {
+                std::fprintf(stderr, "fw_screens: %s did not show its page\n", name.c_str());
+                ++failures;
+                return;
+            }
+            open();
+            fwtest::waitUntil([] { return false; }, 400);  // the menu or dialog settles
+            shoot(name, true);
+            closeOverlays();
+        };
+        const std::string layouts = LayoutsRoute{project}.location();
+        shotOf("LayoutsRoute-switcher", layouts, [&] { projectPage()->topBar()->switcher()->menu()->toggle(); });
+        shotOf("LayoutsRoute-account", layouts, [&] { projectPage()->sidebar()->accountMenu()->toggle(); });
+        shotOf("LayoutsRoute-createProject", layouts, [&] {
+            showFormDialog(&window, new CreateProjectForm(*atrium->container));
+        });
+        shotOf("LayoutsRoute-invitations", layouts, [&] {
+            showFormDialog(&window, new InvitationsPanel(*atrium->container));
+        });
+        shotOf("ProjectTeamSettingsRoute-members", ProjectTeamSettingsRoute{project}.location(), [] {});
+        shotOf("ProjectTeamSettingsRoute-invite", ProjectTeamSettingsRoute{project}.location(), [&] {
+            for (auto* team : window.findChildren<ProjectTeamSettingsPage*>())
+                if (team->isVisible()) return team->openInvite();
+        });
+    }
+
+    // The editor's panels: the pages tree, the assets tab with its style
+    // trees, and the animation panel under the canvas.
+    if (wanted("PresentationRoute-pages") || wanted("PresentationRoute-assets") ||
+        wanted("PresentationRoute-animation")) {
+        if (!seedPanels(*atrium, project)) return fail("seeding the editor's panels failed"), 1;
+        auto details = atrium->container->read(presentationDetailsModelProvider);
+        auto showEditor = [&](const std::string& pageId) {
+            atrium->router->go(PresentationRoute{project, "layout_shop", pageId}.location());
+            fwtest::waitUntil([&] {
+                for (auto* l : window.findChildren<lumen::LoadingIndicator*>())
+                    if (l->isVisible()) return false;
+                return atrium->router->location() == PresentationRoute{project, "layout_shop", pageId}.location();
+            }, 5000);
+        };
+        showEditor("page_order");
+        details->changeFileTab(FileTab::pages);
+        if (wanted("PresentationRoute-pages")) shoot("PresentationRoute-pages", true);
+        details->changeFileTab(FileTab::assets);
+        if (wanted("PresentationRoute-assets")) shoot("PresentationRoute-assets", true);
+        details->changeFileTab(FileTab::pages);
+        showEditor("page_motion");
+        auto form = atrium->container->read(presentationFormViewModelProvider,
+                                            PresentationIds{project, "layout_shop", "page_motion"});
+        fwtest::waitUntil([&] {
+            form->selectElement("ele_motion");
+            return form->state().value.element.has_value();
+        }, 5000);
+        if (wanted("PresentationRoute-animation")) shoot("PresentationRoute-animation", true);
+    }
+
+    // Data types: the type form of a record type over its page.
+    if (wanted("StructureRoute-typeForm")) {
+        atrium->router->go(StructureRoute{project, "layout_shop", "struct_person"}.location());
+        StructurePage* page = nullptr;
+        fwtest::waitUntil([&] {
+            for (auto* p : window.findChildren<StructurePage*>())
+                if (p->isVisible() && !p->showsLoading()) page = p;
+            return page != nullptr;
+        }, 5000);
+        const LayoutScope scope{atrium->container.get(), project, "layout_shop"};
+        auto types = atrium->container->read(structureFormViewModelProvider, StructureFormIds{project, "layout_shop"});
+        fwtest::waitUntil([&] { return !types->structures().empty(); }, 5000);
+        const auto structures = types->structures();
+        const auto* person = keystone::findStructure(structures, "struct_person");
+        if (page && person) {
+            openTypeForm(page, scope, *person);
+            shoot("StructureRoute-typeForm", true);
+            for (auto* dialog : openDialogs(&window)) dialog->close();
+        } else {
+            std::fprintf(stderr, "fw_screens: the data-type page did not show\n");
+            ++failures;
+        }
+    }
+
+    // Properties panels: each element kind with a panel selected on the
+    // "page_kinds" page (Properties-<Kind>), and the page's own panel.
+    {
+        const PresentationIds ids{project, "layout_shop", "page_kinds"};
+        auto form = atrium->container->read(presentationFormViewModelProvider, ids);
+        auto view = atrium->container->read(presentationViewModelProvider, ids);
+        auto panel = [&](const std::string& name, std::optional<std::string> element) {
+            if (!wanted(name)) return;
+            atrium->router->go(PresentationRoute{project, "layout_shop", "page_kinds"}.location());
+            fwtest::waitUntil([&] { return view->state().value != nullptr; }, 5000);
+            form->selectElement(element);
+            fwtest::waitUntil([&] { return element ? form->state().value.element.has_value() : true; }, 5000);
+            shoot(name, true);
+        };
+        panel("Properties-Page", std::nullopt);
+        for (const auto& [name, type] : panelElements())
+            panel("Properties-" + name, type == keystone::ElementType::container ? "ele_kinds" : "ele_kind_" + name);
+        form->selectElement(std::nullopt);
+    }
+
+    // The account dialog over the layouts page, on each tab; a second device
+    // of Ada's is signed in so the sessions list has another row.
+    if (wanted("AccountDialog-profile") || wanted("AccountDialog-sessions")) {
+        auto other = warden::net::HttpClient::create(server.baseUrl()).value();
+        warden::WardenApi accounts(other);
+        if (await(accounts.magicLink({email, std::nullopt, std::nullopt, {"MacBook Pro", warden::DeviceType::macos}, "cb"})))
+            await(accounts.verifyMagicLink({mailedToken(server, email)}));
+        atrium->router->go(LayoutsRoute{project}.location());
+        fwtest::waitUntil([&] { return atrium->router->current().name == "LayoutsRoute"; }, 5000);
+        auto* dialog = showAccountDialog(&window, *atrium);
+        auto* settings = dynamic_cast<UserSettings*>(dialog->content());
+        if (!settings || !fwtest::waitUntil([&] { return !settings->loading(); }, 5000)) {
+            fail("the account dialog did not load");
+            ++failures;
+        } else {
+            if (wanted("AccountDialog-profile")) shoot("AccountDialog-profile", true);
+            settings->selectTab(AccountSettingsTab::sessions);
+            if (wanted("AccountDialog-sessions")) shoot("AccountDialog-sessions", true);
+        }
+        dialog->close();
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "atrium/app/atrium.hpp"
 #include "atrium/app/screens.hpp"
+#include "atrium/fields/eye_dropper.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/router_view.hpp"
 #include "atrium/shell/routes.hpp"
@@ -23,6 +24,8 @@ MainWindow::MainWindow(Atrium& atrium, QWidget* parent) : QMainWindow(parent), a
     setMinimumSize(kMinimumSize);
     resize(1280, 800);
     routerView_ = new RouterView(atrium.router);
+    // Colour picks sample the pages, never the screen.
+    EyeDrop::install(routerView_);
     mountScreens(*routerView_, atrium);
     frame_ = new WindowFrame(atrium.tabs, atrium.currentSession, atrium.toasts, atrium.preferences, routerView_, this);
     setCentralWidget(frame_);

@@ -1,11 +1,18 @@
 #include "atrium/app/screens.hpp"
 
+#include "atrium/api/api_page.hpp"
 #include "atrium/app/atrium.hpp"
 #include "atrium/auth/sign_in_screens.hpp"
 #include "atrium/editor/presentation_page.hpp"
+#include "atrium/properties/properties_column.hpp"
 #include "atrium/layout/layout_screens.hpp"
+#include "atrium/projects/project_screens.hpp"
 #include "atrium/settings/layout_settings_page.hpp"
+#include "atrium/structure/structure_page.hpp"
 #include "atrium/shell/router_view.hpp"
+
+#include "platform/url_opener.hpp"
+#include "platform/web_fonts.hpp"
 
 namespace atrium {
 
@@ -18,6 +25,7 @@ void mountScreens(RouterView& view, Atrium& atrium) {
     mountSignInScreens(view, atrium);
 
     // Projects: workspace, layouts, project and team settings.
+    mountProjectScreens(view, atrium);
 
     // Layout: layout page, code viewer, functions, search.
     // Later blocks wrap their layout pages with `layout.framed(…)`.
@@ -31,6 +39,11 @@ void mountScreens(RouterView& view, Atrium& atrium) {
                 *atrium.container, PresentationIds{route.ids.projectId(), route.ids.layoutId(), route.ids.get("id")},
                 parent);
             page->setObjectName(QString::fromUtf8(route.name));
+            // The font list shows each family in its typeface; its footer opens the catalogue.
+            auto* column = page->propertiesColumn();
+            if (platform::WebFonts* fonts = atrium.webFonts.get())
+                column->setFontSource([fonts](const QString& family, int weight) { return fonts->font(family, weight); });
+            if (auto opener = atrium.urlOpener) column->setUrlOpener([opener](const QUrl& url) { opener->open(url); });
             return page;
         }));
 
@@ -38,6 +51,8 @@ void mountScreens(RouterView& view, Atrium& atrium) {
     mountLayoutSettingsScreens(view, atrium);
 
     // APIs and data types.
+    mountStructureScreens(view, atrium, layout);
+    mountApiScreens(view, atrium, layout);
 }
 
 }  // namespace atrium

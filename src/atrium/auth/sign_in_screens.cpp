@@ -1,7 +1,7 @@
 #include "atrium/auth/sign_in_screens.hpp"
 
 #include "atrium/app/atrium.hpp"
-#include "atrium/auth/account_verification.hpp"
+#include "atrium/account/user_settings_view_model.hpp"
 #include "atrium/auth/auth_page.hpp"
 #include "atrium/auth/auth_view_model.hpp"
 #include "atrium/shell/router.hpp"
@@ -64,7 +64,7 @@ void mountSignInScreens(RouterView& view, Atrium& atrium) {
                    [root, workspace](const RouteMatch& route, QWidget* parent) -> QWidget* {
                        auto* page = new VerificationPage(
                            [root, workspace, token = tokenOf(route)] {
-                               auto verification = root->container->read(accountVerificationProvider);
+                               auto verification = root->container->read(userSettingsViewModelProvider);
                                leave(*root->router, workspace);
                                verification->verifyChangeEmail(token);
                            },
@@ -78,7 +78,7 @@ void mountSignInScreens(RouterView& view, Atrium& atrium) {
                    [root, workspace](const RouteMatch& route, QWidget* parent) -> QWidget* {
                        auto* page = new VerificationPage(
                            [root, workspace, token = tokenOf(route)] {
-                               auto verification = root->container->read(accountVerificationProvider);
+                               auto verification = root->container->read(userSettingsViewModelProvider);
                                leave(*root->router, workspace);
                                verification->verifyDeleteUser(token);
                            },

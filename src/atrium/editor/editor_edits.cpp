@@ -98,6 +98,19 @@ ProjectDataTransaction editElement(const Element& element,
     return ProjectDataTransaction{{next.save()}, {element.save()}};
 }
 
+ProjectDataTransaction deletePageSteps(const keystone::Layout& layout, const std::string& pageId) {
+    ProjectDataTransaction t = keystone::deletePage(layout, pageId);
+    const keystone::Page* page = layout.findPage(pageId);
+    const keystone::Page* parent = page && page->pageId ? layout.findPage(*page->pageId) : nullptr;
+    if (parent && parent->properties.pages && std::ranges::count(*parent->properties.pages, pageId) > 0) {
+        keystone::Page shell = *parent;
+        std::erase(*shell.properties.pages, pageId);
+        t.actions.push_back(shell.save());
+        t.undo.push_back(parent->save());
+    }
+    return t;
+}
+
 ProjectDataTransaction putVariable(const PageOrComponent& item, const keystone::StateVariable& variable) {
     return changeItem(item, [&](auto&, auto& variables) { put(variables, variable); });
 }

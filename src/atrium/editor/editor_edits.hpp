@@ -41,6 +41,11 @@ std::optional<keystone::ProjectDataTransaction> moveElement(const keystone::Elem
 keystone::ProjectDataTransaction editElement(const keystone::Element& element,
                                              const std::function<void(keystone::ElementProperties&)>& edit);
 
+// Deletes the page, every page below it and all their elements, and takes the
+// page out of its shell's child list; the undo puts everything back. Empty
+// when the layout has no page with this id.
+keystone::ProjectDataTransaction deletePageSteps(const keystone::Layout& layout, const std::string& pageId);
+
 // Saves the page or component with the state variable put in place of the one
 // with its id, or appended when it has none.
 keystone::ProjectDataTransaction putVariable(const keystone::PageOrComponent& item,

@@ -1,8 +1,13 @@
 #include "atrium/editor/presentation_form_view_model.hpp"
 
 #include "atrium/editor/editor_edits.hpp"
+#include "atrium/repositories/project_data_repository.hpp"
+#include "atrium/state/file_picker_provider.hpp"
+#include "platform/file_picker.hpp"
 
 #include "keystone/core/id.hpp"
+#include "keystone/core/toasts.hpp"
+#include "keystone/core/validated_values.hpp"
 #include "keystone/layout/layout.hpp"
 
 #include <algorithm>
@@ -106,6 +111,13 @@ QCoro::Task<bool> PresentationFormViewModel::transact(Actions actions, Actions u
     co_return accepted;
 }
 
+void PresentationFormViewModel::setFlags(bool isLoading, bool isError) {
+    State next = state();
+    next.isLoading = isLoading;
+    next.isError = isError;
+    state_.setState(std::move(next));
+}
+
 QCoro::Task<bool> PresentationFormViewModel::localTransact(Actions actions, Actions undo) {
     auto self = shared_from_this();
     auto writing = road_->live(std::move(actions), std::move(undo));
@@ -202,7 +214,7 @@ QCoro::Task<bool> PresentationFormViewModel::removePage(std::string pageId) {
     const PresentationViewState* view = editable();
     if (!view) co_return false;
     // The server deletes nothing by itself: every sub-page and element is named.
-    auto t = keystone::deletePage(view->layout, pageId);
+    auto t = deletePageSteps(view->layout, pageId);
     if (t.actions.empty()) co_return false;
     auto deleting = road(std::move(t), true);
     co_return co_await deleting;
@@ -230,6 +242,101 @@ QCoro::Task<bool> PresentationFormViewModel::deleteVariable(std::string id) {
     if (!view) co_return false;
     auto deleting = road(dropVariable(view->pageOrComponent, id), true);
     co_return co_await deleting;
+}
+
+QCoro::Task<bool> PresentationFormViewModel::saveColorStyle(keystone::ColorStyle style, bool commit) {
+    auto self = shared_from_this();
+    const PresentationViewState* view = editable();
+    if (!view) co_return false;
+    keystone::Layout next = view->layout;
+    auto& colors = next.properties.colors;
+    if (auto at = std::ranges::find(colors, style.id, &keystone::ColorStyle::id); at != colors.end()) *at = std::move(style);
+    else colors.push_back(std::move(style));
+    auto saving = road({{next.save()}, {view->layout.save()}}, commit);
+    co_return co_await saving;
+}
+
+QCoro::Task<bool> PresentationFormViewModel::savePage(std::string pageId, std::function<void(keystone::Page&)> edit,
+                                                     bool local) {
+    auto self = shared_from_this();
+    const PresentationViewState* view = editable();
+    if (!view || !edit) co_return false;
+    const auto& pages = view->layout.pages;
+    auto stored = std::ranges::find_if(pages, [&](const keystone::Page& p) { return p.id == pageId; });
+    if (stored == pages.end()) co_return false;
+    keystone::Page next = *stored;
+    edit(next);
+    if (next.route != stored->route) {
+        const keystone::PageRoute route(next.route);
+        std::optional<std::string> refusal = route.failure();
+        if (!refusal) {
+            next.route = route.getOrCrash();
+            const bool taken = std::ranges::any_of(pages, [&](const keystone::Page& p) {
+                return p.id != next.id && p.pageId == next.pageId && p.route == next.route;
+            });
+            if (taken) refusal = "A page with the same route already exists.";
+        }
+        if (refusal) {
+            if (auto toasts = container_.read(atriumProvider)->toasts)
+                toasts->addMessage(*refusal, keystone::ToastType::error, sprig::Millis{std::chrono::seconds{5}});
+            co_return false;
+        }
+        next = next.updateParameters();
+    }
+    auto saving = road({{next.save()}, {stored->save()}}, !local);
+    co_return co_await saving;
+}
+
+QCoro::Task<bool> PresentationFormViewModel::deletePageViewSlot(std::string pageViewId, std::size_t index) {
+    auto self = shared_from_this();
+    const PresentationViewState* view = editable();
+    if (!view || !view->element) co_return false;
+    const keystone::Element* stored = findElement(view->layout, pageViewId);
+    const auto* kind = stored ? std::get_if<keystone::PageViewElementProperties>(&stored->properties.core) : nullptr;
+    if (!kind || index >= kind->properties.pageChild.size()) co_return false;
+    keystone::Element next = *stored;
+    auto& pageSlots = std::get<keystone::PageViewElementProperties>(next.properties.core).properties.pageChild;
+    const std::optional<std::string> named = pageSlots[index];
+    pageSlots.erase(pageSlots.begin() + std::ptrdiff_t(index));
+    ProjectDataTransaction t{{next.save()}, {stored->save()}};
+    // The page's element goes with its subtree, and the page view is saved once,
+    // without the slot and without the child.
+    if (const ElementTree* child = named ? view->element->findById(*named) : nullptr) {
+        t = removeElement(*child, &next);
+        t.undo.back() = stored->save();
+    }
+    auto deleting = road(std::move(t), true);
+    co_return co_await deleting;
+}
+
+QCoro::Task<void> PresentationFormViewModel::createAsset() {
+    auto self = shared_from_this();
+    if (!editable()) co_return;
+    auto picker = container_.read(filePickerProvider);
+    auto picking = picker->pick(platform::FilePickRequest{
+        .kind = platform::FilePickRequest::Kind::custom,
+        .extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+                       QStringLiteral("webp")},
+        .multiple = true,
+        .title = {}});
+    std::vector<QString> files = co_await picking;
+    std::erase_if(files, [](const QString& f) { return f.isEmpty(); });
+    if (files.empty()) co_return;
+    const AtriumServices services = *container_.read(atriumProvider);
+    setFlags(true, state().isError);
+    const auto loading =
+        services.toasts->addMessage("Uploading files...", keystone::ToastType::loading, keystone::Toasts::kLoadingLifetime);
+    std::vector<QCoro::Task<Remote<std::string>>> uploads;
+    for (const QString& file : files)
+        uploads.push_back(
+            services.projectData->remote->createAsset(ids_.projectId, ids_.layoutId, file, keystone::AssetType::image));
+    bool failed = false;
+    for (auto& upload : uploads) failed = !(co_await upload) || failed;
+    services.toasts->removeMessage(loading.id);
+    setFlags(commits_ > 0, failed);
+    services.toasts->addMessage(failed ? "Some files failed to upload" : "Files uploaded successfully",
+                                failed ? keystone::ToastType::error : keystone::ToastType::success,
+                                sprig::Millis{std::chrono::seconds{5}});
 }
 
 const Family<PresentationFormViewModel, PresentationIds> presentationFormViewModelProvider{

@@ -59,6 +59,8 @@ public:
     // accepted, or for `localTransact` when written and broadcast).
     QCoro::Task<bool> transact(Actions actions, Actions undo);
     QCoro::Task<bool> localTransact(Actions actions, Actions undo);
+    // The flags of work that is not a commit (an upload batch).
+    void setFlags(bool isLoading, bool isError);
 
     // Elements. Each of these is one commit.
     // A new element of `type` in the open item, the last child of `parentId` or a root.
@@ -81,7 +83,7 @@ public:
     void removeHoverId(const std::string& id);
 
     // Pages. The delete of a page with every page below it and all their
-    // elements, for the delete dialog: the steps are built when it runs, so
+    // elements, taken out of its shell's child list, for the delete dialog: the steps are built when it runs, so
     // nothing added meanwhile is left behind. Empty while the user may not edit.
     std::function<QCoro::Task<bool>()> deletePage(std::string pageId);
 
@@ -91,6 +93,24 @@ public:
     QCoro::Task<bool> saveParameter(keystone::Variable parameter, bool submitted = true);
     // Removes every parameter and state variable with this id.
     QCoro::Task<bool> deleteVariable(std::string id);
+
+    // A colour style of the layout, saved in place of the one with its id or
+    // appended: committed, or live while a colour is being dragged.
+    QCoro::Task<bool> saveColorStyle(keystone::ColorStyle style, bool commit = true);
+    // The stored page with `edit` applied: committed, or live with `local`. A
+    // changed route is normalised and checked first (refused with an error
+    // toast when invalid or used by a sibling page), and the page's parameters
+    // are rebuilt from its segments in braces.
+    QCoro::Task<bool> savePage(std::string pageId, std::function<void(keystone::Page&)> edit, bool local = false);
+    // Removes the page slot `index` of a page view and deletes the element it
+    // names, as one commit with one undo.
+    QCoro::Task<bool> deletePageViewSlot(std::string pageViewId, std::size_t index);
+
+    // Lets the user choose image files and uploads each as an image asset of
+    // the layout, all at once, with a loading toast and one result toast; the
+    // assets reach the layout through the project data. Nothing happens when
+    // the choice is cancelled.
+    QCoro::Task<void> createAsset();
 
 private:
     void start();
@@ -107,6 +127,7 @@ private:
     std::shared_ptr<PresentationViewModel> view_;
     std::shared_ptr<EditRoad> road_;
     sprig::Subscription viewSub_;
+
     std::optional<std::string> reselect_;  // the element of a refused delete, until it is back
     int commits_ = 0;
 };

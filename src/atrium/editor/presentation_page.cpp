@@ -2,6 +2,9 @@
 
 #include "atrium/editor/editor_canvas.hpp"
 #include "atrium/editor/editor_panels.hpp"
+#include "atrium/panels/animation_panel.hpp"
+#include "atrium/panels/files_panel.hpp"
+#include "atrium/properties/properties_column.hpp"
 
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
@@ -16,18 +19,25 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
     : QWidget(parent), container_(container), ids_(std::move(ids)) {
     details_ = container_.read(presentationDetailsModelProvider);
     view_ = container_.read(presentationViewModelProvider, ids_);
+    form_ = container_.read(presentationFormViewModelProvider, ids_);
 
     stack_ = new QStackedLayout(this);
     loading_ = new lumen::LoadingIndicator(this);
     stack_->addWidget(loading_);
 
     editor_ = new QWidget(this);
-    auto* row = new QHBoxLayout(editor_);
+    auto* column = new QVBoxLayout(editor_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    column->addLayout(row, 1);
+    animationDivider_ = new PanelDivider(Qt::Horizontal, editor_);
+    animationDivider_->hide();
+    column->addWidget(animationDivider_);
     insert_ = new InsertPanel(container_, ids_, editor_);
-    files_ = new SideColumn("Pages", editor_);
-    breakpoints_ = new BreakpointsPanel(editor_);
+    files_ = new FilesPanel(container_, ids_, editor_);
     centre_ = new QWidget(editor_);
     auto* centreLayout = new QHBoxLayout(centre_);
     centreLayout->setContentsMargins(0, 0, 0, 0);
@@ -40,10 +50,10 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
     });
     tools_->raise();
     centre_->installEventFilter(this);
-    properties_ = new SideColumn("Properties", editor_);
+    properties_ = new PropertiesColumn(container_, ids_, editor_);
+    properties_->fields()->followCanvas(canvas_);
     row->addWidget(insert_);
     row->addWidget(files_);
-    row->addWidget(breakpoints_);
     row->addWidget(new PanelDivider(Qt::Vertical, editor_));
     row->addWidget(centre_, 1);
     row->addWidget(new PanelDivider(Qt::Vertical, editor_));
@@ -57,18 +67,35 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
     viewSub_ = view_->changes().subscribe([self](const PresentationViewModel::State& s) {
         if (self) self->followView(s);
     });
+    formSub_ = form_->changes().subscribe([self](const PresentationFormViewModel::State&) {
+        if (self) self->followSelection();
+    });
 }
 
 PresentationPage::~PresentationPage() = default;
+
+BreakpointsPanel* PresentationPage::breakpointsPanel() const { return files_->breakpointsPanel(); }
 
 bool PresentationPage::isLoading() const { return stack_->currentWidget() == loading_; }
 
 void PresentationPage::follow(const PresentationDetailsState& state) {
     const bool inserting = state.cursor == CursorType::insert;
-    const bool widgets = state.fileTab == FileTab::widgets;
     insert_->setVisible(inserting);
-    files_->setVisible(!inserting && !widgets);
-    breakpoints_->setVisible(!inserting && widgets);
+    files_->setVisible(!inserting);
+}
+
+void PresentationPage::followSelection() {
+    const auto& node = form_->state().value.element;
+    const bool animating = node && node->element.type == keystone::ElementType::animation;
+    if (animating == (animation_ != nullptr)) return;
+    if (animating) {
+        animation_ = new AnimationPanel(container_, ids_, editor_);
+        static_cast<QVBoxLayout*>(editor_->layout())->addWidget(animation_);
+    } else {
+        animation_->deleteLater();
+        animation_ = nullptr;
+    }
+    animationDivider_->setVisible(animating);
 }
 
 void PresentationPage::followView(const PresentationViewModel::State& state) {

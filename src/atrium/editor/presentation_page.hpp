@@ -1,12 +1,12 @@
 #pragma once
 // The screen of the visual editor for one page or component: the insert
-// panel (while the insert tool is on) or the files column on the left (the
-// breakpoints panel on its widgets tab), the
+// panel (while the insert tool is on) or the files panel on the left, the
 // canvas with its floating tools bar in the middle, the properties column on
 // the right. Until the editor's state is derived it is the loading mark.
 // Each newly opened page is fitted to the window once, right after it shows.
 
 #include "atrium/editor/presentation_details_model.hpp"
+#include "atrium/editor/presentation_form_view_model.hpp"
 #include "atrium/editor/presentation_ids.hpp"
 #include "atrium/editor/presentation_view_model.hpp"
 
@@ -19,9 +19,12 @@ class QStackedLayout;
 
 namespace atrium {
 
+class AnimationPanel;
 class BreakpointsPanel;
 class EditorCanvas;
+class FilesPanel;
 class InsertPanel;
+class PropertiesColumn;
 class SideColumn;
 class ToolsPanel;
 
@@ -33,8 +36,12 @@ public:
 
     EditorCanvas* canvas() const { return canvas_; }
     InsertPanel* insertPanel() const { return insert_; }
-    BreakpointsPanel* breakpointsPanel() const { return breakpoints_; }
+    FilesPanel* filesPanel() const { return files_; }
+    // Shown while an animation element is selected; null otherwise.
+    AnimationPanel* animationPanel() const { return animation_; }
+    BreakpointsPanel* breakpointsPanel() const;
     ToolsPanel* toolsPanel() const { return tools_; }
+    PropertiesColumn* propertiesColumn() const { return properties_; }
     bool isLoading() const;
 
 protected:
@@ -45,6 +52,7 @@ protected:
 private:
     void follow(const PresentationDetailsState& state);
     void followView(const PresentationViewModel::State& state);
+    void followSelection();
     void scheduleFit();
     void placeTools();
 
@@ -52,17 +60,19 @@ private:
     PresentationIds ids_;
     std::shared_ptr<PresentationDetailsModel> details_;
     std::shared_ptr<PresentationViewModel> view_;
-    sprig::Subscription detailsSub_, viewSub_;
+    std::shared_ptr<PresentationFormViewModel> form_;
+    sprig::Subscription detailsSub_, viewSub_, formSub_;
     QStackedLayout* stack_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* editor_ = nullptr;
     QWidget* centre_ = nullptr;
     EditorCanvas* canvas_ = nullptr;
     InsertPanel* insert_ = nullptr;
-    SideColumn* files_ = nullptr;
-    BreakpointsPanel* breakpoints_ = nullptr;
-    SideColumn* properties_ = nullptr;
+    FilesPanel* files_ = nullptr;
+    PropertiesColumn* properties_ = nullptr;
     ToolsPanel* tools_ = nullptr;
+    QWidget* animationDivider_ = nullptr;
+    AnimationPanel* animation_ = nullptr;
     std::optional<std::string> fitted_;  // the open id last fitted
 };
 

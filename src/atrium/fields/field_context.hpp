@@ -7,15 +7,21 @@
 // One context serves all fields of a properties column. The editor binds it to
 // its view models (bindToEditor); tests and the gallery set it by hand.
 
+#include "keystone/layout/layout.hpp"
 #include "keystone/structure/structure.hpp"
+#include "keystone/values/color_style.hpp"
 #include "keystone/values/type_details.hpp"
 #include "keystone/values/unit.hpp"
 #include "keystone/values/var_data.hpp"
 
 #include "sprig/stream.hpp"
 
+#include <QCoro/QCoroTask>
+
 #include <QObject>
 #include <QSizeF>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -25,6 +31,10 @@
 namespace atrium {
 
 class EditorCanvas;
+}  // namespace atrium
+class QWidget;
+namespace atrium {
+
 class ProviderContainer;
 struct PresentationIds;
 
@@ -84,9 +94,25 @@ public:
 
     FieldForms forms;
 
+    // The layout's colour and text styles, in their stored order.
+    const std::vector<keystone::ColorStyle>& colorStyles() const { return colorStyles_; }
+    void setColorStyles(std::vector<keystone::ColorStyle> styles);
+    const std::vector<keystone::LayoutTextStyle>& textStyles() const { return textStyles_; }
+    void setTextStyles(std::vector<keystone::LayoutTextStyle> styles);
+    const keystone::ColorStyle* colorStyle(const std::string& id) const;
+    // The colour a unit shows in a theme of `dark` brightness: a literal's,
+    // a function's preview value, a bound style's light or dark colour; none
+    // for no colour and for a style the layout lacks.
+    std::optional<std::uint32_t> displayedColor(const keystone::Unit& unit, bool dark) const;
+    // Saves a colour style into the layout (committed); true once the server
+    // took it. Unset, nothing is saved.
+    std::function<QCoro::Task<bool>(keystone::ColorStyle)> saveColorStyle;
+
     // Follows the editor of `ids`: the member's edit right, the selected
-    // element's scope (else the open page's parameters) and the data types.
-    void bindToEditor(ProviderContainer& container, const PresentationIds& ids);
+    // element's scope (else the open page's parameters), the data types and
+    // the layout's styles; colour styles are saved through its form. With an
+    // anchor, the forms open as side sheets over the anchor's window.
+    void bindToEditor(ProviderContainer& container, const PresentationIds& ids, QWidget* formsAnchor = nullptr);
     // Takes the selected element's box from this canvas.
     void followCanvas(EditorCanvas* canvas);
 
@@ -94,11 +120,14 @@ signals:
     void canEditChanged(bool canEdit);
     void scopeChanged();
     void structuresChanged();
+    void stylesChanged();
 
 private:
     bool canEdit_ = false;
     keystone::Scope scope_;
     std::vector<keystone::Structure> structures_;
+    std::vector<keystone::ColorStyle> colorStyles_;
+    std::vector<keystone::LayoutTextStyle> textStyles_;
     std::vector<std::shared_ptr<void>> holds_;
     sprig::Subscription viewSub_;
     sprig::Subscription formSub_;

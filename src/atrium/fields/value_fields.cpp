@@ -1,5 +1,7 @@
 #include "atrium/fields/value_fields.hpp"
 
+#include "atrium/fields/color_field.hpp"
+
 #include "lumen/components/button.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
@@ -216,18 +218,9 @@ QWidget* ValueField::makeRow() {
     case VT::duration:
         if (auto u = unitOf(VK::duration)) return new DurationField(context_, label_, *u, forward, allowVariable_, sub);
         break;
-    case VT::color: {
-        // The colour itself, shown; no clear button for colours.
-        auto* row = new EditorRow(context_, label_, {.enabled = enabled_});
-        const auto* c = literalKind<keystone::ColorValue>(value_);
-        QString hex = QStringLiteral("—");
-        if (c && c->value) hex = QString::fromStdString(keystone::colorToJson(*c->value).get<std::string>());
-        auto* box = new FormBox(hex, false, {});
-        box->setEnabled(false);
-        row->setEditor(box);
-        row->start();
-        return row;
-    }
+    case VT::color:
+        if (auto u = unitOf(VK::color)) return new ColorField(context_, label_, *u, forward, {.enabled = editable()});
+        break;
     case VT::type:
         return boxRow(false);
     case VT::enums: {

@@ -22,6 +22,7 @@ namespace {
 constexpr int kHelperMargin = 24;
 constexpr int kNormalMargin = 16;
 constexpr qreal kFramedBorder = 1.5;
+constexpr qreal kOpeningScale = 0.8;  // the centred dialogs' size when their transition starts
 const QColor kScrim(0, 0, 0, int(std::lround(0.54 * 255)));
 
 qreal eased(qreal t) { return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(std::clamp(t, 0.0, 1.0)); }
@@ -91,6 +92,13 @@ void Dialog::place() {
         // Alignment -0.6 puts the panel at 0.2 of the free height; 0 centres it.
         const qreal at = kind_ == DialogKind::helper ? 0.2 : 0.5;
         box = QRect(x, margin + int(std::lround(free * at)), w, h);
+        if (progress_ < 1) {
+            // Grows about its centre while it opens, shrinks while it closes.
+            const qreal scale = kOpeningScale + (1 - kOpeningScale) * eased(progress_);
+            const QPointF centre = QRectF(box).center();
+            const QSizeF size(box.width() * scale, box.height() * scale);
+            box = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size).toRect();
+        }
         break;
     }
     }

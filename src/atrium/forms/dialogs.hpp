@@ -9,7 +9,8 @@
 //                    pickers), at most maxWidth x 480;
 //   showNormalDialog a centred dialog over a dimmed window (confirmations).
 //
-// Each returns at once with the open Dialog. A button inside closes it with
+// While animations are on, a sheet slides in and the other two fade in and
+// grow from their centre, over 300 ms. Each returns at once with the open Dialog. A button inside closes it with
 // closeDialog(this). A dialog about an item that may go away while it is open
 // (another member deletes it) is told so through closeWhen.
 //

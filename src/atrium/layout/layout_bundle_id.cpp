@@ -8,7 +8,7 @@ namespace {
 
 std::expected<std::string, std::string> validate(std::string_view input) {
     std::string trimmed(sprig::trim(input));
-    if (auto problem = keystone::bundleIdProblem(trimmed)) return std::unexpected(std::move(*problem));
+    if (keystone::bundleIdProblem(trimmed)) return std::unexpected(std::string("Invalid bundle id"));
     return trimmed;
 }
 

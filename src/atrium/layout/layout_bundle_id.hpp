@@ -1,7 +1,8 @@
 #pragma once
 // The bundle id typed in a layout's settings: trimmed, then checked by the rule
-// that the export applies (keystone::bundleIdProblem), whose message it carries:
-// three or more dot-separated parts of letters and digits ("com.example.app").
+// that the export applies (keystone::bundleIdProblem): three or more
+// dot-separated parts of letters and digits ("com.example.app"). Whatever the
+// rule finds wrong, the field says "Invalid bundle id".
 
 #include "keystone/core/value_object.hpp"
 

@@ -92,6 +92,17 @@ public:
         return alive && !(provider.ended && provider.ended(*alive)) ? alive : nullptr;
     }
 
+    // Forgets the instance for `key` (kept or not): the next read makes a fresh
+    // one, which runs its own start again. Holders keep the old one.
+    template <typename T, typename Key>
+    void invalidate(const Provider<T, Key>& provider, const Key& key = Key{}) {
+        Slots<T, Key>& family = slotsOf(provider);
+        auto it = family.entries.find(key);
+        if (it == family.entries.end()) return;
+        std::shared_ptr<T> gone = std::move(it->second.kept);  // let go after the entry is out
+        family.entries.erase(it);
+    }
+
     // Makes `provider` build its instances with `create` from now on (tests, and
     // the composition root handing in what it built itself).
     template <typename T, typename Key>

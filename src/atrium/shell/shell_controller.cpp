@@ -4,6 +4,7 @@
 #include "atrium/shell/tabs.hpp"
 
 #include "platform/app_links.hpp"
+#include "warden/auth/operations.hpp"
 
 #include <QDebug>
 #include <QPointer>
@@ -67,7 +68,12 @@ void ShellController::onLink(const QString& link) {
         qInfo() << "An app link that is not an account link was ignored";
         return;
     }
-    router_->replace(location->toStdString());
+    const std::string target = location->toStdString();
+    const std::string_view path = std::string_view(target).substr(0, target.find('?'));
+    if (path == warden::kVerifyChangeEmailPath || path == warden::kVerifyDeleteUserPath)
+        router_->push(target);
+    else
+        router_->replace(target);
     emit linkOpened();
 }
 

@@ -9,8 +9,9 @@
 //
 // App links are taken only once the router has left the splash screen (a link
 // given at start waits until then); a link that is not one of the account
-// links is ignored. The one-time links replace the current page, so they stay
-// in no history.
+// links is ignored. A sign-in link replaces the current page, so it stays in
+// no history; an e-mail change or account deletion link is opened over the
+// page the user was on, to which its page goes back (before its one call).
 
 #include "atrium/account/current_user.hpp"
 #include "atrium/repositories/preferences_repository.hpp"

@@ -34,6 +34,7 @@ void NotificationsViewModel::start() {
         auto self = weak.lock();
         if (!self) return;
         self->email_ = user ? std::optional(user->email) : std::nullopt;
+        self->userId_ = user ? std::optional(user->id) : std::nullopt;
         self->rebuild();
     });
     projectsSub_ = projects_->changes().subscribe([weak](const ProjectsProvider::Value&) {
@@ -49,7 +50,7 @@ void NotificationsViewModel::rebuild() {
     }
     NotificationViewState value;
     for (const auto& p : *list)
-        if (isInvitation(p, *email_)) value.invites.push_back(p);
+        if (isInvitation(p, *email_, userId_)) value.invites.push_back(p);
     // The flags belong to the operation under way, not to the list.
     state_.setState(State{std::move(value), state().isLoading, state().isError});
 }

@@ -41,6 +41,7 @@ private:
     std::shared_ptr<ProjectsProvider> projects_;
     StateHolder<State> state_;
     std::optional<std::string> email_;
+    std::optional<std::string> userId_;
     sprig::Subscription userSub_;
     sprig::Subscription projectsSub_;
 };

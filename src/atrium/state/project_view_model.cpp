@@ -21,7 +21,7 @@ std::optional<keystone::Member> findOwnMember(const Project& project, const keys
         if (m.userId == user.id) return m;
     const QString email = QString::fromStdString(user.email);
     for (const auto& m : project.members)
-        if (QString::fromStdString(m.email).compare(email, Qt::CaseInsensitive) == 0) return m;
+        if (!m.userId && QString::fromStdString(m.email).compare(email, Qt::CaseInsensitive) == 0) return m;
     return std::nullopt;
 }
 
@@ -104,7 +104,7 @@ void ProjectViewModel::build() {
 
     [](std::shared_ptr<ProjectViewModel> self, unsigned generation) -> QCoro::Task<void> {
         const keystone::WardenUser user = *self->user_;
-        const std::vector<Project> own = ownProjects(*self->projects_, user.email);
+        const std::vector<Project> own = ownProjects(*self->projects_, user.email, user.id);
         // Stale too once the run's container is gone: nothing may be read from it.
         auto stale = [&] { return generation != self->generation_ || self->containerAlive_.expired(); };
         PreferencesLocalRepository& preferences = *self->services_.preferences;

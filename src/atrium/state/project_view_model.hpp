@@ -71,7 +71,7 @@ private:
 };
 
 // The user's own membership: the member with the user's id, else the first
-// whose e-mail matches without regard to letter case.
+// pending invitation whose e-mail matches without regard to letter case.
 std::optional<keystone::Member> findOwnMember(const keystone::Project& project, const keystone::WardenUser& user);
 
 }  // namespace atrium

@@ -35,17 +35,23 @@ struct Delay {
 };
 }  // namespace
 
-bool isInvitation(const Project& project, const std::string& email) {
+bool isInvitation(const Project& project, const std::string& email, const std::optional<std::string>& userId) {
     const QString wanted = QString::fromStdString(email);
-    return std::ranges::any_of(project.members, [&](const keystone::Member& m) {
-        return !m.userId && QString::fromStdString(m.email).compare(wanted, Qt::CaseInsensitive) == 0;
+    auto sameEmail = [&](const keystone::Member& m) {
+        return QString::fromStdString(m.email).compare(wanted, Qt::CaseInsensitive) == 0;
+    };
+    const bool accepted = std::ranges::any_of(project.members, [&](const keystone::Member& m) {
+        return m.userId && ((userId && m.userId == userId) || sameEmail(m));
     });
+    if (accepted) return false;
+    return std::ranges::any_of(project.members, [&](const keystone::Member& m) { return !m.userId && sameEmail(m); });
 }
 
-std::vector<Project> ownProjects(const std::vector<Project>& projects, const std::string& email) {
+std::vector<Project> ownProjects(const std::vector<Project>& projects, const std::string& email,
+                                 const std::optional<std::string>& userId) {
     std::vector<Project> own;
     for (const auto& p : projects)
-        if (!isInvitation(p, email)) own.push_back(p);
+        if (!isInvitation(p, email, userId)) own.push_back(p);
     return own;
 }
 

@@ -55,10 +55,15 @@ private:
 
 // Whether `project` holds an invitation of `email` not yet accepted. E-mails are
 // compared without regard to letter case, as when the own member is looked up,
-// so an invitation is never counted as one of the user's own projects.
-bool isInvitation(const keystone::Project& project, const std::string& email);
+// so an invitation is never counted as one of the user's own projects. A
+// project in which the user has an accepted membership (by `userId` when
+// given, else by e-mail) is never an invitation, even with a second pending
+// row of the same address.
+bool isInvitation(const keystone::Project& project, const std::string& email,
+                  const std::optional<std::string>& userId = std::nullopt);
 
 // The projects of the list that are not invitations of `email`, in list order.
-std::vector<keystone::Project> ownProjects(const std::vector<keystone::Project>& projects, const std::string& email);
+std::vector<keystone::Project> ownProjects(const std::vector<keystone::Project>& projects, const std::string& email,
+                                          const std::optional<std::string>& userId = std::nullopt);
 
 }  // namespace atrium

@@ -1,6 +1,6 @@
 // The e-mail change and account deletion links, opened on their verification page.
 
-#include "atrium/auth/account_verification.hpp"
+#include "atrium/account/user_settings_view_model.hpp"
 #include "atrium/auth/auth_page.hpp"
 
 #include "atrium/support/state_fixture.hpp"
@@ -10,12 +10,12 @@ namespace {
 
 class AccountVerificationTest : public AtriumStateTest {
 protected:
-    std::shared_ptr<AccountVerification> verification;
+    std::shared_ptr<UserSettingsViewModel> verification;
 
     void SetUp() override {
         AtriumStateTest::SetUp();
         boot();
-        verification = container->read(accountVerificationProvider);
+        verification = container->read(userSettingsViewModelProvider);
     }
     void TearDown() override {
         verification.reset();

@@ -8,6 +8,7 @@
 #include "atrium/forms/layout_fields.hpp"
 #include "atrium/forms/type_forms.hpp"
 
+#include "lumen/animation.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/select.hpp"
 #include "plinth/overlay_host.hpp"
@@ -125,6 +126,26 @@ TEST_F(FormsTest, DialogsArePlacedByKindAndCloseOnATapOutside) {
     EXPECT_EQ(open(), 1);
     clickAt({5, 5});
     EXPECT_EQ(open(), 0);
+}
+
+TEST_F(FormsTest, CentredDialogsGrowFromTheirCentreOnlyWhileAnimationsAreOn) {
+    auto* still = showNormalDialog(window.get(), new Block({300, 200}));
+    const QRect final = still->geometry();
+    settle();
+    EXPECT_EQ(still->geometry(), final);  // animations off: in place at once
+    still->close();
+    ASSERT_TRUE(fwtest::waitUntil([&] { return open() == 0; }));
+
+    lumen::setAnimationsEnabled(true);
+    auto* growing = showNormalDialog(window.get(), new Block({300, 200}));
+    const QRect first = growing->geometry();
+    EXPECT_LT(first.width(), final.width());
+    EXPECT_LT(first.height(), final.height());
+    EXPECT_LE(std::abs(first.center().x() - final.center().x()), 1);
+    EXPECT_LE(std::abs(first.center().y() - final.center().y()), 1);
+    const bool grown = fwtest::waitUntil([&] { return growing->geometry() == final; });
+    lumen::setAnimationsEnabled(false);
+    EXPECT_TRUE(grown);
 }
 
 TEST_F(FormsTest, SheetsStackAndCancelClosesOnlyTheTopOne) {

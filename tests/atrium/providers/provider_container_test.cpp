@@ -129,3 +129,19 @@ TEST(ProviderContainerTest, AKeptInstanceThatEndedIsReplacedAtTheNextReadAndLetG
     EXPECT_EQ(gLog, (std::vector<std::string>{"make p1", "make p1", "drop p1"}));
     EXPECT_EQ(container.read(ending, std::string("p1")), fresh);
 }
+
+TEST(ProviderContainerTest, AnInvalidatedKeptInstanceIsMadeAfreshAtTheNextReadWhileItsHoldersKeepTheOld) {
+    gLog.clear();
+    {
+        ProviderContainer c;
+        auto first = c.read(kept, std::optional<std::string>{});
+        c.invalidate(kept, std::optional<std::string>{});
+        c.invalidate(kept, std::optional<std::string>{"never read"});  // nothing to forget
+        auto second = c.read(kept, std::optional<std::string>{});
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_EQ(gLog, (std::vector<std::string>{"make kept:none", "make kept:none"}));
+        first.reset();  // no longer kept by the container: gone with its last holder
+        EXPECT_EQ(gLog.back(), "drop kept:none");
+        EXPECT_EQ(c.read(kept, std::optional<std::string>{}).get(), second.get());
+    }
+}

@@ -119,8 +119,7 @@ TEST_F(LayoutSettingsTest, ABundleIdOfTwoPartsKeepsSaveDisabled) {
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     ASSERT_NO_FATAL_FAILURE(openSettings());
     retype(general->bundleField(), "com.example");
-    // The export's own rule and message.
-    EXPECT_EQ(general->bundleField()->errorText(), QString::fromStdString(*LayoutBundleId("com.example").failure()));
+    EXPECT_EQ(general->bundleField()->errorText(), "Invalid bundle id");
     EXPECT_FALSE(general->saveButton()->isEnabled());
 
     // Mixed case is taken as typed; a changed bundle id alone is one transaction.

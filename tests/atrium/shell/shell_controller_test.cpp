@@ -82,6 +82,20 @@ TEST_F(ShellControllerTest, ALinkGivenAtStartWaitsForTheSplashToBeLeftAndReplace
     EXPECT_EQ(router->location(), "/auth");  // signed out: the redirect applies as anywhere
 }
 
+TEST_F(ShellControllerTest, AnAccountLinkOpensOverThePageTheUserWasOnWhichComesBack) {
+    accounts.add(ada());
+    router->start();
+    const std::string settings = LayoutGeneralSettingsRoute{"project_1", "layout_a"}.location();
+    router->go(settings);
+    for (const std::string link : {"/verify-change-email?token=T1", "/verify-delete-user?token=T2"}) {
+        links->deliver(QString::fromStdString("framewright-atrium://app.example.com" + link));
+        ASSERT_TRUE(waitUntil([&] { return router->location() == link; }));
+        router->maybePop();  // what the page does before its call
+        EXPECT_EQ(router->location(), settings);
+        EXPECT_FALSE(router->canPop());
+    }
+}
+
 TEST_F(ShellControllerTest, TheSelectedTabIsShownAndClearingTheSelectionShowsTheProjectsLayouts) {
     accounts.add(ada());
     router->start();

@@ -198,6 +198,17 @@ TEST(OwnProjectsTest, AnInvitationIsNoOwnProjectWhateverTheLetterCase) {
     p.members.front().userId = "user_ada";  // accepted
     EXPECT_FALSE(isInvitation(p, "ada@example.com"));
     EXPECT_EQ(ownProjects({p}, "ada@example.com").size(), 1u);
+    // A second, pending row of the same address beside the accepted one.
+    Member again;
+    again.email = "ADA@example.com";
+    p.members.push_back(again);
+    EXPECT_FALSE(isInvitation(p, "ada@example.com"));
+    // After an e-mail change the accepted row is found by the user's id.
+    Member renamed;
+    renamed.email = "ada@new.example.com";
+    p.members.push_back(renamed);
+    EXPECT_TRUE(isInvitation(p, "ada@new.example.com"));
+    EXPECT_FALSE(isInvitation(p, "ada@new.example.com", std::string("user_ada")));
 }
 
 TEST(OwnMemberTest, TheUserIdComesFirstAndEmailsIgnoreLetterCase) {
@@ -217,5 +228,8 @@ TEST(OwnMemberTest, TheUserIdComesFirstAndEmailsIgnoreLetterCase) {
     p.members = {member("m1", "bob@example.com", "u2"), member("m3", "ADA@EXAMPLE.COM", std::nullopt)};
     EXPECT_EQ(findOwnMember(p, user)->id, "m3");
     p.members = {member("m1", "bob@example.com", "u2")};
+    EXPECT_EQ(findOwnMember(p, user), std::nullopt);
+    // Another account's accepted row with the same address is not the user's.
+    p.members = {member("m4", "ada@example.com", "u9")};
     EXPECT_EQ(findOwnMember(p, user), std::nullopt);
 }

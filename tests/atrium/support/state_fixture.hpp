@@ -102,6 +102,8 @@ protected:
     std::shared_ptr<SessionSync> session;
     ProviderContainer* container = nullptr;
     keystone::WardenUser me;
+    QString ipLookupUrl;  // the IP look-up service; none unless a test sets one
+    std::shared_ptr<platform::FilePicker> filePicker;  // a stand-in when set
 
     // Lets go of this run's root, as the end of the process would; true once
     // the account client is gone. Work still in flight (a sign-out) holds the
@@ -134,7 +136,7 @@ protected:
         o.settings.serverUrl = server.baseUrl();
         o.settings.socketUrl = server.baseUrl();
         o.settings.webDomain = QStringLiteral("https://app.example.com");
-        o.settings.ipLookupUrl.clear();
+        o.settings.ipLookupUrl = ipLookupUrl;
         o.settings.webFontsUrl.clear();
         o.account = options(server.baseUrl());
         o.clock = &clock;
@@ -142,6 +144,7 @@ protected:
             if (!scripted) scripted = std::make_unique<TestServer>();
             o.projectServerUrl = scripted->baseUrl();
         }
+        o.filePicker = filePicker;
         o.router = router;
         o.tabs = tabs;
         return o;
