@@ -93,7 +93,20 @@ QCoro::Task<void> Tabs::doFirstRead(std::shared_ptr<Tabs> self) {
     if (self->state_.state().isLoading()) self->state_.setState(State::data(TabsState::of(std::move(*tabs))));
 }
 
-QCoro::Task<void> Tabs::enqueue(SerialQueue::Operation operation) { return queue_.run(std::move(operation)); }
+QCoro::Task<void> Tabs::enqueue(SerialQueue::Operation operation) {
+    return queue_.run([self = shared_from_this(), operation = std::move(operation)] { return settled(self, operation); });
+}
+
+QCoro::Task<void> Tabs::settled(std::shared_ptr<Tabs> self, SerialQueue::Operation operation) {
+    auto running = operation();
+    co_await running;
+    // A write makes the change stream read the store again, on the store's
+    // worker and ahead of any later job; once this read answers, the state
+    // shows what the operation wrote. So whoever awaited the operation (to
+    // navigate next, say) never finds the tabs as they were before it.
+    auto reading = self->repository_->getTabs();
+    co_await reading;
+}
 
 QCoro::Task<void> Tabs::selectTab(std::optional<std::string> id) {
     return enqueue([self = shared_from_this(), id] { return doSelect(self, id); });

@@ -3,7 +3,8 @@
 // and the selected tab. Every operation writes to the store and the state
 // follows only the store's change stream, so it always shows what the store
 // holds. Operations run one at a time, in the order they were called, each
-// reading the store afresh, so one never acts on a state another is changing.
+// reading the store afresh, so one never acts on a state another is changing;
+// an operation ends only once the state shows what it wrote.
 //
 // A location carrying a one-time token is never stored in a tab. The tabs are
 // cleared whenever the signed-in user goes away or has no first name.
@@ -68,6 +69,7 @@ public:
 private:
     void start(sprig::Stream<UserValue> users);
     QCoro::Task<void> enqueue(SerialQueue::Operation operation);
+    static QCoro::Task<void> settled(std::shared_ptr<Tabs> self, SerialQueue::Operation operation);
 
     static QCoro::Task<void> doFirstRead(std::shared_ptr<Tabs> self);
     static QCoro::Task<void> doSelect(std::shared_ptr<Tabs> self, std::optional<std::string> id);

@@ -106,9 +106,7 @@ TEST_F(ProjectPageTest, TheAccountMenuShowsTheUserStoresTheThemeAndSignsOut) {
     EXPECT_FALSE(atrium->currentUser->value().user.has_value());
 }
 
-// Off until fixed: with the editor's panels on main the strip still holds a tab
-// after the pick; the cause is not found yet.
-TEST_F(ProjectPageTest, DISABLED_ThePickedProjectOpensAfterTheTabsAreCleared) {
+TEST_F(ProjectPageTest, ThePickedProjectOpensAfterTheTabsAreCleared) {
     ASSERT_NO_FATAL_FAILURE(boot());
     ASSERT_NO_FATAL_FAILURE(go(LayoutsRoute{shop.id}.location()));
     await(atrium->tabs->addTab(FeedbacksRoute{shop.id}.location(), "Feedbacks", TabType::presentation));

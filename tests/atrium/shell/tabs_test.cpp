@@ -49,6 +49,12 @@ protected:
         for (const auto& t : tabs) out.push_back(t.path + (t.selected ? "*" : ""));
         return out;
     }
+    // The state's tabs in the same form, as they are now.
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const auto& t : tabs->state().value.tabs) out.push_back(t.path + (t.selected ? "*" : ""));
+        return out;
+    }
     // Waits until the notifier's state shows what the store holds.
     bool stateFollows() {
         return fwtest::waitUntil([&] {
@@ -133,6 +139,24 @@ TEST_F(TabsTest, ReorderingAndClosing) {
     EXPECT_EQ(stored(), (std::vector<std::string>{"/b"}));
     await(tabs->clearTabs());
     EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(TabsTest, AnAwaitedOperationEndsWithTheStateShowingWhatItWrote) {
+    // Read at once after each operation: whoever navigates next never meets the old tabs.
+    open({"/a", "/b", "/c"});
+    std::vector<std::string> now = shown();
+    EXPECT_EQ(now, stored());
+    await(tabs->selectTab(idOf("/a")));
+    now = shown();
+    EXPECT_EQ(now, stored());
+    await(tabs->reorderTabs(0, 3));
+    now = shown();
+    EXPECT_EQ(now, stored());
+    await(tabs->deleteTab());
+    now = shown();
+    EXPECT_EQ(now, (std::vector<std::string>{"/b", "/c"}));
+    await(tabs->clearTabs());
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(TabsTest, OperationsStartedTogetherRunInTheOrderTheyWereCalled) {
