@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -92,6 +94,33 @@ TEST_F(TextFieldTest, FillAndOutlineFollowEnabledFocusErrorAndPropertiesLook) {
         const QColor under = window->palette().color(QPalette::Window);
         EXPECT_TRUE(near(edge, k.outline.alpha() ? k.outline : under, 60)) << edge.name().toStdString();
         EXPECT_EQ(f->lineEdit()->palette().color(k.enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text), k.text);
+    }
+}
+
+// Pages put their fields in scroll areas that carry a style sheet, which hands
+// every input below them to Qt's style-sheet style: the input must still show
+// the field's fill, not a base of its own.
+TEST_F(TextFieldTest, InputShowsTheFieldFillInsideAStyledScrollArea) {
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        for (const bool oneLine : {true, false}) {
+            SCOPED_TRACE(std::string(mode == ThemeMode::light ? "light" : "dark") + (oneLine ? " one line" : " lines"));
+            fresh();
+            Theme::instance().setMode(mode);
+            auto* scroll = new QScrollArea(window.get());
+            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+            scroll->setGeometry(0, 0, 400, 200);
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            auto* f = new LumenTextField(nullptr, {.decoration = {.maxLines = oneLine ? std::optional<int>(1) : std::nullopt}});
+            column->addWidget(f);
+            column->addStretch();
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(page);
+            show();
+            QWidget* input = f->editor();
+            const QColor inside = pixel(input, input->rect().center());
+            EXPECT_TRUE(near(inside, f->fillColor(), 3)) << inside.name().toStdString();
+        }
     }
 }
 

@@ -74,6 +74,10 @@ public:
         setStyle(noCursorStyle());
         setFrame(false);
         setAttribute(Qt::WA_MacShowFocusRect, false);
+        // A style sheet anywhere above (a page's scroll area has one) hands the
+        // input to Qt's style-sheet style, which paints an opaque base whatever
+        // the palette says; the field's own fill has to show through.
+        setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
         connect(this, &QLineEdit::cursorPositionChanged, this, [this] { blink_.restart(hasFocus()); });
     }
     std::function<QColor()> cursorColor;
