@@ -8,46 +8,49 @@
 // Routes whose screen is still to come show their placeholder. A screen that
 // needs more seeded data adds it in seed() below. The sign-in page is shot on
 // each of its steps (AuthRoute, AuthRoute-verify, AuthRoute-name); the
-// verification pages are shot before their one call runs.
+// verification pages are shot before their one call runs. The layout's search
+// palette is LayoutSearch.
 
 #include "atrium/account/account_dialog.hpp"
 #include "atrium/app/atrium.hpp"
 #include "atrium/app/main_window.hpp"
-#include "atrium/forms/dialogs.hpp"
-#include "plinth/overlay_host.hpp"
 #include "atrium/auth/auth_page.hpp"
 #include "atrium/auth/auth_view_model.hpp"
 #include "atrium/editor/editor_edits.hpp"
+#include "atrium/editor/presentation_details_model.hpp"
+#include "atrium/editor/presentation_form_view_model.hpp"
+#include "atrium/editor/presentation_page.hpp"
+#include "atrium/editor/presentation_view_model.hpp"
 #include "atrium/forms/dialogs.hpp"
+#include "atrium/layout/layout_page.hpp"
 #include "atrium/projects/create_project_form.hpp"
 #include "atrium/projects/invitations_panel.hpp"
 #include "atrium/projects/project_page.hpp"
 #include "atrium/projects/team_settings_page.hpp"
-#include "atrium/editor/presentation_details_model.hpp"
-#include "atrium/editor/presentation_form_view_model.hpp"
-#include "atrium/editor/presentation_form_view_model.hpp"
-#include "atrium/editor/presentation_view_model.hpp"
+#include "atrium/properties/page_panel.hpp"
+#include "atrium/properties/panel_kit.hpp"
+#include "atrium/properties/properties_column.hpp"
+#include "atrium/search/layout_search.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/router_view.hpp"
 #include "atrium/shell/shell_controller.hpp"
 #include "atrium/shell/tabs.hpp"
-#include "atrium/forms/dialogs.hpp"
 #include "atrium/structure/structure_forms.hpp"
 #include "atrium/structure/structure_page.hpp"
-
 #include "keystone/api/api.hpp"
 #include "keystone/core/toasts.hpp"
-#include "lumen/components/popup_menu.hpp"
 #include "keystone/elements/core_properties.hpp"
 #include "keystone/elements/units.hpp"
+#include "keystone/layout/layout.hpp"
+#include "keystone/layout/layout_element.hpp"
 #include "lumen/animation.hpp"
+#include "lumen/components/popup_menu.hpp"
 #include "lumen/fonts.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/theme.hpp"
 #include "platform/credentials.hpp"
+#include "plinth/overlay_host.hpp"
 #include "support/test_server.hpp"
-#include "keystone/layout/layout.hpp"
-#include "keystone/layout/layout_element.hpp"
 #include "warden/auth/warden_api.hpp"
 #include "warden/project/project_api.hpp"
 
@@ -375,6 +378,7 @@ int main(int argc, char** argv) {
                     "LayoutsRoute-invitations\nProjectTeamSettingsRoute-members\nProjectTeamSettingsRoute-invite\n");
         std::printf("PresentationRoute-pages\nPresentationRoute-assets\nPresentationRoute-animation\n");
         std::printf("StructureRoute-typeForm\n");
+        std::printf("LayoutSearch\n");
         std::printf("AccountDialog-profile\nAccountDialog-sessions\n");
         return 0;
     }
@@ -533,8 +537,10 @@ int main(int argc, char** argv) {
         });
         shotOf("ProjectTeamSettingsRoute-members", ProjectTeamSettingsRoute{project}.location(), [] {});
         shotOf("ProjectTeamSettingsRoute-invite", ProjectTeamSettingsRoute{project}.location(), [&] {
-            for (auto* team : window.findChildren<ProjectTeamSettingsPage*>())
-                if (team->isVisible()) return team->openInvite();
+            // The page has no meta-object of its own: findChildren<> cannot pick it.
+            for (auto* w : window.findChildren<QWidget*>())
+                if (auto* team = dynamic_cast<ProjectTeamSettingsPage*>(w); team && team->isVisible())
+                    return team->openInvite();
         });
     }
 
@@ -593,23 +599,80 @@ int main(int argc, char** argv) {
     }
 
     // Properties panels: each element kind with a panel selected on the
-    // "page_kinds" page (Properties-<Kind>), and the page's own panel.
+    // "page_kinds" page (Properties-<Kind>), and the page's own panel. Each
+    // shot waits for the editor of that page to show the panel of that
+    // selection in its properties column: the blocks before leave the window
+    // on other pages.
     {
         const PresentationIds ids{project, "layout_shop", "page_kinds"};
+        const std::string location = PresentationRoute{project, "layout_shop", "page_kinds"}.location();
         auto form = atrium->container->read(presentationFormViewModelProvider, ids);
-        auto view = atrium->container->read(presentationViewModelProvider, ids);
+        auto editor = [&]() -> PresentationPage* {
+            for (auto* page : window.findChildren<PresentationPage*>())
+                if (page->isVisible() && !page->isLoading()) return page;
+            return nullptr;
+        };
+        auto showsPanel = [&](const std::optional<std::string>& element) {
+            PresentationPage* page = editor();
+            if (!page || atrium->router->location() != location) return false;
+            PropertiesColumn* column = page->propertiesColumn();
+            if (!column) return false;
+            if (!element) return column->pagePanel() != nullptr && column->pagePanel()->isVisible();
+            ElementPanel* panel = column->elementPanel();
+            return panel && panel->isVisible() && panel->elementId() == *element;
+        };
         auto panel = [&](const std::string& name, std::optional<std::string> element) {
             if (!wanted(name)) return;
-            atrium->router->go(PresentationRoute{project, "layout_shop", "page_kinds"}.location());
-            fwtest::waitUntil([&] { return view->state().value != nullptr; }, 5000);
+            atrium->router->go(location);
+            if (!fwtest::waitUntil([&] { return editor() && atrium->router->location() == location; }, 5000)) {
+                std::fprintf(stderr, "fw_screens: %s ended on %s\n", name.c_str(), atrium->router->location().c_str());
+                ++failures;
+                return;
+            }
             form->selectElement(element);
-            fwtest::waitUntil([&] { return element ? form->state().value.element.has_value() : true; }, 5000);
+            if (!fwtest::waitUntil([&] { return showsPanel(element); }, 5000)) {
+                std::fprintf(stderr, "fw_screens: %s did not show its panel\n", name.c_str());
+                ++failures;
+                return;
+            }
             shoot(name, true);
         };
         panel("Properties-Page", std::nullopt);
         for (const auto& [name, type] : panelElements())
             panel("Properties-" + name, type == keystone::ElementType::container ? "ele_kinds" : "ele_kind_" + name);
         form->selectElement(std::nullopt);
+    }
+
+    // The layout's search palette, opened with Ctrl+K over the editor.
+    if (wanted("LayoutSearch")) {
+        atrium->router->go(BasePresentationRoute{project, "layout_shop"}.location());
+        LayoutPage* frame = nullptr;
+        fwtest::waitUntil([&] {
+            for (auto* p : window.findChildren<LayoutPage*>())
+                if (p->isVisible() && p->showsState()) frame = p;
+            return frame != nullptr;
+        }, 5000);
+        LayoutSearch* palette = nullptr;
+        if (frame) {
+            window.activateWindow();
+            (void)QTest::qWaitForWindowActive(&window);
+            frame->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_K,
+                            Qt::ControlModifier);
+            fwtest::waitUntil([&] {
+                for (auto* s : window.findChildren<LayoutSearch*>())
+                    if (s->isVisible()) palette = s;
+                return palette != nullptr;
+            }, 3000);
+        }
+        if (palette) {
+            shoot("LayoutSearch", true);
+            palette->close();
+            QCoreApplication::processEvents();
+        } else {
+            std::fprintf(stderr, "fw_screens: Ctrl+K did not open the search palette\n");
+            ++failures;
+        }
     }
 
     // The account dialog over the layouts page, on each tab; a second device
