@@ -2,6 +2,7 @@
 // real input events against the stateful test server.
 #include "atrium/panels/panels_fixture.hpp"
 
+#include "atrium/fields/color_field.hpp"
 #include "atrium/state/file_picker_provider.hpp"
 
 #include "lumen/components/tabs.hpp"
@@ -16,6 +17,7 @@ using namespace atriumtest;
 using keystone::ColorStyle;
 using keystone::Folder;
 using keystone::FolderType;
+using keystone::Page;
 
 namespace {
 
@@ -105,6 +107,71 @@ TEST_F(AssetsPanelTest, SeveralImagesUploadAtOnceAndOneFailureIsToldOnce) {
     for (const auto& r : registered) names.push_back(r["json"]["name"].get<std::string>());
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"hero", "icon", "logo.final"}));
+}
+
+TEST_F(AssetsPanelTest, AColourStyleFillingAPageIsInUseAndItsDeleteDialogOffersNoDeletion) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showAssets());
+    const ColorStyle brand = newColor("color_brand", std::nullopt);
+    // The home page's fill takes the style: the edit arrives while the row is shown.
+    const Page before = *shownLayout().findPage(home.id);
+    Page filled = before;
+    filled.properties.fill = colorStyleRef(brand.id);
+    ASSERT_TRUE(run(form->transact({filled.save()}, {before.save()})));
+    ASSERT_TRUE(waitUntil([&] { return shownLayout().findPage(home.id)->properties.fill == filled.properties.fill; }));
+    const std::size_t sent = transactions().size();
+
+    ASSERT_NO_FATAL_FAILURE(menuOn(rowOf(colors(), brand.id), "Delete"));
+    DeleteDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = deleteDialog()) != nullptr; }));
+    EXPECT_EQ(dialog->title(), "Delete Color Style");
+    EXPECT_EQ(dialog->bodyText(), "The color style Brand cannot be deleted because it is currently in use. Please "
+                                  "make sure to delete all references to it before trying again.");
+    EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+    clickOn(dialog->deleteButton());
+    EXPECT_NE(deleteDialog(), nullptr) << "a disabled Delete neither deletes nor closes";
+    clickOn(dialog->cancelButton());
+    ASSERT_TRUE(waitUntil([&] { return deleteDialog() == nullptr; }));
+    EXPECT_EQ(transactions().size(), sent);
+    EXPECT_EQ(serverLayout().properties.colors, std::vector<ColorStyle>{brand});
+}
+
+TEST_F(AssetsPanelTest, DeletingAColourFolderTakesItsSubFolderAndStylesInOneTransaction) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showAssets());
+    const std::string parent = newFolder(std::nullopt);
+    const std::string child = newFolder(parent);
+    const ColorStyle inner = newColor("color_inner", child);
+    const ColorStyle outer = newColor("color_outer", parent);
+    const ColorStyle kept = newColor("color_kept", std::nullopt);
+    const std::size_t sent = transactions().size();
+
+    ASSERT_NO_FATAL_FAILURE(menuOn(rowOf(colors(), parent), "Delete"));
+    DeleteDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = deleteDialog()) != nullptr; }));
+    EXPECT_EQ(dialog->bodyText(),
+              "You are about to delete folder New Folder. Deleting will permanently remove it from the layout.");
+    ASSERT_TRUE(dialog->deleteButton()->isEnabled());
+    clickOn(dialog->deleteButton());
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return deleteDialog() == nullptr && !form->state().isLoading; }));
+
+    // One transaction: the layout without the two styles, then the folders, the sub-folder first.
+    std::vector<std::string> deleted;
+    for (const auto& a : lastSent())
+        if (std::string(a.action()) == "delete") deleted.push_back(a.layoutElement()->id());
+    EXPECT_EQ(deleted, (std::vector<std::string>{child, parent}));
+    const keystone::Layout remote = serverLayout();
+    EXPECT_TRUE(std::ranges::none_of(remote.folders, [](const Folder& f) { return f.type == FolderType::colors; }));
+    EXPECT_EQ(remote.properties.colors, std::vector<ColorStyle>{kept});
+    EXPECT_TRUE(waitUntil([&] {
+        return !rowOf(colors(), parent) && !rowOf(colors(), inner.id) && !rowOf(colors(), outer.id);
+    }));
+    EXPECT_NE(rowOf(colors(), kept.id), nullptr);
+    QTest::qWait(200);
+    EXPECT_EQ(transactions().size(), sent + 1);
 }
 
 }  // namespace
