@@ -50,6 +50,7 @@ void PresentationFormViewModel::setSelection(std::optional<ElementTree> node) {
 
 void PresentationFormViewModel::refreshSelection(const PresentationViewModel::State& view) {
     if (!view.value) return;
+    settleWritten(*view.value);
     auto find = [&](const std::string& id) -> std::optional<ElementTree> {
         const ElementTree* node = view.value->element ? view.value->element->findById(id) : nullptr;
         return node ? std::optional(*node) : std::nullopt;
@@ -126,12 +127,51 @@ QCoro::Task<bool> PresentationFormViewModel::localTransact(Actions actions, Acti
 
 QCoro::Task<bool> PresentationFormViewModel::road(ProjectDataTransaction t, bool commit) {
     auto self = shared_from_this();
+    const std::uint64_t write = ++writes_;
+    std::vector<std::string> noted;
+    for (const auto& step : t.actions) {
+        const keystone::LayoutElement* content = step.layoutElement();
+        const auto* element = content ? std::get_if<keystone::Element>(content) : nullptr;
+        if (!element) continue;
+        if (!step.isSave()) {
+            written_.erase(element->id);
+            continue;
+        }
+        Written& w = written_[element->id];
+        w.element = *element;
+        w.edit = write;
+        ++w.writes;
+        noted.push_back(element->id);
+    }
+    bool accepted = false;
     if (commit) {
         auto committing = transact(std::move(t.actions), std::move(t.undo));
-        co_return co_await committing;
+        accepted = co_await committing;
+    } else {
+        auto writing = localTransact(std::move(t.actions), std::move(t.undo));
+        accepted = co_await writing;
     }
-    auto writing = localTransact(std::move(t.actions), std::move(t.undo));
-    co_return co_await writing;
+    for (const auto& id : noted) {
+        auto it = written_.find(id);
+        if (it == written_.end()) continue;
+        --it->second.writes;
+        // A refused write puts the store back: there is nothing of it to build on.
+        if (!accepted && it->second.edit == write) written_.erase(it);
+    }
+    co_return accepted;
+}
+
+const keystone::Element* PresentationFormViewModel::current(const PresentationViewState& view,
+                                                            const std::string& id) const {
+    if (auto it = written_.find(id); it != written_.end()) return &it->second.element;
+    return findElement(view.layout, id);
+}
+
+void PresentationFormViewModel::settleWritten(const PresentationViewState& view) {
+    std::erase_if(written_, [&](const auto& entry) {
+        const keystone::Element* stored = findElement(view.layout, entry.first);
+        return entry.second.writes == 0 || !stored || *stored == entry.second.element;
+    });
 }
 
 QCoro::Task<bool> PresentationFormViewModel::createElement(keystone::ElementType type,
@@ -142,7 +182,7 @@ QCoro::Task<bool> PresentationFormViewModel::createElement(keystone::ElementType
     if (!view || !ids_.id) co_return false;
     std::optional<keystone::Element> parent;
     if (parentId) {
-        const keystone::Element* stored = findElement(view->layout, *parentId);
+        const keystone::Element* stored = current(*view, *parentId);
         if (!stored) co_return false;
         parent = *stored;
     }
@@ -162,7 +202,7 @@ QCoro::Task<bool> PresentationFormViewModel::deleteElement(std::optional<std::st
     const std::optional<std::string> parentId = node->element.elementId;
     std::optional<keystone::Element> parent;
     if (parentId)
-        if (const keystone::Element* stored = findElement(view->layout, *parentId)) parent = *stored;
+        if (const keystone::Element* stored = current(*view, *parentId)) parent = *stored;
     auto t = removeElement(*node, parent ? &*parent : nullptr);
     selectElement(parentId);
     auto committing = road(std::move(t), true);
@@ -179,9 +219,8 @@ QCoro::Task<bool> PresentationFormViewModel::updateElementPosition(std::string e
     auto self = shared_from_this();
     const PresentationViewState* view = editable();
     if (!view) co_return false;
-    const keystone::Element* element = findElement(view->layout, elementId);
-    const keystone::Element* parent =
-        element && element->elementId ? findElement(view->layout, *element->elementId) : nullptr;
+    const keystone::Element* element = current(*view, elementId);
+    const keystone::Element* parent = element && element->elementId ? current(*view, *element->elementId) : nullptr;
     if (!parent) co_return false;
     auto t = moveElement(*parent, elementId, later);
     if (!t) co_return false;
@@ -194,7 +233,7 @@ QCoro::Task<bool> PresentationFormViewModel::saveElementProperties(
     auto self = shared_from_this();
     const PresentationViewState* view = editable();
     if (!view || !edit) co_return false;
-    const keystone::Element* element = findElement(view->layout, elementId);
+    const keystone::Element* element = current(*view, elementId);
     if (!element) co_return false;
     auto saving = road(editElement(*element, edit), commit);
     co_return co_await saving;
@@ -291,7 +330,7 @@ QCoro::Task<bool> PresentationFormViewModel::deletePageViewSlot(std::string page
     auto self = shared_from_this();
     const PresentationViewState* view = editable();
     if (!view || !view->element) co_return false;
-    const keystone::Element* stored = findElement(view->layout, pageViewId);
+    const keystone::Element* stored = current(*view, pageViewId);
     const auto* kind = stored ? std::get_if<keystone::PageViewElementProperties>(&stored->properties.core) : nullptr;
     if (!kind || index >= kind->properties.pageChild.size()) co_return false;
     keystone::Element next = *stored;

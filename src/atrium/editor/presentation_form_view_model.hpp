@@ -6,7 +6,10 @@
 // Edits are addressed by id and built from the records as the store holds them
 // now, changing only what they are about, so a report that arrives late (after
 // the selection moved on, or after a peer changed another field) lands on the
-// element it was meant for and keeps everything else. A member who may not
+// element it was meant for and keeps everything else. An element this editor
+// has just written is taken as written until the store shows it back: the
+// store answers later than the next click may come, and an edit built on the
+// older record would undo the one before it. A member who may not
 // edit changes nothing: every operation returns false without a write.
 
 #include "atrium/editor/presentation_ids.hpp"
@@ -19,7 +22,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,6 +124,12 @@ private:
     // The view state while the user may edit; null otherwise.
     const PresentationViewState* editable() const;
     QCoro::Task<bool> road(keystone::ProjectDataTransaction t, bool commit);
+    // The element as this editor last wrote it while the store has not shown
+    // that back, else as stored; null when neither has it.
+    const keystone::Element* current(const PresentationViewState& view, const std::string& id) const;
+    // Drops the written elements that the store now shows, or that no write
+    // of this editor is still under way for.
+    void settleWritten(const PresentationViewState& view);
     QCoro::Task<bool> removePage(std::string pageId);
 
     ProviderContainer& container_;
@@ -129,6 +140,13 @@ private:
     sprig::Subscription viewSub_;
 
     std::optional<std::string> reselect_;  // the element of a refused delete, until it is back
+    struct Written {
+        keystone::Element element;
+        std::uint64_t edit = 0;  // the newest write of it
+        int writes = 0;          // its writes not yet answered
+    };
+    std::map<std::string, Written> written_;
+    std::uint64_t writes_ = 0;
     int commits_ = 0;
 };
 
