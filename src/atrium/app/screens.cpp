@@ -41,8 +41,11 @@ void mountScreens(RouterView& view, Atrium& atrium) {
             page->setObjectName(QString::fromUtf8(route.name));
             // The font list shows each family in its typeface; its footer opens the catalogue.
             auto* column = page->propertiesColumn();
-            if (platform::WebFonts* fonts = atrium.webFonts.get())
+            if (platform::WebFonts* fonts = atrium.webFonts.get()) {
                 column->setFontSource([fonts](const QString& family, int weight) { return fonts->font(family, weight); });
+                QObject::connect(fonts, &platform::WebFonts::fontLoaded, column,
+                                 [column](const QString& family, int) { column->fontArrived(family); });
+            }
             if (auto opener = atrium.urlOpener) column->setUrlOpener([opener](const QUrl& url) { opener->open(url); });
             return page;
         }));

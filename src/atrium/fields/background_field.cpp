@@ -370,7 +370,11 @@ void ContainerBackgroundField::setValue(const Value& value) {
             for (const auto& stop : g->gradient.colors)
                 if (stop.id == selectedStop_) picker_->setUnit(stop.color);
     }
-    if (const auto* i = asImage(value_); i && int(i->image.imageData.type) != shownImageType_) showPage();
+    // The asset row names the chosen asset: a new choice builds the page again.
+    if (const auto* i = asImage(value_);
+        i && (int(i->image.imageData.type) != shownImageType_ ||
+              (i->image.imageData.type == keystone::ImageType::asset && i->image.imageData != shownImageData_)))
+        showPage();
 }
 
 void ContainerBackgroundField::setSubject(const QString& subject) {
@@ -533,6 +537,7 @@ void ContainerBackgroundField::showPage() {
     } else if (const auto* i = asImage(value_)) {
         const auto image = i->image;
         shownImageType_ = int(image.imageData.type);
+        shownImageData_ = image.imageData;
         auto put = [self](std::function<void(keystone::ContainerImage&)> edit, bool done) {
             if (!self) return;
             const auto* current = asImage(self->value_);
@@ -566,6 +571,20 @@ void ContainerBackgroundField::showPage() {
                 true, {.hint = QStringLiteral("URL should point to an image file.")});
             url->setSubject(subject_);
             rows->addWidget(url);
+        } else if (context()->assetImage) {
+            QPointer<FieldContext> context(this->context());
+            rows->addWidget(new CustomField<keystone::ImageDataProperties>(
+                this->context(), QStringLiteral("Image"), image.imageData,
+                [context, data = image.imageData](bool canEdit,
+                                                  OnChanged<keystone::ImageDataProperties> onChanged) -> QWidget* {
+                    if (!context || !context->assetImage) return nullptr;
+                    return context->assetImage(
+                        data, [onChanged](const keystone::ImageDataProperties& v) { if (onChanged) onChanged(v, true); },
+                        canEdit);
+                },
+                [put](const keystone::ImageDataProperties& data, bool done) {
+                    put([&](keystone::ContainerImage& im) { im.imageData = data; }, done);
+                }));
         }
         rows->addWidget(new SelectField<keystone::ElementImageFit>(
             context(), QStringLiteral("Fit"), image.fit, enumItems(keystone::kElementImageFitNames),

@@ -108,6 +108,7 @@ private:
     QPointer<QWidget> imageMenu_;
     int shownKind_ = -1;
     int shownImageType_ = -1;
+    std::optional<keystone::ImageDataProperties> shownImageData_;
 };
 
 }  // namespace atrium

@@ -33,6 +33,9 @@ namespace atrium {
 class EditorCanvas;
 }  // namespace atrium
 class QWidget;
+namespace keystone {
+struct ImageDataProperties;
+}
 namespace atrium {
 
 class ProviderContainer;
@@ -93,6 +96,12 @@ public:
     std::function<std::optional<QSizeF>()> selectedBox;
 
     FieldForms forms;
+
+    // The editor of an image taken from the layout's assets (its button opens
+    // the asset picker); unset, an asset image shows no editor.
+    std::function<QWidget*(const keystone::ImageDataProperties& value,
+                           std::function<void(const keystone::ImageDataProperties&)> onPick, bool enabled)>
+        assetImage;
 
     // The layout's colour and text styles, in their stored order.
     const std::vector<keystone::ColorStyle>& colorStyles() const { return colorStyles_; }

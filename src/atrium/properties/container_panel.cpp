@@ -1,6 +1,8 @@
 #include "atrium/properties/element_panels.hpp"
 
+#include "atrium/fields/background_field.hpp"
 #include "atrium/fields/choice_fields.hpp"
+#include "atrium/fields/decoration_fields.hpp"
 #include "atrium/fields/numeric_fields.hpp"
 #include "atrium/fields/part_fields.hpp"
 
@@ -182,6 +184,14 @@ ContainerPropertiesPanel::ContainerPropertiesPanel(PanelEnv env, const Node& nod
                       std::function([](TabField* w, const ElementTree& m) {
                           w->setValue(int(coreOf<K>(m).decoration.shape));
                       }));
+                auto* fill = new ContainerBackgroundField(
+                    f, p.decoration.background,
+                    editCore<K, ContainerBackgroundField::Value>(
+                        [](P& q, const ContainerBackgroundField::Value& v) { q.decoration.background = v; }));
+                fill->setSubject(subject);
+                s.row(fill, std::function([](ContainerBackgroundField* w, const ElementTree& m) {
+                          w->setValue(coreOf<K>(m).decoration.background);
+                      }));
                 if (p.decoration.shape != ContainerShape::circle) {
                     auto* radius = new RadiusField(f, p.decoration.radius,
                                                    editCore<K, keystone::ElementRadius>(
@@ -194,6 +204,20 @@ ContainerPropertiesPanel::ContainerPropertiesPanel(PanelEnv env, const Node& nod
                 s.row(new BooleanField(f, QStringLiteral("Clip"), p.clip,
                                        editCore<K, Unit>([](P& q, const Unit& v) { q.clip = v; }), true),
                       std::function([](BooleanField* w, const ElementTree& m) { w->setValue(coreOf<K>(m).clip); }));
+                auto* border = new BorderField(f, p.decoration.border,
+                                               editCore<K, BorderField::Value>(
+                                                   [](P& q, const BorderField::Value& v) { q.decoration.border = v; }));
+                border->setSubject(subject);
+                s.row(border, std::function([](BorderField* w, const ElementTree& m) {
+                          w->setValue(coreOf<K>(m).decoration.border);
+                      }));
+                auto* shadows = new ShadowField(f, p.decoration.shadow,
+                                                editCore<K, ShadowField::Value>(
+                                                    [](P& q, const ShadowField::Value& v) { q.decoration.shadow = v; }));
+                shadows->setSubject(subject);
+                s.row(shadows, std::function([](ShadowField* w, const ElementTree& m) {
+                          w->setValue(coreOf<K>(m).decoration.shadow);
+                      }));
             });
     follow(node);
 }

@@ -9,6 +9,7 @@
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 #include "platform/image_loader.hpp"
+#include "plinth/overlay_host.hpp"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -131,7 +132,10 @@ void ImagePanel::open() {
             self->onChanged_(keystone::ImageDataProperties{keystone::ImageType::asset, keystone::toUnit(assetId)});
     });
     picker_ = picker;
-    showHelperDialog(this, picker);
+    Dialog* dialog = showHelperDialog(this, picker);
+    // Opened from a popup (the fill's menu), the picker goes above that popup.
+    auto* host = plinth::OverlayHost::of(this);
+    if (dialog && host && host->isAncestorOf(this)) host->add(dialog->barrier(), plinth::OverlayLayer::Popup, true);
 }
 
 void ImagePanel::paintEvent(QPaintEvent*) {

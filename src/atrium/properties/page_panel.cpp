@@ -1,5 +1,6 @@
 #include "atrium/properties/page_panel.hpp"
 
+#include "atrium/fields/color_field.hpp"
 #include "atrium/fields/text_fields.hpp"
 #include "atrium/fields/value_fields.hpp"
 
@@ -178,6 +179,17 @@ void PagePropertiesPanel::buildOverview() {
                 canEdit, [self, v] { if (self) self->openVariable(v); },
                 [form, id = v.id] { launchEdit(form->deleteVariable(id)); }));
         if (!page.page.properties.variables.empty()) s.gap(16);
+    });
+    // The page's fill: live while the colour is dragged, committed at the end.
+    overview_->section({}, [this, id, form](Sec& s, const PageTree& page) {
+        s.title(QStringLiteral("Styles"));
+        auto* fill = new ColorField(env_.fields, QStringLiteral("Fill"), page.page.properties.fill,
+                                    [id, form](const Unit& u, bool done) {
+                                        launchEdit(form->savePage(
+                                            id, [u](keystone::Page& p) { p.properties.fill = u; }, !done));
+                                    });
+        fill->setSubject(QString::fromStdString(id));
+        s.row<ColorField>(fill, [](ColorField* f, const PageTree& p) { f->setValue(p.page.properties.fill); });
     });
 }
 

@@ -6,15 +6,19 @@
 // user is typing in is never replaced under their hands.
 //
 // Edits go down the edit road by element id and are applied to the element
-// as the store holds it when they run: two quick edits of different fields
+// as the store holds it when they run (or as the editor last wrote it, while
+// the store has not shown that back): two quick edits of different fields
 // both land, whatever the panel showed when it was built.
 
 #include "atrium/editor/presentation_details_model.hpp"
 #include "atrium/editor/presentation_form_view_model.hpp"
 #include "atrium/editor/presentation_ids.hpp"
 #include "atrium/editor/presentation_view_model.hpp"
+#include "atrium/fields/color_field.hpp"
 #include "atrium/fields/element_edit.hpp"
 #include "atrium/fields/field_context.hpp"
+
+#include "sprig/stream.hpp"
 
 #include <QFont>
 #include <QUrl>
@@ -46,6 +50,9 @@ struct PanelEnv {
     struct Hooks {
         // A font family at a weight, for the font list; the system's when unset.
         std::function<QFont(const QString& family, int weight)> fonts;
+        // The families whose files arrived since they were asked for: what
+        // was drawn in a stand-in font is drawn again.
+        sprig::Subject<QString> fontArrived;
         // Opens an address in the system browser; nothing happens when unset.
         std::function<void(const QUrl& url)> openUrl;
     };
@@ -257,6 +264,19 @@ private:
 template <typename K>
 const auto& coreOf(const keystone::ElementTree& node) {
     return std::get<K>(node.element.properties.core).properties;
+}
+
+// A colour row over one colour unit of the kind's record `K`.
+template <typename K>
+ColorField* addColorRow(ElementPanel& panel, Section<keystone::ElementTree>& s, const keystone::ElementTree& node,
+                        QString label, keystone::Unit decltype(K::properties)::*member) {
+    auto* field = new ColorField(panel.env().fields, std::move(label), coreOf<K>(node).*member,
+                                 panel.editCore<K, keystone::Unit>(
+                                     [member](decltype(K::properties)& p, const keystone::Unit& v) { p.*member = v; }));
+    field->setSubject(QString::fromStdString(node.element.id));
+    return s.row(field, std::function([member](ColorField* f, const keystone::ElementTree& m) {
+                     f->setValue(coreOf<K>(m).*member);
+                 }));
 }
 
 // "Title Case" of a camel-case name.

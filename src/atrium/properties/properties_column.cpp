@@ -1,6 +1,7 @@
 #include "atrium/properties/properties_column.hpp"
 
 #include "atrium/properties/element_panels.hpp"
+#include "atrium/properties/image_panel.hpp"
 #include "atrium/properties/page_panel.hpp"
 
 #include "lumen/lumen.hpp"
@@ -15,13 +16,19 @@ PropertiesColumn::PropertiesColumn(ProviderContainer& container, PresentationIds
     : QWidget(parent) {
     setFixedWidth(260);
     fields_ = new FieldContext(this);
-    fields_->bindToEditor(container, ids);
+    // The fields' forms open over the window the column is in.
+    fields_->bindToEditor(container, ids, this);
     env_.container = &container;
     env_.ids = ids;
     env_.fields = fields_;
     env_.view = container.read(presentationViewModelProvider, ids);
     env_.form = container.read(presentationFormViewModelProvider, ids);
     env_.details = container.read(presentationDetailsModelProvider);
+    fields_->assetImage = [env = env_](const keystone::ImageDataProperties& value,
+                                       std::function<void(const keystone::ImageDataProperties&)> onPick,
+                                       bool enabled) -> QWidget* {
+        return new ImagePanel(env, value, std::move(onPick), enabled);
+    };
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -34,6 +34,8 @@ public:
     void setFontSource(std::function<QFont(const QString& family, int weight)> fonts) {
         env_.hooks->fonts = std::move(fonts);
     }
+    // A family of the font source arrived: lists that show it draw it again.
+    void fontArrived(const QString& family) { env_.hooks->fontArrived.add(family); }
     void setUrlOpener(std::function<void(const QUrl& url)> open) { env_.hooks->openUrl = std::move(open); }
 
     // The panel shown now (an ElementPanel or the page's), null when empty.

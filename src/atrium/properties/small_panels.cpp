@@ -85,6 +85,7 @@ DividerPropertiesPanel::DividerPropertiesPanel(PanelEnv env, const Node& node, Q
                             lumen::LumenTabItem::icon(true, lumen::icons::dividerVertical)},
                            editCore<K, QVariant>([](P& p, const QVariant& v) { p.vertical = v.toBool(); })),
               std::function([](TabField* f, const ElementTree& m) { f->setValue(coreOf<K>(m).vertical); }));
+        addColorRow<K>(*this, s, n, QStringLiteral("Color"), &P::color);
         s.row(new DoubleField(this->env().fields, QStringLiteral("Thickness"), coreOf<K>(n).thickness,
                               editCore<K, Unit>([](P& p, const Unit& v) { p.thickness = v; }), true,
                               {.divisions = 5, .max = 5.0}),
@@ -133,6 +134,8 @@ LoadingPropertiesPanel::LoadingPropertiesPanel(PanelEnv env, const Node& node, Q
         s.row(new DoubleField(this->env().fields, QStringLiteral("Value"), p.value,
                               editCore<K, Unit>([](P& q, const Unit& v) { q.value = v; }), true, {.nullable = true}),
               std::function([](DoubleField* f, const ElementTree& m) { f->setValue(coreOf<K>(m).value); }));
+        addColorRow<K>(*this, s, n, QStringLiteral("Color"), &P::color);
+        addColorRow<K>(*this, s, n, QStringLiteral("Background"), &P::backgroundColor);
         s.row(new DoubleField(this->env().fields, QStringLiteral("Thickness"), p.strokeWidth,
                               editCore<K, Unit>([](P& q, const Unit& v) { q.strokeWidth = v; }), true),
               std::function([](DoubleField* f, const ElementTree& m) { f->setValue(coreOf<K>(m).strokeWidth); }));

@@ -5,6 +5,7 @@
 #include "atrium/fields/numeric_fields.hpp"
 #include "atrium/fields/part_fields.hpp"
 #include "atrium/fields/text_fields.hpp"
+#include "atrium/fields/text_style_field.hpp"
 
 #include "lumen/icons.hpp"
 
@@ -17,12 +18,17 @@ using Sec = Section<ElementTree>;
 
 namespace {
 
-// The rows of a text style: the module of its own data while no layout
-// style is linked. `style` picks the style out of the kind's record.
+// The rows of a text style: the "Style" field that links a layout style or
+// detaches it, then the module of its own data while no layout style is
+// linked. `style` picks the style out of the kind's record.
 template <typename K>
 void addStyleRows(ElementPanel& panel, Sec& s, const ElementTree& n,
                   TextElementStyle decltype(K::properties)::*style) {
     const TextElementStyle& current = coreOf<K>(n).*style;
+    s.row(new TextStyleField(panel.env().fields, current,
+                             panel.editCore<K, TextElementStyle>(
+                                 [style](decltype(K::properties)& p, const TextElementStyle& v) { p.*style = v; })),
+          std::function([style](TextStyleField* f, const ElementTree& node) { f->setValue(coreOf<K>(node).*style); }));
     if (current.textStyleId) return;
     const ElementPanel* at = &panel;
     s.row(new TextStyleModule(
@@ -59,6 +65,7 @@ TextPropertiesPanel::TextPropertiesPanel(PanelEnv env, const Node& node, QWidget
     section([](const ElementTree& n) { return linkShape<K>(n, &P::style); },
             [this](Sec& s, const ElementTree& n) {
                 s.title(QStringLiteral("Style"));
+                addColorRow<K>(*this, s, n, QStringLiteral("Color"), &P::color);
                 addStyleRows<K>(*this, s, n, &P::style);
                 s.row(new TabField(this->env().fields, QStringLiteral("Align"), int(coreOf<K>(n).align),
                                    {lumen::LumenTabItem::icon(int(TextElementAlign::left), lumen::icons::textAlignLeft),
@@ -101,6 +108,8 @@ TextFieldPropertiesPanel::TextFieldPropertiesPanel(PanelEnv env, const Node& nod
                 new BooleanField(f, QStringLiteral("Obscured"), p.obscure, put(&P::obscure), true,
                                  {.hint = QStringLiteral("When enabled, the text field will hide the actual text.")}),
                 &P::obscure);
+        addColorRow<K>(*this, s, n, QStringLiteral("Fill"), &P::fill);
+        addColorRow<K>(*this, s, n, QStringLiteral("Cursor"), &P::cursorColor);
         for (auto [label, member] : {std::pair{"Min Lines", &P::minLines}, std::pair{"Max Lines", &P::maxLines},
                                      std::pair{"Max Length", &P::maxLength}}) {
             auto* field = new IntegerField(f, QString::fromLatin1(label), p.*member, put(member), true);
@@ -111,6 +120,7 @@ TextFieldPropertiesPanel::TextFieldPropertiesPanel(PanelEnv env, const Node& nod
     section([](const ElementTree& n) { return linkShape<K>(n, &P::style); },
             [this](Sec& s, const ElementTree& n) {
                 s.title(QStringLiteral("Text"));
+                addColorRow<K>(*this, s, n, QStringLiteral("Color"), &P::color);
                 addStyleRows<K>(*this, s, n, &P::style);
             });
 
@@ -153,6 +163,7 @@ TextFieldPropertiesPanel::TextFieldPropertiesPanel(PanelEnv env, const Node& nod
             s.row(text, std::function([part](ContentField* f, const ElementTree& m) {
                       if (const auto& u = coreOf<K>(m).*part.text) f->setValue(*u);
                   }));
+            addColorRow<K>(*this, s, n, QStringLiteral("Color"), part.color);
             addStyleRows<K>(*this, s, n, part.style);
         });
     }
@@ -183,6 +194,12 @@ TextFieldPropertiesPanel::TextFieldPropertiesPanel(PanelEnv env, const Node& nod
                       std::function([](RadiusField* field, const ElementTree& m) {
                           field->setValue(coreOf<K>(m).borderRadius);
                       }));
+                // The border's colour in each state of the input.
+                for (auto [label, member] : {std::pair{"Enabled", &P::borderColor},
+                                             std::pair{"Disabled", &P::disabledBorderColor},
+                                             std::pair{"Focused", &P::focusedBorderColor},
+                                             std::pair{"Error", &P::errorBorderColor}})
+                    addColorRow<K>(*this, s, n, QString::fromLatin1(label), member);
             });
     follow(node);
 }

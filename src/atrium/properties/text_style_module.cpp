@@ -54,6 +54,12 @@ public:
         setFixedHeight(64);
     }
     const QString& name() const { return name_; }
+    const QFont& sample() const { return sample_; }
+    void setSample(const QFont& sample) {
+        if (sample == sample_) return;
+        sample_ = sample;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -209,12 +215,20 @@ FontList::FontList(PanelEnv env, std::function<void(keystone::Font)> onPick, QWi
     footerRow->addStretch(1);
     column->addWidget(footer);
     connect(text_, &lumen::TextController::textChanged, this, [this] { relist(); });
+    // A family drawn in a stand-in font until its file arrives is drawn again then.
+    QPointer<FontList> self(this);
+    arrivals_ = env_.hooks->fontArrived.stream().subscribe([self](const QString&) {
+        if (!self) return;
+        for (std::size_t i = 0; i < self->entries_.size() && i < self->fonts_.size(); ++i)
+            static_cast<FontEntry*>(self->entries_[i])->setSample(sampleFont(self->env_, self->fonts_[i]));
+    });
     relist();
 }
 
 void FontList::relist() {
     for (auto* e : entries_) discard(e);
     entries_.clear();
+    fonts_.clear();
     auto* layout = static_cast<QVBoxLayout*>(list_->layout());
     while (QLayoutItem* item = layout->takeAt(0)) delete item;
     for (keystone::Font font : keystone::searchFonts(text_->text().toStdString(), 4)) {
@@ -225,6 +239,7 @@ void FontList::relist() {
         });
         layout->addWidget(entry);
         entries_.push_back(entry);
+        fonts_.push_back(font);
     }
     layout->addStretch(1);
 }
@@ -233,6 +248,11 @@ std::vector<QString> FontList::listed() const {
     std::vector<QString> out;
     for (auto* e : entries_) out.push_back(static_cast<FontEntry*>(e)->name());
     return out;
+}
+
+QFont FontList::sample(int index) const {
+    auto* e = static_cast<FontEntry*>(entry(index));
+    return e ? e->sample() : QFont();
 }
 
 QWidget* FontList::entry(int index) const {

@@ -61,6 +61,8 @@ public:
     // The families listed now, by name in title case.
     std::vector<QString> listed() const;
     QWidget* entry(int index) const;
+    // The typeface entry `index` draws its sentence in.
+    QFont sample(int index) const;
     QWidget* link() const { return link_; }
     QSize sizeHint() const override { return {760, 500}; }
 
@@ -74,6 +76,8 @@ private:
     QWidget* list_;
     QWidget* link_;
     std::vector<QWidget*> entries_;
+    std::vector<keystone::Font> fonts_;  // of the entries, in order
+    sprig::Subscription arrivals_;
 };
 
 // The address the font list's footer names.

@@ -72,7 +72,8 @@ TEST_F(PanelsTest, ANewTextShowsTheDefaultStyleAndTheFontListPicksAFamily) {
     const std::string id = add(ElementType::text);
     ASSERT_NO_FATAL_FAILURE(select(id));
     ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));
-    EXPECT_EQ(labels(), (std::vector<QString>{"Width", "Height", "Content", "Font", "Size", "Weight", "Italic", "Align"}));
+    EXPECT_EQ(labels(), (std::vector<QString>{"Width", "Height", "Content", "Color", "Style", "Font", "Size", "Weight",
+                                              "Italic", "Align"}));
     auto* module = column->findChild<TextStyleModule*>();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->fontButton()->text(), "Roboto");
@@ -110,7 +111,7 @@ TEST_F(PanelsTest, StyleRowsComeAndGoOneByOneInStoredOrder) {
         d.letterSpacing = toUnit(0.5);
         d.decoration = keystone::TextElementDecoration::underline;
     });
-    const std::vector<QString> decorated{"Width", "Height", "Content", "Font", "Size", "Weight", "Italic", "Letter",
+    const std::vector<QString> decorated{"Width", "Height", "Content", "Color", "Style", "Font", "Size", "Weight", "Italic", "Letter",
                                          "Decoration", "Decoration Style", "Thickness", "Align"};
     ASSERT_TRUE(waitUntil([&] { return labels() == decorated; }));
     EXPECT_EQ(field<DoubleField>("Size"), size) << "the rows that stay are not built again";
@@ -118,7 +119,7 @@ TEST_F(PanelsTest, StyleRowsComeAndGoOneByOneInStoredOrder) {
         std::get<keystone::TextElementProperties>(p.core).properties.style.styleData.decoration.reset();
     });
     ASSERT_TRUE(waitUntil([&] { return !field("Decoration"); }));
-    EXPECT_EQ(labels(), (std::vector<QString>{"Width", "Height", "Content", "Font", "Size", "Weight", "Italic", "Letter",
+    EXPECT_EQ(labels(), (std::vector<QString>{"Width", "Height", "Content", "Color", "Style", "Font", "Size", "Weight", "Italic", "Letter",
                                               "Align"}));
 }
 

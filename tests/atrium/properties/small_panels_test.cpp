@@ -28,7 +28,7 @@ TEST_F(SmallPanelsTest, TheColumnShowsThePanelOfTheSelectedKindAndNoneForKindsWi
     const std::string icon = add(ElementType::icon, root);
     ASSERT_NO_FATAL_FAILURE(select(divider));
     EXPECT_NE(dynamic_cast<DividerPropertiesPanel*>(column->elementPanel()), nullptr);
-    EXPECT_EQ(labels(), (std::vector<QString>{"Width", "Height", "Type", "Thickness"}));
+    EXPECT_EQ(labels(), (std::vector<QString>{"Width", "Height", "Type", "Color", "Thickness"}));
     form->selectElement(icon);
     ASSERT_TRUE(waitUntil([&] { return column->panel() == nullptr; })) << "an icon has no panel, not even a size";
 }
