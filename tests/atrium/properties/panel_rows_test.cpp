@@ -74,7 +74,7 @@ TEST_F(PanelRowsTest, TheContainerDecorationRowsEachWriteTheirOwnPartAndLeaveThe
     ASSERT_TRUE(waitUntil([&] { return fill->buttonText() == "Add..."; }));
     click(fill->button());
     ASSERT_TRUE(waitUntil([&] {
-        const auto& bg = storedCore<Container>(id)->decoration.background;
+        const auto bg = storedCore<Container>(id)->decoration.background;
         const auto* c = bg ? std::get_if<keystone::ContainerColorBackground>(&*bg) : nullptr;
         return c && argb(c->color) == 0xFF979797u;
     })) << "opening the fill of a bare container gives it the grey fill";
@@ -186,7 +186,9 @@ TEST_F(PanelRowsTest, AValueFieldOfTheColumnOpensItsFormOverTheWindow) {
     ValueField* list = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         list = column->findChild<ValueField*>();
-        return list && list->box();
+        // Laid out inside the column.
+        return list && list->box() && list->box()->isVisible() &&
+               list->box()->mapTo(window.get(), list->box()->rect().center()).x() < window->width();
     }));
     EXPECT_TRUE(openDialogs(window.get()).empty());
     click(list->box());
@@ -235,7 +237,7 @@ TEST_F(PanelRowsTest, AnAssetFillIsPickedInThePickerWhereAnUploadAppearsWhileItI
         if (a.name == "Sky") skyId = a.id;
     click(picker->tile("Sky"));
     ASSERT_TRUE(waitUntil([&] {
-        const auto& bg = storedCore<Container>(id)->decoration.background;
+        const auto bg = storedCore<Container>(id)->decoration.background;
         const auto* i = bg ? std::get_if<keystone::ContainerImageBackground>(&*bg) : nullptr;
         return i && i->image.imageData == keystone::ImageDataProperties{keystone::ImageType::asset, toUnit(skyId)};
     }));
