@@ -137,7 +137,8 @@ TEST_F(PanelsTest, HintPlusOpensTheSectionAndMinusRemovesOnlyTheText) {
     const std::size_t commits = transactions().size();
     click(button("Add Hint"));
     ASSERT_TRUE(waitUntil([&] { return field("Hint") != nullptr; }));
-    EXPECT_EQ(transactions().size(), commits + 1);
+    // The section shows from the local store; the commit reaches the server after.
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == commits + 1; }));
     auto now = *storedCore<keystone::TextFieldElementProperties>(id);
     EXPECT_EQ(now.hint, std::optional(toUnit("")));
     EXPECT_FALSE(now.label);
