@@ -60,8 +60,10 @@ void UserSettingsViewModel::update(const std::function<void(State&)>& change) {
     state_.setState(std::move(next));
 }
 
-std::optional<std::string> UserSettingsViewModel::userId() const {
-    const auto& user = state().value.user;
+std::optional<std::string> UserSettingsViewModel::accountId() const {
+    // The account client's own copy: the mirrored one may not have arrived yet.
+    if (!deps_.warden) return std::nullopt;
+    const auto& user = deps_.warden->cachedUser();
     return user ? std::optional(user->id) : std::nullopt;
 }
 
@@ -89,8 +91,11 @@ void UserSettingsViewModel::mirror() {
     if (!lastUser_ || !lastSession_) return;
     update([&](State& s) {
         const auto& user = *lastUser_;
-        const bool sameAccount = user && s.value.user && s.value.user->id == user->id;
-        if (!sameAccount) s.value.sessions.reset();
+        // Sessions loaded before the account's first value arrived belong to it.
+        if (!user || sessionsOwner_ != user->id) {
+            s.value.sessions.reset();
+            sessionsOwner_.reset();
+        }
         s.value.user = user;
         s.value.session = user ? *lastSession_ : std::nullopt;
     });
@@ -149,13 +154,16 @@ UserSettingsViewModel::loadSessions() {
 
 void UserSettingsViewModel::setSessions(const std::optional<std::string>& userId,
                                         std::vector<UserSessionEntry> sessions) {
-    if (!userId || this->userId() != userId) return;
+    if (!userId || accountId() != userId) return;
+    const auto& shown = state().value.user;
+    if (shown && shown->id != *userId) return;
+    sessionsOwner_ = userId;
     update([&](State& s) { s.value.sessions = std::move(sessions); });
 }
 
 QCoro::Task<void> UserSettingsViewModel::initializeDialog() {
     auto self = shared_from_this();
-    const auto account = userId();
+    const auto account = accountId();
     begin(std::nullopt);
     auto loading = loadSessions();
     auto loaded = co_await loading;
@@ -292,7 +300,7 @@ QCoro::Task<void> UserSettingsViewModel::signOut() {
 
 QCoro::Task<void> UserSettingsViewModel::signOutSession(warden::WardenSession session) {
     auto self = shared_from_this();
-    const auto account = userId();
+    const auto account = accountId();
     const auto toast = begin("Signing out from device");
     auto revoking = deps_.warden->session().revoke(session.token);
     auto revoked = co_await revoking;
@@ -301,7 +309,7 @@ QCoro::Task<void> UserSettingsViewModel::signOutSession(warden::WardenSession se
         co_return;
     }
     // The row goes at once; the list is then loaded again when the server lets us.
-    if (account && userId() == account) {
+    if (account && accountId() == account) {
         update([&](State& s) {
             if (!s.value.sessions) return;
             std::erase_if(*s.value.sessions, [&](const UserSessionEntry& e) { return e.session.id == session.id; });

@@ -113,13 +113,14 @@ private:
     QCoro::Task<std::expected<std::vector<UserSessionEntry>, warden::WardenException>> loadSessions();
     // The sessions of `userId` replace the list, unless another account came meanwhile.
     void setSessions(const std::optional<std::string>& userId, std::vector<UserSessionEntry> sessions);
-    std::optional<std::string> userId() const;
+    std::optional<std::string> accountId() const;
 
     Deps deps_;
     StateHolder<State> state_{State{}};
     bool initialized_ = false;
     std::optional<std::optional<warden::WardenUser>> lastUser_;
     std::optional<std::optional<warden::WardenSession>> lastSession_;
+    std::optional<std::string> sessionsOwner_;  // the account the shown sessions belong to
     sprig::Subscription userSub_;
     sprig::Subscription sessionSub_;
 };

@@ -230,8 +230,18 @@ std::optional<ApiFormViewModel::Operation> ApiFormViewModel::deleteVariable(cons
                                                                            const keystone::Variable& variable) {
     if (!canDeleteVariable(owner, variable)) return std::nullopt;
     auto self = shared_from_this();
-    return Operation([self, owner, variable] {
-        return untilEnded(self->updateOwner(owner, [variable](ApiOwner o) { return onVariableDeleted(std::move(o), variable); }));
+    const bool group = std::holds_alternative<ApiGroup>(owner);
+    return Operation([self, group, id = ownerId(owner), variable] {
+        return untilEnded(self->transact([group, id, variable](const Layout& layout) -> std::optional<ApiEditSteps> {
+            // Checked again as stored: a value may have been bound to it since the row was shown.
+            std::optional<ApiOwner> stored;
+            if (const ApiGroup* g = group ? storedGroup(layout, id) : nullptr) stored = *g;
+            if (const Api* a = group ? nullptr : storedApi(layout, id)) stored = *a;
+            if (!stored || !canDeleteVariable(*stored, variable)) return std::nullopt;
+            const ApiOwner next = onVariableDeleted(*stored, variable);
+            if (group) return ApiEditSteps{{std::get<ApiGroup>(next).save()}, {std::get<ApiGroup>(*stored).save()}};
+            return ApiEditSteps{{std::get<Api>(next).save()}, {std::get<Api>(*stored).save()}};
+        }));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "atrium/structure/structure_form_view_model.hpp"
 
 #include "atrium/repositories/project_data_repository.hpp"
+#include "atrium/state/edit_queue.hpp"
 #include "atrium/state/edit_road.hpp"
 #include "atrium/state/project_data_provider.hpp"
 
@@ -91,7 +92,7 @@ StructureFormViewModel::StructureFormViewModel(ProviderContainer& container, Str
 
 void StructureFormViewModel::start() {
     data_ = container_.read(projectDataProvider, ids_.projectId);
-    road_ = container_.read(editRoadProvider, ids_.projectId);
+    queue_ = std::make_shared<EditQueue>(container_.read(editRoadProvider, ids_.projectId), services_.projectData);
     std::weak_ptr<StructureFormViewModel> weak = weak_from_this();
     dataSub_ = data_->changes().subscribe([weak](const auto&) {
         if (auto self = weak.lock()) self->build();
@@ -125,42 +126,31 @@ void StructureFormViewModel::setFlags(bool loading, bool error) {
 
 QCoro::Task<bool> StructureFormViewModel::transact(Compute compute) {
     auto self = shared_from_this();
-    auto result = std::make_shared<bool>(false);
-    ++queued_;
+    // Declined with nothing to send is a success; a failed check or a refusal is not.
+    auto nothingToSend = std::make_shared<bool>(false);
     setFlags(true, false);
-    auto running = queue_.run([self, compute = std::move(compute), result]() { return self->runTurn(compute, result); });
-    co_await running;
-    --queued_;
-    if (queued_ == 0) setFlags(false, state_.state().isError);
-    co_return *result;
-}
-
-QCoro::Task<void> StructureFormViewModel::runTurn(Compute compute, std::shared_ptr<bool> result) {
-    auto self = shared_from_this();
-    auto reading = services_.projectData->local->getProjectData(ids_.projectId);
-    auto stored = co_await reading;
-    const Layout* layout = nullptr;
-    if (stored && *stored)
-        for (const Layout& l : (*stored)->layouts)
-            if (l.id == ids_.layoutId) layout = &l;
-    if (!layout) {
-        services_.toasts->addMessage(kLayoutGone, keystone::ToastType::error, kRefusalToast);
-        setFlags(true, true);
-        co_return;
-    }
-    Edit edit = compute(*layout);
-    if (edit.invalid || edit.refusal) {
-        if (edit.refusal) services_.toasts->addMessage(*edit.refusal, keystone::ToastType::error, kRefusalToast);
-        setFlags(true, true);
-        co_return;
-    }
-    if (!edit.send) {
-        *result = true;
-        co_return;
-    }
-    auto committing = road_->commit(std::move(edit.actions), std::move(edit.undo), EditRoad::Share::serverOnly);
-    *result = co_await committing;
-    setFlags(true, !*result);
+    auto running = queue_->run([self, compute = std::move(compute), nothingToSend](
+                                   const keystone::ProjectData& data) -> std::optional<EditQueue::Edit> {
+        const Layout* layout = nullptr;
+        for (const Layout& l : data.layouts)
+            if (l.id == self->ids_.layoutId) layout = &l;
+        if (!layout) {
+            self->services_.toasts->addMessage(kLayoutGone, keystone::ToastType::error, kRefusalToast);
+            return std::nullopt;
+        }
+        Edit edit = compute(*layout);
+        if (edit.refusal) self->services_.toasts->addMessage(*edit.refusal, keystone::ToastType::error, kRefusalToast);
+        if (edit.invalid || edit.refusal) return std::nullopt;
+        if (!edit.send) {
+            *nothingToSend = true;
+            return std::nullopt;
+        }
+        return EditQueue::Edit{std::move(edit.actions), std::move(edit.undo)};
+    });
+    const auto outcome = co_await running;
+    const bool ok = outcome == EditQueue::Outcome::accepted || *nothingToSend;
+    setFlags(queue_->pending() > 0, !ok);
+    co_return ok;
 }
 
 QCoro::Task<bool> StructureFormViewModel::saveStructure(Structure structure) {

@@ -17,7 +17,6 @@
 // data type for the forms, which store it only when submitted.
 
 #include "atrium/providers/provider_container.hpp"
-#include "atrium/providers/serial_queue.hpp"
 #include "atrium/providers/state_holder.hpp"
 #include "atrium/state/atrium_services.hpp"
 
@@ -37,7 +36,7 @@
 
 namespace atrium {
 
-class EditRoad;
+class EditQueue;
 class ProjectDataProvider;
 
 // Local refusals, shown as error toasts.
@@ -141,16 +140,13 @@ private:
     // Queues `compute` behind the earlier changes; true when the server took it
     // (or there was nothing to send).
     QCoro::Task<bool> transact(Compute compute);
-    QCoro::Task<void> runTurn(Compute compute, std::shared_ptr<bool> result);
 
     ProviderContainer& container_;
     StructureFormIds ids_;
     AtriumServices services_;
     StateHolder<State> state_;
     std::shared_ptr<ProjectDataProvider> data_;
-    std::shared_ptr<EditRoad> road_;
-    SerialQueue queue_;
-    int queued_ = 0;
+    std::shared_ptr<EditQueue> queue_;
     sprig::Subscription dataSub_;
 };
 

@@ -164,6 +164,23 @@ TEST_F(UserSettingsTest, ListsSessionsWithTheirPlaceAndEndsAnotherOne) {
     EXPECT_EQ(value().sessions->size(), 1u);
 }
 
+TEST_F(UserSettingsTest, SessionsLoadedBeforeTheAccountIsMirroredAreKept) {
+    // On a busy machine the dialog's load can end before the stored account
+    // reaches a new view model: the list is the account's all the same.
+    auto services = container->read(atriumProvider);
+    auto fresh = std::make_shared<UserSettingsViewModel>(
+        UserSettingsViewModel::Deps{.warden = warden,
+                                    .toasts = services->toasts,
+                                    .router = services->router,
+                                    .preferences = nullptr,
+                                    .filePicker = nullptr});
+    await(fresh->initializeDialog());
+    fresh->initialize();
+    ASSERT_TRUE(waitUntil([&] { return fresh->state().value.user && fresh->state().value.session; }));
+    ASSERT_TRUE(fresh->state().value.sessions);
+    EXPECT_EQ(fresh->state().value.sessions->size(), 1u);
+}
+
 TEST_F(UserSettingsTest, TheLocationShowsOnlyThePartsItHas) {
     // The look-up's reply as JSON, as the service sends it.
     const auto place = [](const Json& reply) { return std::optional(warden::IPAddressData::fromJson(reply)); };

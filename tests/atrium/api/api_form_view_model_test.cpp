@@ -247,6 +247,18 @@ TEST_F(ApiFormViewModelTest, AVariableDeleteIsRefusedWhileAValueIsBoundToIt) {
     const Api stored = serverLayout().apis[0];
     EXPECT_TRUE(stored.properties.headers.empty());
     EXPECT_EQ(stored.properties.variables, std::vector<Variable>{token});
+
+    // A delete offered while the variable was free checks again when its turn comes.
+    auto dropToken = vm->deleteVariable(stored, token);
+    ASSERT_TRUE(dropToken);
+    auto binding = vm->updateOwner(stored, [&](ApiOwner o) {
+        std::get<Api>(o).properties.queries = {ApiValue(VariableApiValue{"api-val_2", "token", token.id, {}})};
+        return o;
+    });
+    auto dropping = (*dropToken)();
+    EXPECT_TRUE(await(std::move(binding)));
+    await(std::move(dropping));
+    EXPECT_EQ(serverLayout().apis[0].properties.variables, std::vector<Variable>{token});
 }
 
 }  // namespace

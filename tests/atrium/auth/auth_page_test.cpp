@@ -178,7 +178,8 @@ TEST_F(AuthPageTest, StepsSlideOver300MsOnlyWhileAnimationsAreOn) {
 TEST_F(AuthPageTest, ARestartedUserWithoutAFirstNameLandsOnTheNameStepAndNotYouSignsOut) {
     signIn(*warden, "ada@example.com");
     showPage();
-    EXPECT_EQ(page->step(), AuthStep::name);
+    // The stored account reaches the page from the store's worker, not at once.
+    ASSERT_TRUE(waitUntil([&] { return page->step() == AuthStep::name; }));
     click(page->nameStep()->notYouButton());
     ASSERT_TRUE(waitUntil([&] { return page->step() == AuthStep::email; }));
     EXPECT_FALSE(warden->cachedUser());
