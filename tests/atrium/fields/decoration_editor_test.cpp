@@ -214,9 +214,7 @@ TEST_F(DecorationEditorTest, OpeningBorderOnABareContainerCommitsBlackOnePixelSi
     EXPECT_FALSE(border->stroke()->perPart());
 }
 
-// Off until fixed: in this fixture the grabbed canvas shows the device frame
-// without its elements, so no red pixel is found; the cause is not found yet.
-TEST_F(DecorationEditorTest, DISABLED_TheEyeDropperTakesTheCanvasColourAndCommitsOnceKeepingTheSelection) {
+TEST_F(DecorationEditorTest, TheEyeDropperTakesTheCanvasColourAndCommitsOnceKeepingTheSelection) {
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     const auto red = containerWithout([](keystone::ContainerDecoration& d) {
         d.background = keystone::ContainerColorBackground{keystone::toUnit(keystone::Color::fromArgb32(0xFFFF0000))};
@@ -242,9 +240,11 @@ TEST_F(DecorationEditorTest, DISABLED_TheEyeDropperTakesTheCanvasColourAndCommit
     form->selectElement(other);
     ASSERT_NO_FATAL_FAILURE(present());
     ASSERT_TRUE(waitUntil([&] { return canvas->selectedPageRect().has_value(); }));
-    // The page in view, as the editor page fits it once it shows.
-    container->read(presentationDetailsModelProvider)->zoomToFit(QSizeF(canvas->size()));
+    // The page in view, fitted as Cmd+1 fits it: against the window, whose
+    // width counts the side panels around the canvas.
+    container->read(presentationDetailsModelProvider)->zoomToFit(canvas->windowSize());
     QCoreApplication::processEvents();
+    ASSERT_TRUE(QRectF(canvas->rect()).contains(canvas->frameRect())) << "the page shows whole on the canvas";
     click(field->button());
     ASSERT_TRUE(waitUntil([&] { return field->picker() != nullptr; }));
     const std::size_t sent = transactions().size();
