@@ -1,8 +1,12 @@
 #include "atrium/panels/assets_panel.hpp"
 
 #include "atrium/editor/editor_panels.hpp"
+#include "atrium/editor/presentation_form_view_model.hpp"
+#include "atrium/fields/color_field.hpp"
+#include "atrium/fields/field_context.hpp"
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/panels/panel_operations.hpp"
+#include "atrium/properties/text_style_module.hpp"
 
 #include "keystone/core/id.hpp"
 #include "keystone/core/validated_values.hpp"
@@ -10,7 +14,6 @@
 #include "lumen/components/button.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
-#include "lumen/components/text_field.hpp"
 #include "lumen/lumen.hpp"
 
 #include <QPainter>
@@ -116,7 +119,11 @@ lumen::LumenText* label(const QString& text, QWidget* parent, bool title = false
 // ---- StylesTree ----
 
 StylesTree::StylesTree(ProviderContainer& container, PresentationIds ids, Kind kind, QWidget* parent)
-    : QWidget(parent), ids_(std::move(ids)), kind_(kind), ops_(container.read(panelOperationsProvider, ids_)) {
+    : QWidget(parent), ids_(std::move(ids)), kind_(kind), ops_(container.read(panelOperationsProvider, ids_)),
+      container_(container) {
+    // The popup's fields follow the member's edit right and the layout's styles.
+    fields_ = new FieldContext(this);
+    fields_->bindToEditor(container_, ids_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     QPointer<StylesTree> self(this);
@@ -144,19 +151,24 @@ StylesTree::StylesTree(ProviderContainer& container, PresentationIds ids, Kind k
 
 StylesTree::~StylesTree() = default;
 
+TextStyleModule* StylesTree::textModule() const { return module_; }
+ColorStyleMenu* StylesTree::colorMenu() const { return colorMenu_; }
+NewColorStyleMenu* StylesTree::newColorMenu() const { return newColor_; }
+
 void StylesTree::follow(const PresentationViewModel::State& state) {
     if (!state.value) return;
     const auto& next = state.value;
-    if (shown_) {
-        const auto& before = shown_->layout;
-        const bool same = before.folders == next->layout.folders &&
-                          before.properties.textStyles == next->layout.properties.textStyles &&
-                          before.properties.colors == next->layout.properties.colors &&
-                          shown_->authMember.canEdit() == next->authMember.canEdit();
-        if (same) return;
-    }
+    // Everything the rows and the popup read is taken from the newest state;
+    // the rows are built again only when what they show changed. Whether a
+    // style is in use is asked when its delete dialog opens.
+    const bool same = shown_ && shown_->layout.folders == next->layout.folders &&
+                      shown_->layout.properties.textStyles == next->layout.properties.textStyles &&
+                      shown_->layout.properties.colors == next->layout.properties.colors &&
+                      shown_->authMember.canEdit() == next->authMember.canEdit();
     shown_ = next;
+    if (same) return;
     rebuild();
+    fillEditor();
 }
 
 void StylesTree::open() {
@@ -166,6 +178,7 @@ void StylesTree::open() {
 void StylesTree::select(const std::string& id) {
     selected_ = id;
     rebuild();
+    fillEditor();
     open();
 }
 
@@ -249,6 +262,8 @@ FolderTreeFileOptions<T> StylesTree::options(const FolderTree<T>& tree) {
                 if (!self) return;
                 self->selected_.reset();
                 self->newColorFolder_ = folderId;
+                self->rebuild();
+                self->fillEditor();
                 self->open();
             }));
         } else {
@@ -330,52 +345,115 @@ QWidget* StylesTree::row(const QString& id) const {
 }
 
 QWidget* StylesTree::editor(std::function<void()> close) {
-    if (!shown_) return nullptr;
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    holder_ = new QWidget;
+    auto* column = new QVBoxLayout(holder_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    close_ = std::move(close);
+    filledFor_.reset();
+    fillEditor();
+    return holder_;
+}
+
+bool StylesTree::showsSelected() const {
+    if (!shown_ || !selected_) return false;
+    const auto& props = shown_->layout.properties;
+    if (kind_ == Kind::text) return props.findTextStyle(*selected_) != nullptr;
+    return std::ranges::any_of(props.colors, [&](const ColorStyle& c) { return c.id == *selected_; });
+}
+
+void StylesTree::fillEditor() {
+    if (!holder_ || !shown_) return;
     const auto& layout = shown_->layout;
-    if (kind_ == Kind::text) {
-        const LayoutTextStyle* style = selected_ ? layout.properties.findTextStyle(*selected_) : nullptr;
-        if (!style) return nullptr;
-        column->addWidget(label(QStringLiteral("Text Style"), box, true));
-        column->addWidget(label(QString::fromStdString(style->name), box));
-        return box;
+    const bool selected = showsSelected();
+    if (kind_ == Kind::text && !selected) {
+        // Nothing to edit any more (the style went): the popup goes.
+        if (close_ && popup_->isOpen()) close_();
+        return;
     }
-    const ColorStyle* selected = nullptr;
-    for (const ColorStyle& c : layout.properties.colors)
-        if (selected_ && c.id == *selected_) selected = &c;
-    if (selected) {
-        column->addWidget(label(QStringLiteral("Color Style"), box, true));
-        column->addWidget(label(QString::fromStdString(selected->name), box));
-        return box;
+    // What the content is built for: a style, or the new style's folder.
+    const std::string key = selected ? "style:" + *selected_ : "new:" + newColorFolder_.value_or("");
+    if (filledFor_ == key) {
+        if (module_) module_->setData(layout.properties.findTextStyle(*selected_)->style);
+        if (colorMenu_)
+            for (const ColorStyle& c : layout.properties.colors)
+                if (c.id == *selected_) colorMenu_->setStyle(c);
+        return;
     }
-    // A new colour style, white in both themes, filed where it was asked for.
-    column->addWidget(label(QStringLiteral("New Color Style"), box, true));
-    auto* name = new lumen::LumenTextField(nullptr, {.decoration = {.size = lumen::WidgetSize::small, .hint = QStringLiteral("Name")}}, box);
-    name->setObjectName(QStringLiteral("new_color_style_name"));
-    column->addWidget(name);
+    filledFor_ = key;
+    auto* column = static_cast<QVBoxLayout*>(holder_->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* w = item->widget()) discard(w);
+        delete item;
+    }
+    module_ = nullptr;
+    colorMenu_ = nullptr;
+    newColor_ = nullptr;
     std::weak_ptr<PanelOperations> weak = ops_;
-    const std::optional<std::string> folder = newColorFolder_;
-    auto* create = new lumen::LumenButton(
-        QStringLiteral("Create"), {.onTap = [weak, name, folder, close] {
-                                      const keystone::ColorStyleName typed(name->controller()->text().toStdString());
-                                      if (!typed.isValid()) return;
-                                      auto ops = weak.lock();
-                                      if (!ops) return;
-                                      const auto white = keystone::Color::fromArgb32(0xFFFFFFFF);
-                                      runDetached(ops->saveColorStyle(ColorStyle{keystone::generateId("color"),
-                                                                                 typed.getOrCrash(), folder, white,
-                                                                                 white}));
-                                      close();
-                                  },
-                                  .size = lumen::WidgetSize::small,
-                                  .expand = true},
-        box);
-    create->setObjectName(QStringLiteral("new_color_style_create"));
-    column->addWidget(create);
-    return box;
+    if (kind_ == Kind::text) {
+        // The rows report changes; each is applied to the style as stored then.
+        const LayoutTextStyle* style = layout.properties.findTextStyle(*selected_);
+        auto* box = new QWidget(holder_);
+        auto* rows = new QVBoxLayout(box);
+        rows->setContentsMargins(12, 12, 12, 12);
+        rows->setSpacing(12);
+        rows->addWidget(label(QStringLiteral("Text Style"), box, true));
+        PanelEnv env;
+        env.container = &container_;
+        env.ids = ids_;
+        env.fields = fields_;
+        env.view = ops_->view();
+        env.form = ops_->form();
+        env.details = container_.read(presentationDetailsModelProvider);
+        module_ = new TextStyleModule(
+            std::move(env), style->style,
+            [weak, id = style->id](const StyleChange& change, bool done) {
+                auto ops = weak.lock();
+                const auto& value = ops ? ops->view()->state().value : nullptr;
+                const LayoutTextStyle* stored = value ? value->layout.properties.findTextStyle(id) : nullptr;
+                if (!stored) return;
+                LayoutTextStyle next = *stored;
+                change(next.style);
+                runDetached(ops->saveTextStyle(std::move(next), done));
+            },
+            false, box);
+        rows->addWidget(module_);
+        column->addWidget(box);
+    } else if (selected) {
+        const ColorStyle* style = nullptr;
+        for (const ColorStyle& c : layout.properties.colors)
+            if (c.id == *selected_) style = &c;
+        // Only the colours come from the editor: name and folder as stored then.
+        colorMenu_ = new ColorStyleMenu(
+            *style,
+            [weak, id = style->id](const ColorStyle& made, bool done) {
+                auto ops = weak.lock();
+                const auto& value = ops ? ops->view()->state().value : nullptr;
+                if (!value) return;
+                for (const ColorStyle& c : value->layout.properties.colors) {
+                    if (c.id != id) continue;
+                    ColorStyle next = c;
+                    next.light = made.light;
+                    next.dark = made.dark;
+                    runDetached(ops->saveColorStyle(std::move(next), done));
+                    return;
+                }
+            },
+            holder_);
+        column->addWidget(colorMenu_);
+    } else {
+        QPointer<StylesTree> self(this);
+        newColor_ = new NewColorStyleMenu(
+            HsvColor::fromArgb(0xFFFFFFFF),
+            [weak, self](ColorStyle style) {
+                if (auto ops = weak.lock()) runDetached(ops->saveColorStyle(std::move(style)));
+                if (self && self->close_ && self->popup_->isOpen()) self->close_();
+            },
+            {}, newColorFolder_, holder_);
+        column->addWidget(newColor_);
+    }
+    holder_->adjustSize();
+    if (popup_->isOpen()) popup_->popup()->reposition();
 }
 
 // ---- AssetsPanel ----

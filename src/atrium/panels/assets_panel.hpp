@@ -10,6 +10,7 @@
 #include "atrium/editor/presentation_view_model.hpp"
 #include "atrium/layout/folder_tree_file.hpp"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -24,7 +25,11 @@ class LumenPopupMenu;
 
 namespace atrium {
 
+class ColorStyleMenu;
+class FieldContext;
+class NewColorStyleMenu;
 class PanelOperations;
+class TextStyleModule;
 
 class StylesTree : public QWidget {
 public:
@@ -38,6 +43,11 @@ public:
     const std::optional<std::string>& selectedId() const { return selected_; }
     // The row of a style or folder (by id, "null" for the top node), or null.
     QWidget* row(const QString& id) const;
+    // What the open popup shows: the selected text style's rows, the
+    // selected colour style's editor, or the form of a new colour style.
+    TextStyleModule* textModule() const;
+    ColorStyleMenu* colorMenu() const;
+    NewColorStyleMenu* newColorMenu() const;
 
 private:
     void follow(const PresentationViewModel::State& state);
@@ -45,12 +55,18 @@ private:
     void open();
     void select(const std::string& id);
     QWidget* editor(std::function<void()> close);
+    // Builds the popup's content again for the selection, or hands the open
+    // editor the style as stored now.
+    void fillEditor();
+    bool showsSelected() const;
     template <typename T>
     FolderTreeFileOptions<T> options(const keystone::FolderTree<T>& tree);
 
     PresentationIds ids_;
     Kind kind_;
     std::shared_ptr<PanelOperations> ops_;
+    ProviderContainer& container_;
+    FieldContext* fields_ = nullptr;
     sprig::Subscription sub_;
     lumen::LumenPopupMenu* popup_ = nullptr;
     FolderRows* rows_ = nullptr;
@@ -58,6 +74,12 @@ private:
     std::shared_ptr<const PresentationViewState> shown_;
     std::optional<std::string> selected_;
     std::optional<std::string> newColorFolder_;  // where "Create" files the next colour style
+    QPointer<QWidget> holder_;                    // the popup's content while open
+    std::function<void()> close_;
+    std::optional<std::string> filledFor_;  // the style the content was built for
+    QPointer<TextStyleModule> module_;
+    QPointer<ColorStyleMenu> colorMenu_;
+    QPointer<NewColorStyleMenu> newColor_;
 };
 
 class AssetsPanel : public QWidget {

@@ -3,6 +3,9 @@
 #include "atrium/panels/panels_fixture.hpp"
 
 #include "atrium/fields/color_field.hpp"
+#include "atrium/fields/numeric_fields.hpp"
+#include "atrium/fields/numeric_inputs.hpp"
+#include "atrium/properties/text_style_module.hpp"
 #include "atrium/state/file_picker_provider.hpp"
 
 #include "lumen/components/tabs.hpp"
@@ -17,6 +20,7 @@ using namespace atriumtest;
 using keystone::ColorStyle;
 using keystone::Folder;
 using keystone::FolderType;
+using keystone::LayoutTextStyle;
 using keystone::Page;
 
 namespace {
@@ -172,6 +176,90 @@ TEST_F(AssetsPanelTest, DeletingAColourFolderTakesItsSubFolderAndStylesInOneTran
     EXPECT_NE(rowOf(colors(), kept.id), nullptr);
     QTest::qWait(200);
     EXPECT_EQ(transactions().size(), sent + 1);
+}
+
+TEST_F(AssetsPanelTest, AColourTypedInAStylesPopupIsLiveThenSentOnce) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showAssets());
+    const std::string folder = newFolder(std::nullopt);
+    const ColorStyle brand = newColor("color_brand", folder);
+    dynamic_cast<FolderRows*>(colors()->row(QString::fromStdString(folder)))->setOpen(true);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(colors(), brand.id) && rowOf(colors(), brand.id)->isVisible(); }));
+
+    click(rowOf(colors(), brand.id));
+    ASSERT_TRUE(waitUntil([&] { return colors()->colorMenu() && colors()->colorMenu()->isVisible(); }));
+    EXPECT_EQ(colors()->selectedId(), brand.id);
+    const std::size_t commits = transactions().size();
+    const std::size_t live = sent("realtime-change").size();
+
+    // The light colour's hex entry, typed and confirmed with Enter.
+    auto* hex = colors()->colorMenu()->controls()->input()->entry(ColorInputField::hex);
+    click(hex);
+    QLineEdit* line = hex->lineEdit();
+    ASSERT_TRUE(line->hasFocus());
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, "22AA55");
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sent("realtime-change").size() > live; })) << "the change is shown to the others";
+    ASSERT_TRUE(waitUntil([&] { return shownLayout().properties.colors.front().light.toArgb32() == 0xFF22AA55; }));
+    EXPECT_EQ(transactions().size(), commits) << "and not sent before the pause";
+
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == commits + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !form->state().isLoading; }));
+    ColorStyle expected = brand;
+    expected.light = keystone::Color::fromArgb32(0xFF22AA55);
+    EXPECT_EQ(serverLayout().properties.colors, std::vector<ColorStyle>{expected});
+
+    // A tap outside closes the popup, sends nothing more and lets the selection go.
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, QPoint(1400, 880));
+    ASSERT_TRUE(waitUntil([&] { return !colors()->popup()->isOpen(); }));
+    EXPECT_EQ(colors()->selectedId(), std::nullopt);
+    QTest::qWait(100);
+    EXPECT_EQ(transactions().size(), commits + 1);
+}
+
+TEST_F(AssetsPanelTest, ATextStyleSizeDraggedInItsPopupIsLiveThenSentOnceAtTheRelease) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showAssets());
+    LayoutTextStyle body = LayoutTextStyle::empty();
+    body.id = "text-sty_body";
+    body.name = "Body";
+    ASSERT_TRUE(await(ops->saveTextStyle(body)));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(texts(), body.id) != nullptr; }));
+
+    click(rowOf(texts(), body.id));
+    ASSERT_TRUE(waitUntil([&] { return texts()->textModule() && texts()->textModule()->isVisible(); }));
+    DoubleField* size = nullptr;
+    for (auto* f : texts()->textModule()->findChildren<DoubleField*>())
+        if (f->label()->text() == "Size") size = f;
+    ASSERT_NE(size, nullptr);
+    FieldSlider* slider = size->slider();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(slider->isVisible());
+    const std::size_t commits = transactions().size();
+    const std::size_t live = sent("realtime-change").size();
+
+    const auto x = [&](double f) { return slider->mapTo(window.get(), QPoint(int(f * slider->width()), slider->height() / 2)); };
+    QTest::mouseMove(handle(), x(0.1));
+    QTest::mousePress(handle(), Qt::LeftButton, {}, x(0.1));
+    QTest::mouseMove(handle(), x(0.3));
+    QTest::mouseMove(handle(), x(0.5));
+    ASSERT_TRUE(waitUntil([&] { return sent("realtime-change").size() >= live + 2; })) << "the drag is shown live";
+    EXPECT_EQ(transactions().size(), commits) << "and not sent while it goes on";
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, x(0.5));
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == commits + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !form->state().isLoading; }));
+    QTest::qWait(100);
+    EXPECT_EQ(transactions().size(), commits + 1);
+
+    const double released = slider->valueAt(x(0.5).x() - slider->mapTo(window.get(), QPoint()).x());
+    LayoutTextStyle expected = body;
+    expected.style.size = keystone::toUnit(std::optional<double>(released));
+    EXPECT_NE(expected.style, body.style);
+    EXPECT_EQ(serverLayout().properties.textStyles, std::vector<LayoutTextStyle>{expected});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "atrium/panels/files_panel.hpp"
 #include "atrium/panels/panel_operations.hpp"
 
+#include "lumen/animation.hpp"
 #include "lumen/components/context_menu.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/fonts.hpp"
@@ -34,6 +35,8 @@ protected:
 
     void showPage() {
         lumen::loadFonts();
+        // Menus and dialogs open and close at once: no barrier lingers over the next click.
+        lumen::setAnimationsEnabled(false);
         details = container->read(presentationDetailsModelProvider);
         ops = container->read(panelOperationsProvider, form->ids());
         window = std::make_unique<QWidget>();
