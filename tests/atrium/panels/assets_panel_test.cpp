@@ -117,8 +117,12 @@ TEST_F(AssetsPanelTest, AColourStyleFillingAPageIsInUseAndItsDeleteDialogOffersN
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     openEditor();
     ASSERT_NO_FATAL_FAILURE(showAssets());
-    const ColorStyle brand = newColor("color_brand", std::nullopt);
-    // The home page's fill takes the style: the edit arrives while the row is shown.
+    const std::string folder = newFolder(std::nullopt);
+    const ColorStyle brand = newColor("color_brand", folder);
+    const ColorStyle spare = newColor("color_spare", folder);
+    click(rowOf(colors(), folder));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(colors(), brand.id)->isVisible(); }));
+    // The home page's fill takes the style: the edit arrives while the rows are shown.
     const Page before = *shownLayout().findPage(home.id);
     Page filled = before;
     filled.properties.fill = colorStyleRef(brand.id);
@@ -126,19 +130,28 @@ TEST_F(AssetsPanelTest, AColourStyleFillingAPageIsInUseAndItsDeleteDialogOffersN
     ASSERT_TRUE(waitUntil([&] { return shownLayout().findPage(home.id)->properties.fill == filled.properties.fill; }));
     const std::size_t sent = transactions().size();
 
-    ASSERT_NO_FATAL_FAILURE(menuOn(rowOf(colors(), brand.id), "Delete"));
-    DeleteDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = deleteDialog()) != nullptr; }));
-    EXPECT_EQ(dialog->title(), "Delete Color Style");
-    EXPECT_EQ(dialog->bodyText(), "The color style Brand cannot be deleted because it is currently in use. Please "
-                                  "make sure to delete all references to it before trying again.");
-    EXPECT_FALSE(dialog->deleteButton()->isEnabled());
-    clickOn(dialog->deleteButton());
-    EXPECT_NE(deleteDialog(), nullptr) << "a disabled Delete neither deletes nor closes";
-    clickOn(dialog->cancelButton());
-    ASSERT_TRUE(waitUntil([&] { return deleteDialog() == nullptr; }));
+    // The style, and the folder that holds it beside a style nothing uses.
+    struct Case {
+        std::string row;
+        QString title;
+        QString named;
+    };
+    for (const Case& c : {Case{brand.id, "Delete Color Style", "The color style Brand"},
+                          Case{folder, "Delete Folder", "The folder New Folder"}}) {
+        ASSERT_NO_FATAL_FAILURE(menuOn(rowOf(colors(), c.row), "Delete"));
+        DeleteDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = deleteDialog()) != nullptr; })) << c.row;
+        EXPECT_EQ(dialog->title(), c.title);
+        EXPECT_EQ(dialog->bodyText(), c.named + " cannot be deleted because it is currently in use. Please make sure "
+                                                "to delete all references to it before trying again.");
+        EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+        click(dialog->deleteButton());
+        EXPECT_NE(deleteDialog(), nullptr) << "a disabled Delete neither deletes nor closes";
+        click(dialog->cancelButton());
+        ASSERT_TRUE(waitUntil([&] { return deleteDialog() == nullptr; }));
+    }
     EXPECT_EQ(transactions().size(), sent);
-    EXPECT_EQ(serverLayout().properties.colors, std::vector<ColorStyle>{brand});
+    EXPECT_EQ(serverLayout().properties.colors, (std::vector<ColorStyle>{brand, spare}));
 }
 
 TEST_F(AssetsPanelTest, DeletingAColourFolderTakesItsSubFolderAndStylesInOneTransaction) {
@@ -158,7 +171,7 @@ TEST_F(AssetsPanelTest, DeletingAColourFolderTakesItsSubFolderAndStylesInOneTran
     EXPECT_EQ(dialog->bodyText(),
               "You are about to delete folder New Folder. Deleting will permanently remove it from the layout.");
     ASSERT_TRUE(dialog->deleteButton()->isEnabled());
-    clickOn(dialog->deleteButton());
+    click(dialog->deleteButton());
     ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 1; }));
     ASSERT_TRUE(waitUntil([&] { return deleteDialog() == nullptr && !form->state().isLoading; }));
 
@@ -184,7 +197,7 @@ TEST_F(AssetsPanelTest, AColourTypedInAStylesPopupIsLiveThenSentOnce) {
     ASSERT_NO_FATAL_FAILURE(showAssets());
     const std::string folder = newFolder(std::nullopt);
     const ColorStyle brand = newColor("color_brand", folder);
-    dynamic_cast<FolderRows*>(colors()->row(QString::fromStdString(folder)))->setOpen(true);
+    click(rowOf(colors(), folder));
     ASSERT_TRUE(waitUntil([&] { return rowOf(colors(), brand.id) && rowOf(colors(), brand.id)->isVisible(); }));
 
     click(rowOf(colors(), brand.id));

@@ -111,6 +111,8 @@ TEST_F(FilesPanelTest, RowsOpenRenameAndMovePagesAndTheHomeRowKeepsItsPlace) {
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shownPage(a.id)->name == "About"; }));
     ASSERT_TRUE(waitUntil([&] { return row(a.id)->row()->name() == "About"; }));
+    // The rename's commit has ended: no later state rebuilds the rows under the drag.
+    ASSERT_TRUE(waitUntil([&] { return !form->state().isLoading; }));
 
     // Dropped onto the shell page: under it, and in its list.
     drag(row(a.id)->row(), row(b.id)->row());
@@ -150,7 +152,7 @@ TEST_F(FilesPanelTest, DeletingAPageSendsEveryDeleteAndAFreshDownloadStoresClean
     DeleteDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = deleteDialog()) != nullptr; }));
     EXPECT_TRUE(dialog->bodyText().contains(QString::fromStdString(doomed.route)));  // named by its route
-    clickOn(dialog->deleteButton());
+    click(dialog->deleteButton());
     ASSERT_TRUE(waitUntil([&] { return !shownPage(doomed.id) && !shownPage(below.id); }))
         << ::testing::PrintToString(toastTexts()) << " sent: " << transactions().size()
         << " dialog open: " << (deleteDialog() != nullptr);

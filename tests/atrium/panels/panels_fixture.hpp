@@ -66,14 +66,6 @@ protected:
         QTest::mouseClick(handle(), button, {}, at);
         settle();
     }
-    // A click delivered to the widget itself (the centred dialogs lie over the
-    // canvas, which takes the window's pointer events there).
-    void clickOn(QWidget* w) {
-        settle();
-        QTest::mouseMove(w, w->rect().center());
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        settle();
-    }
     // The entry with this title of the menu open now, or null.
     lumen::LumenMenuEntry* entry(const QString& title) const {
         for (auto* e : window->findChildren<lumen::LumenMenuEntry*>())
@@ -99,12 +91,15 @@ protected:
         QTest::mouseMove(handle(), a);
         QTest::mousePress(handle(), Qt::LeftButton, {}, a);
         QTest::mouseMove(handle(), a + QPoint(0, 30));
-        QApplication::processEvents();
-        // The dragged row is hidden now and the rows below it moved up.
+        // The dragged row is hidden now and the rows below it move up once laid out.
+        settle();
         const QPoint b = centreOf(to);
         QTest::mouseMove(handle(), (a + b) / 2);
         QTest::mouseMove(handle(), b);
-        QTest::mouseRelease(handle(), Qt::LeftButton, {}, b);
+        settle();
+        const QPoint c = centreOf(to);
+        QTest::mouseMove(handle(), c);
+        QTest::mouseRelease(handle(), Qt::LeftButton, {}, c);
         QApplication::processEvents();
     }
 
