@@ -70,9 +70,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lumen::loadFonts();
     lumen::setAnimationsEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    fwbench::RatioReporter reporter({{"drag step / bare repaint", "BM_AreaDragStep", "BM_BareRepaint", 2.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    // Repeated and interleaved, so the step and the repaint share the machine's load.
+    return fwbench::runBenchmarks(argc, argv, {{"drag step / bare repaint", "BM_AreaDragStep", "BM_BareRepaint", 2.0}});
 }
