@@ -43,8 +43,9 @@ protected:
         process->start(QStringLiteral(FW_FRAMEWRIGHT_BINARY), arguments);
         return process;
     }
+    // A sanitizer build starting beside a busy parallel test run can take many seconds.
     bool finished(QProcess& process) {
-        return waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
+        return waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000);
     }
 
     QTemporaryDir runtime;
