@@ -288,6 +288,20 @@ TEST_F(ButtonTest, TextLinkTapsWithoutTakingFocusAndFillsOnlyWithAnIcon) {
     EXPECT_FALSE(link->hasFocus());
     EXPECT_EQ(link->fillColor(), QColor(Qt::transparent));
     EXPECT_TRUE(near(inkOf(link, window->palette().window().color()), c.text.primary));
+    // Some row under the baseline is inked across the whole label: the underline, not only descenders.
+    const QImage image = window->grab().toImage();
+    const QPoint origin = link->mapTo(window.get(), QPoint(0, 0));
+    const QFontMetricsF metrics(Lumen::text(link).textSmall.font);
+    const int baseline = origin.y() + int((link->height() - metrics.height()) / 2 + metrics.ascent());
+    int widest = 0;
+    for (int y = baseline + 1; y < origin.y() + link->height(); ++y) {
+        int inked = 0;
+        for (int x = origin.x() + 2; x < origin.x() + link->width() - 2; ++x) {
+            inked += image.pixelColor(x, y) != window->palette().window().color();
+        }
+        widest = std::max(widest, inked);
+    }
+    EXPECT_EQ(widest, link->width() - 4);
 
     EXPECT_EQ(menu->sizeHint().height(), 24 + std::max(16, int(std::ceil(QFontMetricsF(Lumen::text(menu).textSmall.font).height() - 1e-6))));
     EXPECT_EQ(menu->iconColor(), c.text.secondary);

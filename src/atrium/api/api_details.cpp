@@ -102,6 +102,8 @@ public:
             menu->setFixedHeight(36);
         }
         grid_->addWidget(menu, r, columns_ - 2, Qt::AlignCenter);
+        // As tall as the menu cell of a member who may not edit, whichever the row holds.
+        grid_->setRowMinimumHeight(r, 36);
     }
 
 private:

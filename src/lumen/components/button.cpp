@@ -598,7 +598,9 @@ void LumenTextButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill = fill_->follow(fillColor());
     if (fill.alpha() > 0) p.fillRect(rect(), fill);
-    const QFont font = labelFont();
+    // Static text draws an underline only part of the way, so the line is drawn here.
+    QFont font = labelFont();
+    font.setUnderline(false);
     const qreal labelWidth = textWidth(font, text_);
     const QPointF centre = QRectF(rect()).center();
     qreal x = centre.x() - labelWidth / 2;
@@ -607,7 +609,14 @@ void LumenTextButton::paintEvent(QPaintEvent*) {
         paintIcon(p, squareAt({x + kSmallIcon / 2.0, centre.y()}, kSmallIcon), *options_.icon, iconColor());
         x += kSmallIcon + kTextButtonGap;
     }
-    drawStaticLabel(p, staticLabel_, staticFont_, text_, font, foregroundColor(), x, centre.y());
+    const qreal width = drawStaticLabel(p, staticLabel_, staticFont_, text_, font, foregroundColor(), x, centre.y());
+    if (options_.underline) {
+        const QFontMetricsF metrics(font);
+        const qreal y = centre.y() - staticLabel_.size().height() / 2 + metrics.ascent() + metrics.underlinePos();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(foregroundColor(), std::max<qreal>(1, metrics.lineWidth())));
+        p.drawLine(QPointF(x, y), QPointF(x + width, y));
+    }
 }
 
 }  // namespace lumen

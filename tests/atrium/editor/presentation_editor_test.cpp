@@ -260,9 +260,10 @@ TEST_F(PresentationEditorTest, EditsLandOnTheirOwnElementAndARefusalNeverWipesAL
     EXPECT_TRUE(hasWidth(onServer(a), 50));
     EXPECT_FALSE(run(form->saveElementProperties("ele_gone", report, true)));
 
-    // The first commit is refused only after the second was made: the second waits its turn.
+    // The first commit is refused only after the second was made: the second waits its turn. The answer
+    // is held long enough that a loaded machine still looks while it is outstanding.
     const std::size_t before = transactions().size();
-    refuseNextTransaction(300);
+    refuseNextTransaction(1500);
     auto refused = form->saveElementProperties(a, setWidth(60), true);
     ASSERT_TRUE(waitUntil([&] { return hasWidth(shown(a), 60); }));
     auto accepted = form->saveElementProperties(a, setHeight(70), true);
