@@ -38,7 +38,7 @@ endfunction()
 
 # One GoogleTest executable per module, registered in CTest as one test.
 function(fw_module_tests module)
-  cmake_parse_arguments(ARG "UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -48,8 +48,19 @@ function(fw_module_tests module)
   if(ARG_UNITY)
     fw_unity(${module}_tests)
   endif()
-  add_test(NAME ${module} COMMAND ${module}_tests)
-  set_tests_properties(${module} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FW_TEST_SERVER_DIR=${PROJECT_SOURCE_DIR}/tests/server;FW_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 900)
+  set(environment "QT_QPA_PLATFORM=offscreen;FW_TEST_SERVER_DIR=${PROJECT_SOURCE_DIR}/tests/server;FW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${module} COMMAND ${module}_tests)
+    set_tests_properties(${module} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+    return()
+  endif()
+  # Most of a screen test waits on the test server and the event loop, so a
+  # long suite split into GoogleTest shards runs side by side even on two cores.
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${module}.${shard} COMMAND ${module}_tests)
+    set_tests_properties(${module}.${shard} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      TIMEOUT 900 COST 100)  # the long suites start first
+  endforeach()
 endfunction()
