@@ -255,6 +255,13 @@ TEST_F(StructurePageTest, RowsAreRenamedInPlaceAndDraggedIntoFoldersButNeverInto
     QTest::keyClick(userRow->renameField()->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return storedType(user.id) && storedType(user.id)->name == "Member"; }));
     ASSERT_TRUE(waitUntil([&] { return rowNamed("Member") != nullptr; }));
+    // The server's answer rebuilds the rows; a drag must start on the rows that stay.
+    ASSERT_TRUE(waitUntil([&] {
+        const keystone::Layout onServer = serverLayout();
+        const auto* renamed = keystone::findStructure(onServer.structures, user.id);
+        return renamed && renamed->name == "Member";
+    }));
+    settle();
 
     // Dragged onto a folder row: moved into it.
     auto drag = [&](QWidget* from, QPoint to) {
@@ -269,6 +276,12 @@ TEST_F(StructurePageTest, RowsAreRenamedInPlaceAndDraggedIntoFoldersButNeverInto
     };
     ASSERT_NO_FATAL_FAILURE(drag(rowNamed("Member"), centre(rowNamed("Outer"))));
     ASSERT_TRUE(waitUntil([&] { return storedType(user.id)->folderId == outer.id; }));
+    // The store shows the move before the server has it; count from when it does.
+    ASSERT_TRUE(waitUntil([&] {
+        const keystone::Layout onServer = serverLayout();
+        const auto* moved = keystone::findStructure(onServer.structures, user.id);
+        return moved && moved->folderId == outer.id;
+    }));
     const std::size_t sent = sentSince().size();
 
     // The outer folder, open, dragged where its child's row was: its subtree
