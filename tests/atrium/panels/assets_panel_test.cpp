@@ -197,6 +197,8 @@ TEST_F(AssetsPanelTest, AColourTypedInAStylesPopupIsLiveThenSentOnce) {
     ASSERT_NO_FATAL_FAILURE(showAssets());
     const std::string folder = newFolder(std::nullopt);
     const ColorStyle brand = newColor("color_brand", folder);
+    // Counted from when the server has the style, not only the store.
+    ASSERT_TRUE(waitUntil([&] { return serverLayout().properties.colors.size() == 1u; }));
     click(rowOf(colors(), folder));
     ASSERT_TRUE(waitUntil([&] { return rowOf(colors(), brand.id) && rowOf(colors(), brand.id)->isVisible(); }));
 
