@@ -11,6 +11,7 @@
 #include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
 #include "platform/image_loader.hpp"
 #include "sprig/text/unicode.hpp"
 
@@ -313,11 +314,7 @@ QWidget* UserSettings::buildProfile() {
 }
 
 QWidget* UserSettings::buildSessions() {
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* scroll = lumen::transparentScrollArea();
     sessionsList_ = new QWidget(scroll);
     sessionsList_->setObjectName(QStringLiteral("sessions"));
     sessionRows_ = new QVBoxLayout(sessionsList_);

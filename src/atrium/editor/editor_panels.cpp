@@ -8,6 +8,7 @@
 #include "lumen/icons.hpp"
 #include "lumen/shortcut.hpp"
 #include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
 #include "plinth/drag.hpp"
 
 #include <QGridLayout>
@@ -318,13 +319,9 @@ void PanelDivider::paintEvent(QPaintEvent*) {
 
 BreakpointsPanel::BreakpointsPanel(QWidget* parent) : QWidget(parent) {
     setFixedWidth(int(kPanelWidth));
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = lumen::transparentScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(0);

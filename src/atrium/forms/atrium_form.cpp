@@ -7,6 +7,7 @@
 #include "lumen/components/text_field.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
 
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
@@ -115,14 +116,9 @@ AtriumForm::AtriumForm(Options options, std::vector<QWidget*> children, QWidget*
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
+    scroll_ = lumen::transparentScrollArea(this);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* inner = new QWidget(scroll_);
-    inner->setAutoFillBackground(false);
     column_ = new QVBoxLayout(inner);
     column_->setContentsMargins(12, 0, 12, 0);
     column_->setSpacing(0);

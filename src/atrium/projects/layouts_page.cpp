@@ -13,6 +13,7 @@
 #include "lumen/components/text_field.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -111,12 +112,8 @@ LayoutsPage::LayoutsPage(ProviderContainer& container, std::shared_ptr<Tabs> tab
     setObjectName(QStringLiteral("layoutsPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
+    scroll_ = lumen::transparentScrollArea(this);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer->addWidget(scroll_);
     view_ = container_.read(projectViewModelProvider, std::optional(projectId_));
     QPointer<LayoutsPage> self(this);

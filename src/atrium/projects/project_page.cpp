@@ -19,6 +19,7 @@
 #include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
 #include "plinth/button.hpp"
 
 #include <QApplication>
@@ -193,11 +194,8 @@ QWidget* ProjectsSwitcher::buildMenu(std::function<void()> toggle) {
 
     if (!others_.empty()) {
         column->addWidget(new Divider(Qt::Horizontal, box));
-        auto* scroll = new QScrollArea(box);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
+        auto* scroll = lumen::transparentScrollArea(box);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
         auto* list = new QWidget(scroll);
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 0, 0, 0);

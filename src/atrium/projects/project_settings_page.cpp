@@ -11,6 +11,7 @@
 #include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -122,11 +123,7 @@ ProjectGeneralSettingsPage::ProjectGeneralSettingsPage(ProviderContainer& contai
     row->addWidget(left);
     row->addWidget(new Divider(Qt::Vertical, frame_));
 
-    auto* scroll = new QScrollArea(frame_);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* scroll = lumen::transparentScrollArea(frame_);
     auto* holder = new QWidget(scroll);
     auto* padded = new QVBoxLayout(holder);
     padded->setContentsMargins(24, 24, 24, 24);

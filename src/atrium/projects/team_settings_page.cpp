@@ -13,6 +13,7 @@
 #include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -309,12 +310,8 @@ ProjectTeamSettingsPage::ProjectTeamSettingsPage(ProviderContainer& container, s
     column->addLayout(header);
     column->addWidget(new Divider(Qt::Horizontal, panel));
 
-    auto* scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = lumen::transparentScrollArea(panel);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* holder = new QWidget(scroll);
     rowsHolder_ = new QVBoxLayout(holder);
     rowsHolder_->setContentsMargins(0, 0, 0, 0);
@@ -477,12 +474,8 @@ InviteMemberDialog::InviteMemberDialog(std::shared_ptr<ProjectTeamSettingsViewMo
     chipsBox_ = new QWidget(this);
     auto* chipsLayout = new QVBoxLayout(chipsBox_);
     chipsLayout->setContentsMargins(16, 12, 16, 12);
-    auto* chipsScroll = new QScrollArea(chipsBox_);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setWidgetResizable(true);
+    auto* chipsScroll = lumen::transparentScrollArea(chipsBox_);
     chipsScroll->setMaximumHeight(100);
-    chipsScroll->viewport()->setAutoFillBackground(false);
-    chipsScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     chipsLayout->addWidget(chipsScroll);
     column->addWidget(chipsBox_);
     chipsDivider_ = new Divider(Qt::Horizontal, this);

@@ -15,6 +15,8 @@
 #include "lumen/components/text_field.hpp"
 #include "lumen/fonts.hpp"
 #include "lumen/icons.hpp"
+#include "lumen/lumen.hpp"
+#include "lumen/theme.hpp"
 #include "platform/app_links.hpp"
 #include "platform/file_picker.hpp"
 #include "plinth/overlay_host.hpp"
@@ -232,6 +234,20 @@ TEST_F(AccountDialogTest, AnotherDeviceShowsWhereItIsAndIsSignedOut) {
     settings = dynamic_cast<UserSettings*>(dialog->content());
     EXPECT_FALSE(settings->loading());
     EXPECT_EQ(settings->tab(), AccountSettingsTab::profile);
+}
+
+TEST_F(AccountDialogTest, TheSessionsListShowsTheDialogsSurfaceInTheDarkTheme) {
+    openDialog();
+    click(settings->tabButton(AccountSettingsTab::sessions));
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 1u && settings->sessionsList()->isVisible(); }));
+    lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
+    QCoreApplication::processEvents();
+    QWidget* list = settings->sessionsList();
+    ASSERT_GT(list->height(), rows()[0]->geometry().bottom() + 40);  // room below the one row
+    const QImage shot = window->grab().toImage();
+    lumen::Theme::instance().setMode(lumen::ThemeMode::light);
+    EXPECT_EQ(shot.pixelColor(list->mapTo(window.get(), QPoint(list->width() / 2, list->height() - 8))),
+              lumen::Lumen::darkTheme().surface);
 }
 
 TEST_F(AccountDialogTest, ThePictureOffersUploadOrRemoval) {

@@ -11,12 +11,15 @@
 #include "lumen/animation.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/select.hpp"
+#include "lumen/lumen.hpp"
+#include "lumen/theme.hpp"
 #include "plinth/overlay_host.hpp"
 
 #include <QClipboard>
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -52,7 +55,10 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        window.reset();
+        lumen::Theme::instance().setMode(lumen::ThemeMode::light);
+    }
 
     static void settle() {
         for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
@@ -115,6 +121,9 @@ TEST_F(FormsTest, DialogsArePlacedByKindAndCloseOnATapOutside) {
     settle();
     EXPECT_EQ(helper->size(), QSize(760, 480));
     EXPECT_EQ(helper->barrierLabel(), "Helper Dialog");
+    // Only the centred dialog dims the window: sheets and helper panels leave it as it is.
+    EXPECT_EQ(helper->barrier()->grab().toImage().pixelColor(5, 5).alpha(), 0);
+    EXPECT_EQ(sheet->barrier()->grab().toImage().pixelColor(5, 5).alpha(), 0);
     EXPECT_EQ(helper->x(), (1000 - 760) / 2);
     EXPECT_EQ(helper->y(), 24 + int((700 - 48 - 480) * 0.2 + 0.5));
     EXPECT_EQ(open(), 3);
@@ -162,6 +171,17 @@ TEST_F(FormsTest, SheetsStackAndCancelClosesOnlyTheTopOne) {
     click(lower->submitButton());
     EXPECT_EQ(submitted, 1);
     EXPECT_EQ(open(), 1);  // the submit action decides about closing
+}
+
+TEST_F(FormsTest, AFormsEmptySpaceShowsTheSheetsSurfaceInTheDarkTheme) {
+    lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
+    auto* form = new AtriumForm({}, {new AtriumModule("Details", {new Block({200, 40})})});
+    showFormDialog(window.get(), form);
+    settle();
+    QWidget* viewport = form->scrollArea()->viewport();
+    ASSERT_GT(viewport->height(), 200);
+    const QPoint below = viewport->mapTo(window.get(), QPoint(viewport->width() / 2, viewport->height() - 20));
+    EXPECT_EQ(window->grab().toImage().pixelColor(below), lumen::Lumen::darkTheme().surface);
 }
 
 TEST_F(FormsTest, ASubmitThatTakesTimeIgnoresFurtherTaps) {

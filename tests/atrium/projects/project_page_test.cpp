@@ -16,6 +16,9 @@
 #include "lumen/components/tabs.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
+#include "lumen/lumen.hpp"
+
+#include <QScrollArea>
 
 namespace atriumtest {
 namespace {
@@ -85,6 +88,35 @@ TEST_F(ProjectPageTest, TheSideBarSwitchesBranchesAndTheCurrentEntryGoesBackToIt
     ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState(); }));
     click(page()->sidebar()->entry(ProjectTab::layout));  // the current branch stays at its start
     ASSERT_TRUE(at(LayoutsRoute{shop.id}.location()));
+}
+
+TEST_F(ProjectPageTest, InTheDarkThemeEmptyScrollingSpaceShowsTheFillUnderIt) {
+    ASSERT_NO_FATAL_FAILURE(boot());
+    // Stored, as the account menu does: the window keeps the theme to the stored mode.
+    ASSERT_TRUE(await(preferences->saveTheme(keystone::ThemeMode::dark)).has_value());
+    ASSERT_TRUE(waitUntil([&] { return lumen::Theme::instance().mode() == lumen::ThemeMode::dark; }));
+    const lumen::LumenColors& dark = lumen::Lumen::darkTheme();
+    const std::pair<std::string, QColor> cases[] = {
+        {LayoutsRoute{shop.id}.location(), dark.background},
+        {ProjectGeneralSettingsRoute{shop.id}.location(), dark.background},
+        {ProjectTeamSettingsRoute{shop.id}.location(), dark.surface},  // the members table's panel
+    };
+    for (const auto& [location, fill] : cases) {
+        ASSERT_NO_FATAL_FAILURE(go(location));
+        // The page's main scrolling area: the largest one shown.
+        QWidget* viewport = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            viewport = nullptr;
+            for (auto* scroll : page()->findChildren<QScrollArea*>())
+                if (scroll->isVisible() && scroll->viewport()->height() > 200 &&
+                    (!viewport || scroll->viewport()->height() > viewport->height()))
+                    viewport = scroll->viewport();
+            return viewport != nullptr;
+        })) << location;
+        QCoreApplication::processEvents();
+        const QPoint below = viewport->mapTo(window.get(), QPoint(viewport->width() / 2, viewport->height() - 8));
+        EXPECT_EQ(window->grab().toImage().pixelColor(below), fill) << location;
+    }
 }
 
 TEST_F(ProjectPageTest, TheAccountMenuShowsTheUserStoresTheThemeAndSignsOut) {

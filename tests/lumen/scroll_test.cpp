@@ -1,0 +1,97 @@
+// Transparent scroll areas: whatever lies under them shows through their
+// empty space, in the dark theme too, however their content is set.
+
+#include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
+
+#include "window_fixture.hpp"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// Paints the theme's background, as a page does.
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).background);
+    }
+};
+
+class ScrollTest : public LumenWindowTest {
+protected:
+    // A short column at the top of `scroll`, leaving empty space below it.
+    static QWidget* shortContent() {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* line = new QWidget;
+        line->setFixedHeight(20);
+        column->addWidget(line);
+        column->addStretch(1);
+        return content;
+    }
+};
+
+TEST_F(ScrollTest, TheEmptySpaceShowsWhatLiesUnderInBothThemesHoweverTheContentIsSet) {
+    auto* backdrop = new Backdrop(window.get());
+    backdrop->setGeometry(window->rect());
+    auto* layout = new QVBoxLayout(backdrop);
+
+    // Made transparent, then given its content (the usual order).
+    auto* after = lumen::transparentScrollArea(backdrop);
+    after->setWidget(shortContent());
+    // Given its content first, then made transparent.
+    auto* before = new QScrollArea(backdrop);
+    before->setWidgetResizable(true);
+    before->setWidget(shortContent());
+    lumen::makeScrollTransparent(before);
+    // Its content replaced once shown.
+    auto* replaced = lumen::transparentScrollArea(backdrop);
+    replaced->setWidget(shortContent());
+    for (auto* s : {after, before, replaced}) layout->addWidget(s);
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    replaced->setWidget(shortContent());
+    QCoreApplication::processEvents();
+
+    const std::pair<lumen::ThemeMode, const lumen::LumenColors*> themes[] = {
+        {lumen::ThemeMode::light, &lumen::Lumen::lightTheme()},
+        {lumen::ThemeMode::dark, &lumen::Lumen::darkTheme()},
+    };
+    for (const auto& [mode, colors] : themes) {
+        lumen::Theme::instance().setMode(mode);
+        QCoreApplication::processEvents();
+        for (auto* s : {after, before, replaced}) {
+            ASSERT_GT(s->height(), 60);
+            EXPECT_EQ(pixel(s, {s->width() / 2, s->height() - 10}), colors->background)
+                << "scroll " << (s == after ? "after" : s == before ? "before" : "replaced") << " in "
+                << (mode == lumen::ThemeMode::dark ? "dark" : "light");
+        }
+    }
+}
+
+TEST_F(ScrollTest, AWidgetInsideThatFillsItselfKeepsItsFill) {
+    auto* backdrop = new Backdrop(window.get());
+    backdrop->setGeometry(window->rect());
+    auto* scroll = lumen::transparentScrollArea(backdrop);
+    scroll->setGeometry(backdrop->rect());
+    auto* content = shortContent();
+    auto* filled = new QWidget(content);
+    filled->setGeometry(10, 100, 40, 40);
+    filled->setAutoFillBackground(true);
+    QPalette palette = filled->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0x99, 0xFF));
+    filled->setPalette(palette);
+    scroll->setWidget(content);
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pixel(filled, {20, 20}), QColor(0, 0x99, 0xFF));
+    EXPECT_EQ(pixel(content, {200, 200}), lumen::Lumen::darkTheme().background);
+}
+
+}  // namespace
