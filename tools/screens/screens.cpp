@@ -491,7 +491,21 @@ int main(int argc, char** argv) {
                                TabType::presentation));
     await(atrium->tabs->addTab(LayoutGeneralSettingsRoute{project, "layout_admin"}.location(), "Admin settings",
                                TabType::settings));
-    fwtest::waitUntil([&] { return atrium->router->current().name == "LayoutGeneralSettingsRoute"; }, 5000);
+    // The shell follows each selection and the layout frame then writes its name into the
+    // tab, which the shell follows again: the shots start once the tabs and the router
+    // have been still for a while, so no late step of this moves a shot's page.
+    {
+        std::string last;
+        int still = 0;
+        fwtest::waitUntil([&] {
+            const std::string now = atrium->router->location();
+            const bool idle = !atrium->tabs->busy() && now.starts_with(LayoutGeneralSettingsRoute{project, "layout_admin"}.location());
+            still = idle && now == last ? still + 1 : 0;
+            last = now;
+            if (still < 4) fwtest::waitUntil([] { return false; }, 100);
+            return still >= 4;
+        }, 10000);
+    }
     for (const Shot& s : shots(project, "layout_shop"))
         if (s.signedIn) render(s);
 

@@ -51,7 +51,7 @@ void mountScreens(RouterView& view, Atrium& atrium) {
         }));
 
     // Layout settings.
-    mountLayoutSettingsScreens(view, atrium);
+    mountLayoutSettingsScreens(view, atrium, layout);
 
     // APIs and data types.
     mountStructureScreens(view, atrium, layout);

@@ -1,11 +1,13 @@
 #include "atrium/search/layout_search.hpp"
 
+#include "atrium/forms/dialogs.hpp"
+
 #include "lumen/components/display.hpp"
 #include "lumen/components/text_field.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 #include "lumen/shortcut.hpp"
-#include "plinth/overlay_host.hpp"
+#include "lumen/scroll.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -128,19 +130,17 @@ void SearchRow::mouseReleaseEvent(QMouseEvent* event) {
 // --- LayoutSearch ---
 
 LayoutSearch* LayoutSearch::open(QWidget* anchor, ProviderContainer& container) {
-    auto* host = plinth::OverlayHost::of(anchor);
-    for (auto* open : host->findChildren<LayoutSearch*>())
-        if (open->isVisible()) return open;  // one palette at a time
-    plinth::Barrier* barrier = host->addBarrier(plinth::OverlayLayer::Dialog, {});
-    barrier->setColor(QColor(0, 0, 0, 80));
-    auto* search = new LayoutSearch(barrier, container);
+    for (Dialog* open : openDialogs(anchor))
+        if (auto* search = qobject_cast<LayoutSearch*>(open->content())) return search;  // one palette at a time
+    auto* search = new LayoutSearch(container);
+    Dialog* dialog = showHelperDialog(anchor, search, kMaxWidth);
+    if (!dialog) return nullptr;
+    search->dialog_ = dialog;
     QPointer<LayoutSearch> weak(search);
-    barrier->setOnTap([weak] {
-        if (weak) weak->close();
+    // However it closes (a click outside, Escape, an entry opened), it stops taking keys.
+    connect(dialog, &Dialog::closed, search, [weak] {
+        if (weak) weak->detach();
     });
-    connect(host, &plinth::OverlayHost::resized, search, [search] { search->place(); });
-    search->place();
-    search->show();
     search->field_->focusInput();
     // Again once the opening tap is over: a button takes the focus after its tap.
     QTimer::singleShot(0, search, [weak] {
@@ -149,8 +149,7 @@ LayoutSearch* LayoutSearch::open(QWidget* anchor, ProviderContainer& container) 
     return search;
 }
 
-LayoutSearch::LayoutSearch(plinth::Barrier* barrier, ProviderContainer& container)
-    : QWidget(barrier), barrier_(barrier), search_(container.read(searchProvider)) {
+LayoutSearch::LayoutSearch(ProviderContainer& container) : search_(container.read(searchProvider)) {
     setObjectName(QStringLiteral("layoutSearch"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -171,12 +170,8 @@ LayoutSearch::LayoutSearch(plinth::Barrier* barrier, ProviderContainer& containe
     };
     line();
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = lumen::transparentScrollArea(this);
     list_ = new QWidget;
-    list_->setAutoFillBackground(false);
     listLayout_ = new QVBoxLayout(list_);
     listLayout_->setContentsMargins(8, 8, 8, 8);
     listLayout_->setSpacing(0);
@@ -212,21 +207,17 @@ LayoutSearch::LayoutSearch(plinth::Barrier* barrier, ProviderContainer& containe
 LayoutSearch::~LayoutSearch() = default;
 
 void LayoutSearch::close() {
-    qApp->removeEventFilter(this);
-    sub_.reset();
-    if (barrier_) barrier_->deleteLater();
-    barrier_ = nullptr;
-    hide();
+    detach();
+    if (dialog_) dialog_->close();
 }
 
-void LayoutSearch::place() {
-    if (!barrier_) return;
-    const QSize area = barrier_->size();
-    const int w = std::min(kMaxWidth, std::max(0, area.width() - 32));
-    const int h = std::min(kMaxHeight, std::max(0, area.height() - 32));
-    // Above the centre, as a command palette sits.
-    setGeometry((area.width() - w) / 2, std::max(16, (area.height() - h) / 3), w, h);
+void LayoutSearch::detach() {
+    qApp->removeEventFilter(this);
+    sub_.reset();
 }
+
+// As large as the helper dialog allows: the body takes the height the rows do not.
+QSize LayoutSearch::sizeHint() const { return {kMaxWidth, kMaxHeight}; }
 
 void LayoutSearch::refilter() {
     shown_ = filterSearch(search_->state(), query_->text().toStdString());
@@ -306,7 +297,6 @@ void LayoutSearch::openEntry(int index) {
     std::shared_ptr<Search> search = search_;
     // Closed first: the jump may take this window's page away.
     close();
-    deleteLater();
     auto selecting = search->select(entry);
 }
 
@@ -328,7 +318,6 @@ bool LayoutSearch::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Escape:
             close();
-            deleteLater();
             return true;
         default:
             if (watched != field_->lineEdit()) {
@@ -345,8 +334,7 @@ bool LayoutSearch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LayoutSearch::paintEvent(QPaintEvent*) {
-    lumen::Lumen::paintPanel(this);
-    // The two dividers.
+    // The dialog paints the panel; the palette adds its two dividers.
     const auto& c = lumen::Lumen::colors(this);
     QPainter p(this);
     for (auto* child : findChildren<QWidget*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))

@@ -1,7 +1,7 @@
 #pragma once
 // The search palette of the layout page (Ctrl+K, Cmd+K on macOS, and the side
-// bar's search entry): a dialog in the window's overlay layer, at most 760 by
-// 480, closed by a click outside or Escape. The typed query filters the
+// bar's search entry): a helper dialog (at most 760 by 480, above the centre,
+// nothing dimmed behind it), closed by a click outside or Escape. The typed query filters the
 // workspace search's entries (tabs, then layouts, then projects); Up and Down
 // move the highlight, the pointer moves it too, and Enter or a click opens
 // the highlighted entry after the palette has closed.
@@ -18,9 +18,6 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace plinth {
-class Barrier;
-}
 namespace lumen {
 class LumenShortcut;
 class LumenText;
@@ -30,6 +27,7 @@ class TextController;
 
 namespace atrium {
 
+class Dialog;
 class SearchRow;
 
 class LayoutSearch : public QWidget {
@@ -40,7 +38,10 @@ public:
     static LayoutSearch* open(QWidget* anchor, ProviderContainer& container);
     ~LayoutSearch() override;
 
+    // Closes its dialog.
     void close();
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
 
     // What it shows now.
     int highlight() const { return highlight_; }
@@ -55,14 +56,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LayoutSearch(plinth::Barrier* barrier, ProviderContainer& container);
+    explicit LayoutSearch(ProviderContainer& container);
+    // Stops following keys and the search's entries.
+    void detach();
     void refilter();
     void rebuildRows();
     void setHighlight(int index);
     void openEntry(int index);
-    void place();
 
-    QPointer<plinth::Barrier> barrier_;
+    QPointer<Dialog> dialog_;
     std::shared_ptr<Search> search_;
     lumen::TextController* query_;
     lumen::LumenTextField* field_;

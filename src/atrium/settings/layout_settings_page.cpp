@@ -2,6 +2,7 @@
 
 #include "atrium/app/atrium.hpp"
 #include "atrium/forms/atrium_form.hpp"
+#include "atrium/layout/layout_screens.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/router_view.hpp"
 #include "atrium/shell/routes.hpp"
@@ -13,6 +14,7 @@
 #include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
+#include "lumen/scroll.hpp"
 #include "platform/image_loader.hpp"
 #include "plinth/button.hpp"
 
@@ -31,6 +33,8 @@ using keystone::Layout;
 namespace {
 
 const QColor kNoteGrey(0x99, 0x99, 0x99);
+constexpr int kTileSide = 200;
+constexpr int kWideGap = 24;  // between the three tiles of a row that has three
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -90,11 +94,7 @@ lumen::LumenText* heading(const QString& text) {
 QVBoxLayout* cardPage(QWidget* page) {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* scroll = lumen::transparentScrollArea(page);
     auto* inner = new QWidget(scroll);
     auto* margin = new QVBoxLayout(inner);
     margin->setContentsMargins(16, 16, 16, 16);
@@ -296,7 +296,7 @@ namespace {
 class AssetFace : public plinth::NoFocusButton {
 public:
     explicit AssetFace(LayoutAssetButton* tile) : tile_(tile) {
-        setFixedSize(200, 200);
+        setFixedSize(kTileSide, kTileSide);
         setCursorShape(Qt::PointingHandCursor);
     }
 
@@ -392,7 +392,7 @@ LayoutAssetsSettingsPage::LayoutAssetsSettingsPage(std::shared_ptr<LayoutSetting
          {{QStringLiteral("Icon"), &keystone::LayoutIconAssets::androidAssetId},
           {QStringLiteral("Foreground"), &keystone::LayoutIconAssets::androidForegroundAssetId},
           {QStringLiteral("Monochrome"), &keystone::LayoutIconAssets::androidMonochromeAssetId}},
-         24},
+         kWideGap},
         {QStringLiteral("iOS"), {{QStringLiteral("Icon"), &keystone::LayoutIconAssets::iosAssetId}}, 16},
         {QStringLiteral("macOS"), {{QStringLiteral("Icon"), &keystone::LayoutIconAssets::macosAssetId}}, 16},
         {QStringLiteral("Windows"), {{QStringLiteral("Icon"), &keystone::LayoutIconAssets::windowsAssetId}}, 16},
@@ -409,11 +409,18 @@ LayoutAssetsSettingsPage::LayoutAssetsSettingsPage(std::shared_ptr<LayoutSetting
         line->setSpacing(0);
         auto* name = new lumen::LumenText(rows[r].name, [](const QWidget* w) { return lumen::Lumen::text(w).labelSmall; });
         line->addWidget(name, 2, Qt::AlignTop);
-        auto* tiles = new QHBoxLayout();
+        // Every row's tiles take the same width, so the columns line up from row to row.
+        auto* area = new QWidget();
+        area->setMinimumWidth(3 * kTileSide + 2 * kWideGap);
+        auto* tiles = new QHBoxLayout(area);
+        tiles->setContentsMargins(0, 0, 0, 0);
         tiles->setSpacing(rows[r].gap);
         for (int i = 0; i < 3; ++i) {
             if (i >= int(rows[r].tiles.size())) {
-                tiles->addWidget(new QWidget(), 1);
+                // As wide as a tile, so a lone tile stays in the first column when the room is short.
+                auto* empty = new QWidget();
+                empty->setMinimumWidth(kTileSide);
+                tiles->addWidget(empty, 1);
                 continue;
             }
             const Slot slot = rows[r].tiles[std::size_t(i)].slot;
@@ -428,7 +435,7 @@ LayoutAssetsSettingsPage::LayoutAssetsSettingsPage(std::shared_ptr<LayoutSetting
             tiles_.push_back(tile);
             tiles->addWidget(tile, 1, Qt::AlignTop);
         }
-        line->addLayout(tiles, 3);
+        line->addWidget(area, 3);
         column->addLayout(line);
     }
     column->addSpacing(32);
@@ -474,9 +481,9 @@ QCoro::Task<void> LayoutAssetsSettingsPage::pick(std::function<void(keystone::La
 
 // ---- routes ----
 
-void mountLayoutSettingsScreens(RouterView& view, Atrium& atrium) {
-    auto frame = [&atrium](SettingsTab tab) {
-        return [&atrium, tab](const RouteMatch& route, QWidget* parent) -> QWidget* {
+void mountLayoutSettingsScreens(RouterView& view, Atrium& atrium, const LayoutScreens& layout) {
+    auto frame = [&atrium, &layout](SettingsTab tab) {
+        return layout.framed([&atrium, tab](const RouteMatch& route, QWidget* parent) -> QWidget* {
             const LayoutSettingsIds ids{route.ids.projectId(), route.ids.layoutId()};
             auto vm = atrium.container->read(layoutSettingsViewModelProvider, ids);
             QWidget* content = tab == SettingsTab::general ? static_cast<QWidget*>(new LayoutGeneralSettingsPage(vm))
@@ -495,7 +502,7 @@ void mountLayoutSettingsScreens(RouterView& view, Atrium& atrium) {
                 r->goBranch(ShellKind::layoutSettings, branch);
             };
             return new LayoutSettingsPage(vm, tab, navigate, content, parent);
-        };
+        });
     };
     view.setScreen(LayoutGeneralSettingsRoute::routeName, frame(SettingsTab::general));
     view.setScreen(LayoutAssetsSettingsRoute::routeName, frame(SettingsTab::assets));

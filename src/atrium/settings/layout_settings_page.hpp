@@ -36,6 +36,7 @@ namespace atrium {
 
 class RouterView;
 class Atrium;
+class LayoutScreens;
 
 enum class SettingsTab { general, assets };
 
@@ -136,7 +137,8 @@ private:
     QWidget* face_;
 };
 
-// Puts the settings frame and pages on their routes.
-void mountLayoutSettingsScreens(RouterView& view, Atrium& atrium);
+// Puts the settings frame and pages on their routes, inside the layout's
+// frame (its side bar and top bar stay around them).
+void mountLayoutSettingsScreens(RouterView& view, Atrium& atrium, const LayoutScreens& layout);
 
 }  // namespace atrium

@@ -4,13 +4,17 @@
 #include "layout_window_fixture.hpp"
 
 #include "atrium/code/dart_highlight.hpp"
+#include "atrium/forms/dialogs.hpp"
+#include "atrium/settings/layout_settings_page.hpp"
 #include "atrium/state/project_data_provider.hpp"
 
 #include "lumen/components/folder.hpp"
 #include "lumen/components/text_field.hpp"
+#include "lumen/lumen.hpp"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -148,6 +152,75 @@ TEST_F(LayoutPageTest, CtrlKOpensThePaletteArrowsAndEnterOpenALayout) {
     EXPECT_TRUE(inAdmin());
     key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return palette() == nullptr; }));
+}
+
+TEST_F(LayoutPageTest, ThePaletteIsAHelperDialogThatLeavesThePageUndimmed) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
+    QCoreApplication::processEvents();
+    const QPoint aside(window->width() - 20, window->height() - 20);  // under the barrier, beside the panel
+    const QColor before = window->grab().toImage().pixelColor(aside);
+    key(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return palette() != nullptr; }));
+    LayoutSearch* search = palette();
+    ASSERT_TRUE(waitUntil([&] { return search->shownNames().size() == 4; }));
+    QCoreApplication::processEvents();
+
+    Dialog* dialog = dialogOf(search);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->kind(), DialogKind::helper);
+    EXPECT_EQ(dialog->barrierLabel(), "Helper Dialog");
+    EXPECT_EQ(dialog->width(), 760);
+    EXPECT_EQ(dialog->height(), 480);
+    const QImage shot = window->grab().toImage();
+    EXPECT_FALSE(dialog->geometry().contains(aside));
+    EXPECT_EQ(shot.pixelColor(aside), before);
+    // The list's empty space below the rows is the panel's surface.
+    auto* list = search->findChild<QScrollArea*>()->viewport();
+    const QPoint empty = list->mapTo(window.get(), QPoint(list->width() / 2, list->height() - 8));
+    EXPECT_EQ(shot.pixelColor(empty), lumen::Lumen::darkTheme().surface);
+
+    // A click beside it closes it.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aside);
+    ASSERT_TRUE(waitUntil([&] { return palette() == nullptr; }));
+}
+
+TEST_F(LayoutPageTest, TheLayoutSettingsShowInsideTheFrameAndKeepTheirPlaceAcrossBranches) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::string general = LayoutGeneralSettingsRoute{project.id, layout.id}.location();
+    const std::string assets = LayoutAssetsSettingsRoute{project.id, layout.id}.location();
+    auto settings = [&] { return content<LayoutSettingsPage>(); };
+    auto showing = [&]<typename T>(T*) {
+        return waitUntil([&] {
+            return page() && page()->showsState() && settings() && qobject_cast<T*>(settings()->content()) &&
+                   !settings()->showsLoading();
+        });
+    };
+
+    // The side bar's settings entry opens the general page, with the side bar and top bar around it.
+    click(page()->sidebar()->entry(LayoutTab::settings));
+    ASSERT_TRUE(at(general));
+    ASSERT_TRUE(showing(static_cast<LayoutGeneralSettingsPage*>(nullptr)));
+    EXPECT_TRUE(page()->sidebar()->entry(LayoutTab::settings)->selected());
+    EXPECT_EQ(page()->topBar()->layoutName(), "Shop App");
+    EXPECT_FALSE(page()->topBar()->centre()->isVisible());
+    EXPECT_TRUE(settings()->generalButton()->selected());
+
+    // The settings' own list switches to the assets page inside the same frame.
+    click(settings()->assetsButton());
+    ASSERT_TRUE(at(assets));
+    ASSERT_TRUE(showing(static_cast<LayoutAssetsSettingsPage*>(nullptr)));
+    EXPECT_TRUE(page()->sidebar()->entry(LayoutTab::settings)->selected());
+    EXPECT_TRUE(settings()->assetsButton()->selected());
+    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->path == assets; }));
+    EXPECT_EQ(selectedTab()->tabType, TabType::settings);
+
+    // Another branch and back: the settings branch shows the assets page again.
+    click(page()->sidebar()->entry(LayoutTab::code));
+    ASSERT_TRUE(waitUntil([&] { return content<CodePage>() != nullptr; }));
+    click(page()->sidebar()->entry(LayoutTab::settings));
+    ASSERT_TRUE(at(assets));
+    ASSERT_TRUE(showing(static_cast<LayoutAssetsSettingsPage*>(nullptr)));
 }
 
 TEST_F(LayoutPageTest, TheViewerListsNestedDataTypesOpensThemAndColoursKeywords) {

@@ -10,6 +10,8 @@
 #include "keystone/core/error_handler.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/text_field.hpp"
+#include "lumen/lumen.hpp"
+#include "lumen/theme.hpp"
 #include "platform/file_picker.hpp"
 
 #include <QImage>
@@ -250,6 +252,30 @@ TEST_F(LayoutSettingsTest, AnIconPickedAndUploadedArrivesByItsEventAndFillsItsSl
         EXPECT_FALSE(r["headers"].contains("authorization"));
     }
     EXPECT_EQ(uploads, 1);
+}
+
+TEST_F(LayoutSettingsTest, InTheDarkThemeThePageAroundTheCardIsThePageBackground) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
+    QCoreApplication::processEvents();
+    // Below the card, inside the page's scrolling area.
+    const QPoint below = general->mapTo(window.get(), QPoint(general->width() / 2, general->height() - 8));
+    const QImage shot = window->grab().toImage();
+    lumen::Theme::instance().setMode(lumen::ThemeMode::light);
+    EXPECT_EQ(shot.pixelColor(below), lumen::Lumen::darkTheme().background);
+}
+
+TEST_F(LayoutSettingsTest, TheLoneIconTilesLineUpUnderTheAndroidIcon) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    ASSERT_NO_FATAL_FAILURE(openSettings(SettingsTab::assets));
+    auto left = [&](const QString& row, const QString& label) {
+        QWidget* face = assets->tile(row, label)->face();
+        return face->mapTo(window.get(), QPoint()).x();
+    };
+    const int icon = left("Android", "Icon");
+    EXPECT_LT(icon, left("Android", "Foreground"));
+    for (const QString row : {"iOS", "macOS", "Windows"}) EXPECT_NEAR(left(row, "Icon"), icon, 4) << row.toStdString();
 }
 
 TEST(LayoutSettingsTabs, BranchIndexesOutsideTheTwoTabsAreAnError) {
