@@ -15,7 +15,6 @@
 #include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
-#include "lumen/scroll.hpp"
 #include "plinth/drag.hpp"
 
 #include <QHBoxLayout>
@@ -186,7 +185,9 @@ StructureSidePanel::StructureSidePanel(LayoutScope scope, std::optional<std::str
     setFixedWidth(kSidePanelWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = lumen::transparentScrollArea(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
 
@@ -515,7 +516,10 @@ StructurePage::StructurePage(ProviderContainer& container, StructureIds ids, QWi
     mainColumn->addWidget(header_);
     headerRule_ = horizontalRule(main);
     mainColumn->addWidget(headerRule_);
-    scroll_ = lumen::transparentScrollArea(main);
+    scroll_ = new QScrollArea(main);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->viewport()->setAutoFillBackground(false);
     mainColumn->addWidget(scroll_, 1);
     row->addWidget(main, 1);
     stack_->addWidget(content_);
