@@ -6,6 +6,7 @@
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/forms/indicators.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/icons.hpp"
@@ -228,6 +229,7 @@ ApiOwnerDetails::ApiOwnerDetails(ApiScope scope, ApiOwner owner, bool canEdit, s
     column->addWidget(new ApiRule(false));
 
     auto* scroll = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* body = new ApiSurface;

@@ -4,6 +4,7 @@
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/icons.hpp"
@@ -89,6 +90,7 @@ ApiSidePanel::ApiSidePanel(ApiScope scope, std::shared_ptr<ApiViewModel> view, Q
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

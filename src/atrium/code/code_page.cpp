@@ -4,6 +4,7 @@
 #include "atrium/layout/folder_tree_file.hpp"
 #include "atrium/shell/router.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
@@ -87,6 +88,7 @@ CodePage::CodePage(ProviderContainer& container, std::shared_ptr<AppRouter> rout
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* scroll = new QScrollArea(content_);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFixedWidth(kPanelWidth);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -4,6 +4,7 @@
 #include "keystone/core/validated_values.hpp"
 #include "keystone/values/unit.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
@@ -258,6 +259,7 @@ ColorStyleList::ColorStyleList(FieldContext* context, std::function<void(const k
     column->addWidget(searchRow);
     column->addWidget(new Rule(this));
     auto* scroll = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "atrium/fields/text_style_field.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/components/text_field.hpp"
@@ -188,6 +189,7 @@ TextStylesMenu::TextStylesMenu(FieldContext* context, std::function<void(const k
     column->addWidget(searchRow);
     column->addWidget(rule(this));
     auto* scroll = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

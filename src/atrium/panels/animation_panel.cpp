@@ -10,6 +10,7 @@
 
 #include "keystone/elements/units.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/context_menu.hpp"
 #include "lumen/components/display.hpp"
@@ -57,6 +58,7 @@ const AnimationProperties* animationOf(const keystone::ElementTree& node) {
 
 QScrollArea* bareScroll(QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);

@@ -11,6 +11,7 @@
 #include "keystone/core/id.hpp"
 #include "keystone/core/validated_values.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
@@ -461,6 +462,7 @@ void StylesTree::fillEditor() {
 AssetsPanel::AssetsPanel(ProviderContainer& container, PresentationIds ids, QWidget* parent)
     : QWidget(parent), container_(container), ids_(std::move(ids)) {
     auto* scroll = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);

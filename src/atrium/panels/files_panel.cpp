@@ -5,6 +5,7 @@
 #include "atrium/panels/assets_panel.hpp"
 #include "atrium/panels/panel_operations.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/components/tabs.hpp"
@@ -54,6 +55,7 @@ lumen::FolderView* findRow(lumen::FolderView* folder, const QString& id) {
 PagesPanel::PagesPanel(ProviderContainer& container, PresentationIds ids, QWidget* parent)
     : QWidget(parent), ids_(std::move(ids)), ops_(container.read(panelOperationsProvider, ids_)) {
     auto* scroll = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);

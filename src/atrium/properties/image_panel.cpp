@@ -5,6 +5,7 @@
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/image_cache.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/text_field.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
@@ -172,6 +173,7 @@ ImagePicker::ImagePicker(PanelEnv env, std::function<void(const std::string&)> o
     column->addWidget(searchBox);
     column->addWidget(makePanelDivider(this));
     auto* scroll = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include "atrium/properties/image_panel.hpp"
 #include "atrium/properties/page_panel.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/lumen.hpp"
 
 #include <QPainter>
@@ -33,6 +34,7 @@ PropertiesColumn::PropertiesColumn(ProviderContainer& container, PresentationIds
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

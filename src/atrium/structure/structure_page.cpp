@@ -9,6 +9,7 @@
 #include "atrium/structure/structure_form_view_model.hpp"
 #include "atrium/structure/structure_forms.hpp"
 
+#include "lumen/scroll.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
@@ -186,6 +187,7 @@ StructureSidePanel::StructureSidePanel(LayoutScope scope, std::optional<std::str
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    lumen::makeScrollTransparent(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -517,6 +519,7 @@ StructurePage::StructurePage(ProviderContainer& container, StructureIds ids, QWi
     headerRule_ = horizontalRule(main);
     mainColumn->addWidget(headerRule_);
     scroll_ = new QScrollArea(main);
+    lumen::makeScrollTransparent(scroll_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
