@@ -30,11 +30,14 @@
 #include "atrium/properties/page_panel.hpp"
 #include "atrium/properties/panel_kit.hpp"
 #include "atrium/properties/properties_column.hpp"
+#include "atrium/repositories/project_data_repository.hpp"
 #include "atrium/search/layout_search.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/router_view.hpp"
 #include "atrium/shell/shell_controller.hpp"
 #include "atrium/shell/tabs.hpp"
+#include "atrium/state/atrium_services.hpp"
+#include "atrium/state/project_data_provider.hpp"
 #include "atrium/structure/structure_forms.hpp"
 #include "atrium/structure/structure_page.hpp"
 #include "keystone/api/api.hpp"
@@ -256,7 +259,10 @@ bool seedPanels(Atrium& atrium, const std::string& projectId) {
         Action{"act_slide", "slide", AnimationValueType::double_,
                {key("key_s0", 0, true), key("key_s1", 300, false), key("key_s2", 1200, false)}}};
     steps.push_back(ProjectDataAction::save(motion));
-    return bool(await(atrium.projectApi->projectDataTransaction(projectId, steps)));
+    if (!await(atrium.projectApi->projectDataTransaction(projectId, steps))) return false;
+    // The server tells only the other members: the program has shown this
+    // project's data already, so it stores the steps as its own edit would.
+    return bool(await(atrium.projectData->local->projectDataTransaction(steps)));
 }
 
 // Properties panels: the page "page_kinds" of "layout_shop" holds one element
@@ -563,6 +569,17 @@ int main(int argc, char** argv) {
     if (wanted("PresentationRoute-pages") || wanted("PresentationRoute-assets") ||
         wanted("PresentationRoute-animation")) {
         if (!seedPanels(*atrium, project)) return fail("seeding the editor's panels failed"), 1;
+        {
+            // The editor sends an item its data does not hold yet to the home page.
+            auto data = atrium->container->read(projectDataProvider, project);
+            fwtest::waitUntil([&] {
+                const auto& value = data->state();
+                if (!value) return false;
+                for (const auto& layout : value->layouts)
+                    if (layout.id == "layout_shop") return layout.findPage("page_order") && layout.findPage("page_motion");
+                return false;
+            }, 5000);
+        }
         auto details = atrium->container->read(presentationDetailsModelProvider);
         auto showEditor = [&](const std::string& pageId) {
             atrium->router->go(PresentationRoute{project, "layout_shop", pageId}.location());
