@@ -197,10 +197,15 @@ LayoutTab LayoutPage::currentTab() const {
 void LayoutPage::follow(const LayoutViewModel::State& state) {
     if (!state.value) {
         stack_->setCurrentWidget(placeholder_);
+        shownName_.reset();
         return;
     }
     topBar_->setState(*state.value, currentTab());
     stack_->setCurrentWidget(frame_);
+    // The tab carries the layout's name: only a first state or a rename asks
+    // for it again, not every change of the layout's content.
+    if (shownName_ == state.value->layout.name) return;
+    shownName_ = state.value->layout.name;
     updateTab();
 }
 
@@ -215,27 +220,38 @@ void LayoutPage::showEvent(QShowEvent* event) {
     });
 }
 
+namespace {
+
+std::optional<std::string> selectedTabId(const Tabs& tabs) {
+    const auto& state = tabs.state();
+    if (state.status != Tabs::State::Status::data || !state.value.selectedTab) return std::nullopt;
+    return state.value.selectedTab->id;
+}
+
+}  // namespace
+
 void LayoutPage::updateTab() {
     // Right after the change that asked for it, from the event loop, and only
     // from the frame on screen then: frames of other locations stay built in
     // their branches.
-    if (tabPending_) return;
+    if (tabPending_ || !deps_.tabs) return;
     tabPending_ = true;
+    selectedAtRequest_ = selectedTabId(*deps_.tabs);
     QPointer<LayoutPage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
         self->tabPending_ = false;
-        if (!self->isVisible() || !self->deps_.tabs) return;
+        if (!self->isVisible()) return;
         const auto& value = self->view_->state().value;
         const auto& tabs = self->deps_.tabs->state();
-        if (!value || tabs.status != Tabs::State::Status::data || !tabs.value.selectedTab) return;
-        // Only a tab of this layout follows it: with another tab selected the
-        // window is on its way there, and pointing that tab here would undo it.
-        const Tab& selected = *tabs.value.selectedTab;
-        const std::string prefix = LayoutShellRoute{self->view_->ids().projectId, self->view_->ids().layoutId}.location();
-        if (selected.path != prefix && !selected.path.starts_with(prefix + "/")) return;
+        if (!value || tabs.status != Tabs::State::Status::data) return;
+        // A selection made since this frame's change sends the window to that
+        // tab: pointing it here would undo the choice.
+        if (selectedTabId(*self->deps_.tabs) != self->selectedAtRequest_) return;
         const TabType type = tabTypeOfPath(self->route_.path);
-        if (selected.path == self->route_.path && selected.tabName == value->layout.name && selected.tabType == type)
+        if (const auto& selected = tabs.value.selectedTab; selected && selected->path == self->route_.path &&
+                                                           selected->tabName == value->layout.name &&
+                                                           selected->tabType == type)
             return;
         auto updating = self->deps_.tabs->updateTab(self->route_.path, value->layout.name, type);
     });

@@ -6,9 +6,11 @@
 // stack per branch, so the side bar switches branches and the frames follow.
 //
 // Until the layout's state is there (loading, failed, layout or project gone)
-// the frame shows an empty bar, an empty column and the loading mark. While it
-// is shown it keeps the selected workspace tab, when that tab is one of this
-// layout's, on its location, type and the layout's name, and Ctrl+K (Cmd+K on macOS) opens the search palette.
+// the frame shows an empty bar, an empty column and the loading mark. Each time
+// it shows, and when the layout's name changes, it points the selected
+// workspace tab at its location, type and the layout's name (or selects the tab
+// that shows that location already), and Ctrl+K (Cmd+K on macOS) opens the
+// search palette.
 
 #include "atrium/layout/layout_view_model.hpp"
 #include "atrium/shell/router.hpp"
@@ -115,6 +117,8 @@ private:
     LayoutTopBar* topBar_;
     QPointer<QWidget> content_;
     bool tabPending_ = false;
+    std::optional<std::string> selectedAtRequest_;  // the selected tab's id when the update was asked for
+    std::optional<std::string> shownName_;          // the layout name the tab was last asked to carry
     sprig::Subscription sub_;
 };
 

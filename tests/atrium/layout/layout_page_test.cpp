@@ -88,6 +88,54 @@ TEST_F(LayoutPageTest, TheFrameShowsTheLayoutKeepsItsTabAndSwitchesBranches) {
     }));
 }
 
+TEST_F(LayoutPageTest, ALocationReachedWithoutItsTabRetargetsTheSelectedTabOrSelectsTheTabShowingIt) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::string code = CodeRoute{project.id, layout.id, std::nullopt}.location();
+    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->path == code && !atrium->tabs->busy(); }));
+    const std::string shopTab = selectedTab()->id;
+    // The other layout's settings in a tab of their own, as the layouts page opens them.
+    const std::string settings = LayoutGeneralSettingsRoute{project.id, adminLayout.id}.location();
+    await(atrium->tabs->addTab(settings, "Admin", TabType::settings));
+    ASSERT_TRUE(at(settings));
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState() && !atrium->tabs->busy(); }));
+    ASSERT_TRUE(selectedTab() && selectedTab()->path == settings);
+    const std::string adminTab = selectedTab()->id;
+
+    const std::string functions = FunctionRoute{project.id, layout.id}.location();
+    struct Case {
+        const char* what;
+        std::string location;
+        std::string tabId;
+        std::string name;
+        TabType type;
+    };
+    const Case cases[] = {
+        {"the other layout's page takes the selected tab", functions, adminTab, "Shop App", TabType::functions},
+        {"a page another tab shows selects that tab", code, shopTab, "Shop App", TabType::code},
+        {"and back in the first layout", BaseApiRoute{project.id, adminLayout.id}.location(), shopTab, "Admin",
+         TabType::apis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        atrium->router->go(c.location);
+        ASSERT_TRUE(at(c.location));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto s = selectedTab();
+            return s && s->id == c.tabId && s->path == c.location && !atrium->tabs->busy();
+        }));
+        EXPECT_EQ(selectedTab()->tabName, c.name);
+        EXPECT_EQ(selectedTab()->tabType, c.type);
+        EXPECT_EQ(atrium->tabs->state().value.tabs.size(), 2u);
+        EXPECT_EQ(atrium->router->location(), c.location) << "the window stays where it went";
+    }
+    // The tab left behind kept its place.
+    for (const Tab& t : atrium->tabs->state().value.tabs) {
+        if (t.id == adminTab) {
+            EXPECT_EQ(t.path, functions);
+        }
+    }
+}
+
 TEST_F(LayoutPageTest, TheLayoutProviderFollowsTheDataAndIsAbsentWithoutIt) {
     ASSERT_NO_FATAL_FAILURE(open());
     auto provider = container->read(layoutProvider, LayoutIds{project.id, layout.id});
