@@ -1,5 +1,6 @@
 // The animation panel under the canvas, driven by real input events against
 // the stateful test server; the key rules as a table of cases.
+#include "atrium/editor/editor_canvas.hpp"
 #include "atrium/panels/animation_edits.hpp"
 #include "atrium/panels/animation_panel.hpp"
 #include "atrium/panels/panels_fixture.hpp"
@@ -81,7 +82,8 @@ class AnimationPanelTest : public PanelsTest {
 protected:
     std::string animationId;
 
-    // An animation element selected on the home page with two tracks.
+    // An animation element with two tracks on the home page, selected with a
+    // tap on the canvas.
     void selectAnimation() {
         ASSERT_TRUE(run(form->createElement(ElementType::animation, std::nullopt)));
         animationId = waitForRoot();
@@ -92,12 +94,28 @@ protected:
             animationId,
             [a, b](keystone::ElementProperties& p) {
                 std::get<keystone::AnimationElementProperties>(p.core).properties.actions = {a, b};
+                // A box of its own to tap: it has no child to take the size of.
+                p.general.size = keystone::ElementSize::fromSides(200, 120);
             },
             true)));
         ASSERT_TRUE(waitUntil([&] { return actions().size() == 2u; }));
-        form->selectElement(animationId);
+        EditorCanvas* canvas = page->canvas();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto box = canvas->elementScreenRect(animationId);
+            return box && box->width() > 20 && box->height() > 20;
+        }));
+        ASSERT_EQ(page->animationPanel(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(tapCanvas(canvas->elementScreenRect(animationId)->center().toPoint()));
         ASSERT_TRUE(waitUntil([&] { return page->animationPanel() != nullptr; }));
         QApplication::processEvents();
+    }
+    // A left click at `at` on the canvas.
+    void tapCanvas(QPoint at) {
+        settle();
+        const QPoint inWindow = page->canvas()->mapTo(window.get(), at);
+        QTest::mouseMove(handle(), inWindow);
+        QTest::mouseClick(handle(), Qt::LeftButton, {}, inWindow);
+        settle();
     }
     std::vector<Action> actions() {
         auto e = shown(animationId);
@@ -178,9 +196,11 @@ TEST_F(AnimationPanelTest, KeysSitOnTheTimelineAndTheRowsEditTheActions) {
     ASSERT_EQ(actions()[1].keys.size(), 1u);
     EXPECT_TRUE(actions()[1].keys[0].defaultValue);
 
-    // The panel goes with the selection.
-    form->selectElement(std::nullopt);
+    // The panel goes with the selection: a tap on the canvas beside the page.
+    ASSERT_TRUE(page->canvas()->elementsAt(QPointF(12, 12)).empty());
+    tapCanvas(QPoint(12, 12));
     ASSERT_TRUE(waitUntil([&] { return page->animationPanel() == nullptr; }));
+    EXPECT_FALSE(form->state().value.element.has_value());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "atrium/store/tables.hpp"
 
 #include "lumen/components/tabs.hpp"
+#include "lumen/lumen.hpp"
+#include "lumen/theme.hpp"
 
 #include <QLineEdit>
 
@@ -132,6 +134,36 @@ TEST_F(FilesPanelTest, RowsOpenRenameAndMovePagesAndTheHomeRowKeepsItsPlace) {
     QTest::keyClick(window.get(), Qt::Key_Escape);
 }
 
+TEST_F(FilesPanelTest, InTheDarkThemeTheRowsShowTheirIconsOverThePanelsOwnSurface) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    const Page other = made(ops->createPage(PageType::normal));
+    ASSERT_TRUE(waitUntil([&] { return row(other.id) != nullptr; }));
+    struct Light {
+        ~Light() { lumen::Theme::instance().setMode(lumen::ThemeMode::light); }
+    } restore;
+    lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
+    settle();
+    const QImage shot = files()->grab().toImage();
+    const QColor surface = lumen::Lumen::colors(files()).surface;
+    // Below the rows the list shows the panel's surface, not a palette's grey.
+    const QPoint below = files()->pagesPanel()->mapTo(files(), QPoint(files()->width() / 2, files()->pagesPanel()->height() - 20));
+    EXPECT_EQ(shot.pixelColor(below).name(), surface.name());
+    // Each row's icon stands out from what is behind it, selected or not.
+    for (const std::string& id : {home.id, other.id}) {
+        auto* r = row(id)->row();
+        const QPoint origin = r->mapTo(files(), QPoint());
+        const QColor behind = shot.pixelColor(origin + QPoint(r->width() - 4, r->height() / 2));
+        int contrast = 0;
+        const QRect icon = r->iconRect();
+        for (int y = icon.top(); y <= icon.bottom(); ++y)
+            for (int x = icon.left(); x <= icon.right(); ++x)
+                contrast = std::max(contrast, std::abs(shot.pixelColor(origin + QPoint(x, y)).lightness() - behind.lightness()));
+        EXPECT_GT(contrast, 80) << id;
+    }
+}
+
 TEST_F(FilesPanelTest, DeletingAPageSendsEveryDeleteAndAFreshDownloadStoresCleanly) {
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     openEditor();
@@ -145,7 +177,7 @@ TEST_F(FilesPanelTest, DeletingAPageSendsEveryDeleteAndAFreshDownloadStoresClean
         ASSERT_TRUE(run(form->transact({e.save()}, {e.delete_()})));
     }
     ASSERT_TRUE(waitUntil([&] { return row(doomed.id) != nullptr; }));
-    row(shell.id)->setOpen(true);
+    click(row(shell.id)->row()->chevronButton());
     ASSERT_TRUE(waitUntil([&] { return row(doomed.id)->isVisible(); }));
 
     menuOn(row(doomed.id)->row(), "Delete");
