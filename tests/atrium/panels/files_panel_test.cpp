@@ -149,7 +149,7 @@ TEST_F(FilesPanelTest, InTheDarkThemeTheRowsShowTheirIconsOverThePanelsOwnSurfac
     const QColor surface = lumen::Lumen::colors(files()).surface;
     // Below the rows the list shows the panel's surface, not a palette's grey.
     const QPoint below = files()->pagesPanel()->mapTo(files(), QPoint(files()->width() / 2, files()->pagesPanel()->height() - 20));
-    EXPECT_EQ(shot.pixelColor(below).name(), surface.name());
+    EXPECT_EQ(shot.pixelColor(below).name().toStdString(), surface.name().toStdString());
     // Each row's icon stands out from what is behind it, selected or not.
     for (const std::string& id : {home.id, other.id}) {
         auto* r = row(id)->row();
