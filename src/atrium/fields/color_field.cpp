@@ -417,14 +417,24 @@ void ColorPickerMenu::setState(const HsvColor& next) {
     const auto shown = displayed();
     const std::uint32_t argb = next.toArgb();
     displayedAtStart_ = shown;
-    QPointer<ColorPickerMenu> self(this);
-    timer_ = platform::clock().schedule(kCommitDelay, [self] {
-        if (self) self->commit();
-    });
+    // The commit waits for a pause of kCommitDelay; a drag moves the due time
+    // instead of making a timer per step.
+    commitDue_ = platform::clock().now() + kCommitDelay;
+    if (!timer_) scheduleCommit(kCommitDelay);
     if (shown != argb && onChanged_) {
         auto fn = onChanged_;
         fn(colorLiteral(argb), false);
     }
+}
+
+void ColorPickerMenu::scheduleCommit(platform::Millis delay) {
+    QPointer<ColorPickerMenu> self(this);
+    timer_ = platform::clock().schedule(delay, [self] {
+        if (!self) return;
+        const auto left = std::chrono::ceil<platform::Millis>(self->commitDue_ - platform::clock().now());
+        if (left > platform::Millis(0)) self->scheduleCommit(left);
+        else self->commit();
+    });
 }
 
 void ColorPickerMenu::commit() {

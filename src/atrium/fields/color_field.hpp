@@ -167,6 +167,7 @@ public:
 private:
     void setState(const HsvColor& next);
     std::optional<std::uint32_t> displayed() const;
+    void scheduleCommit(platform::Millis delay);
     void commit();
 
     FieldContext* context_;
@@ -176,6 +177,7 @@ private:
     std::optional<HsvColor> state_;
     std::optional<std::uint32_t> displayedAtStart_;
     std::unique_ptr<platform::TimerHandle> timer_;
+    platform::TimePoint commitDue_;
     ColorControls* controls_ = nullptr;
     ColorStyleList* styles_ = nullptr;
     lumen::LumenButton* newStyle_ = nullptr;

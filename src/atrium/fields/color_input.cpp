@@ -118,17 +118,43 @@ void ColorInputField::setColor(const HsvColor& color) {
     fill();
 }
 
-void ColorInputField::fill() {
+std::vector<ColorInputField::Entry> ColorInputField::shownEntries() const {
+    switch (notation_) {
+    case Notation::hex: return {hex, alpha};
+    case Notation::rgb: return {red, green, blue, alpha};
+    case Notation::hsl: return {hue, saturation, lightness, alpha};
+    }
+    return {};
+}
+
+QString ColorInputField::filledText(Entry which) const {
     const std::uint32_t argb = color_.toArgb();
-    const HslColor hsl = HslColor::fromArgb(argb);
-    setText(hex, hexText(argb));
-    setText(alpha, QString::number(int(std::round(double(argb >> 24) / 255.0 * 100))) + QLatin1Char('%'));
-    setText(red, QString::number((argb >> 16) & 0xFF));
-    setText(green, QString::number((argb >> 8) & 0xFF));
-    setText(blue, QString::number(argb & 0xFF));
-    setText(hue, QString::number(int(hsl.hue)));
-    setText(saturation, QString::number(int(hsl.saturation * 100)));
-    setText(lightness, QString::number(int(hsl.lightness * 100)));
+    switch (which) {
+    case hex: return hexText(argb);
+    case alpha: return QString::number(int(std::round(double(argb >> 24) / 255.0 * 100))) + QLatin1Char('%');
+    case red: return QString::number((argb >> 16) & 0xFF);
+    case green: return QString::number((argb >> 8) & 0xFF);
+    case blue: return QString::number(argb & 0xFF);
+    case hue: return QString::number(int(HslColor::fromArgb(argb).hue));
+    case saturation: return QString::number(int(HslColor::fromArgb(argb).saturation * 100));
+    case lightness: return QString::number(int(HslColor::fromArgb(argb).lightness * 100));
+    }
+    return {};
+}
+
+void ColorInputField::fill() {
+    // A drag refills at every step: the entries of the other notations are
+    // written when they are shown, not each time.
+    stale_.fill(true);
+    fillShown();
+}
+
+void ColorInputField::fillShown() {
+    for (Entry e : shownEntries()) {
+        if (!stale_[e]) continue;
+        setText(e, filledText(e));
+        stale_[e] = false;
+    }
 }
 
 void ColorInputField::setNotation(Notation notation) {
@@ -147,6 +173,7 @@ void ColorInputField::relayout() {
     case Notation::rgb: shown = {red, green, blue}; break;
     case Notation::hsl: shown = {hue, saturation, lightness}; break;
     }
+    fillShown();
     for (auto* e : entries_) e->hide();
     for (std::size_t i = 0; i < shown.size(); ++i) {
         auto* e = entries_[shown[i]];

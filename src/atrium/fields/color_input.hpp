@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace atrium {
 
@@ -64,6 +65,9 @@ public:
 
 private:
     void fill();
+    void fillShown();
+    std::vector<Entry> shownEntries() const;
+    QString filledText(Entry which) const;
     void relayout();
     void submit();
     QString text(Entry which) const;
@@ -74,6 +78,7 @@ private:
     Notation notation_ = Notation::hex;
     std::array<lumen::LumenTextField*, 8> entries_{};
     std::array<QString, 8> filled_{};  // what each entry showed after the last fill or report
+    std::array<bool, 8> stale_{};      // not yet showing the colour: filled when its notation is chosen
     lumen::LumenSelect<int>* selector_ = nullptr;
     QWidget* group_ = nullptr;
 };

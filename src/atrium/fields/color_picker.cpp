@@ -78,9 +78,19 @@ QPointF ColorPickerArea::thumbCentre() const {
     return {width() * color_.saturation, height() * (1 - color_.value)};
 }
 
-void ColorPickerArea::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), lumen::Lumen::colors(this).surface);
+const QImage& ColorPickerArea::background() {
+    const QColor surface = lumen::Lumen::colors(this).surface;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (background_.size() == pixels && background_.devicePixelRatio() == ratio && backgroundHue_ == color_.hue &&
+        backgroundSurface_ == surface)
+        return background_;
+    background_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    background_.setDevicePixelRatio(ratio);
+    backgroundHue_ = color_.hue;
+    backgroundSurface_ = surface;
+    QPainter painter(&background_);
+    painter.fillRect(rect(), surface);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 4, 4);
@@ -95,9 +105,27 @@ void ColorPickerArea::paintEvent(QPaintEvent*) {
     across.setColorAt(1, toQColor(HsvColor{1, color_.hue, 1, 1}.toArgb()));
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     painter.fillRect(r, across);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return background_;
+}
 
+void ColorPickerArea::paintEvent(QPaintEvent*) {
+    const QImage& under = background();
+    QPainter painter(this);
+    painter.drawImage(QPointF(), under);
+    painter.setRenderHint(QPainter::Antialiasing);
     const QPointF c = thumbCentre();
+    // Away from the rounded corners the widget's own edges clip the thumb
+    // just as well, without rasterising the rounded outline at every step.
+    const QRectF reach(c - QPointF(12, 12), QSizeF(24, 24));
+    const QRectF r(rect());
+    const QSizeF corner(4, 4);
+    if (reach.intersects(QRectF(r.topLeft(), corner)) || reach.intersects(QRectF(r.topRight() - QPointF(4, 0), corner)) ||
+        reach.intersects(QRectF(r.bottomLeft() - QPointF(0, 4), corner)) ||
+        reach.intersects(QRectF(r.bottomRight() - QPointF(4, 4), corner))) {
+        QPainterPath clip;
+        clip.addRoundedRect(r, 4, 4);
+        painter.setClipPath(clip);
+    }
     // A small soft shadow under the thumb, 1.5 above its centre.
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < 3; ++i) {

@@ -10,6 +10,7 @@
 #include "atrium/fields/color_models.hpp"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -50,9 +51,16 @@ protected:
 
 private:
     void pick(QPointF at);
+    // The gradients under the thumb, for the current hue, size and surface.
+    const QImage& background();
 
     HsvColor color_;
     OnHsv onChanged_;
+    // The gradients depend on none of what a drag changes: kept between
+    // paints, so a step of the thumb blits them instead of blending them again.
+    QImage background_;
+    double backgroundHue_ = -1;
+    QColor backgroundSurface_;
 };
 
 class ColorPickerSlider : public QWidget {

@@ -8,6 +8,7 @@
 #include "keystone/values/unit.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/popup_menu.hpp"
+#include "lumen/lumen.hpp"
 
 #include <QCoro/QCoroTask>
 #include <QPainter>
@@ -124,6 +125,62 @@ TEST_F(ColorFieldTest, TypedHexIsReadAndAnUnchangedEntryReportsNothing) {
     clock.advance(platform::Millis(200));
     EXPECT_EQ(rec.commits(), 1u);
     EXPECT_EQ(hex->controller()->text(), QStringLiteral("#AABBCC")) << "refilled from the owner's colour";
+}
+
+TEST_F(ColorFieldTest, EachNotationShowsTheColourItWasLastGivenWhenChosen) {
+    auto& rec = recorder<Unit>();
+    auto* f = field(colour(0xFF336699), rec);
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_NO_FATAL_FAILURE(open(f));
+    auto* input = f->picker()->controls()->input();
+    auto texts = [&](std::initializer_list<ColorInputField::Entry> entries) {
+        QStringList out;
+        for (auto e : entries) out << input->entry(e)->controller()->text();
+        return out.join(QLatin1Char(' '));
+    };
+    using E = ColorInputField;
+    input->setNotation(E::Notation::rgb);
+    EXPECT_EQ(texts({E::red, E::green, E::blue, E::alpha}), QStringLiteral("51 102 153 100%"));
+
+    f->setValue(colour(0x80FF0000));
+    EXPECT_EQ(texts({E::red, E::green, E::blue, E::alpha}), QStringLiteral("255 0 0 50%")) << "shown entries follow at once";
+    input->setNotation(E::Notation::hsl);
+    EXPECT_EQ(texts({E::hue, E::saturation, E::lightness}), QStringLiteral("0 100 50"));
+    input->setNotation(E::Notation::hex);
+    EXPECT_EQ(texts({E::hex}), QStringLiteral("#FF0000"));
+
+    // A drag while the hex entry shows: the other notations catch up when chosen.
+    auto* area = f->picker()->controls()->area();
+    drag(area, {{area->width() / 2, area->height() / 2}, {-10, -10}});
+    EXPECT_EQ(texts({E::hex}), QStringLiteral("#FFFFFF"));
+    input->setNotation(E::Notation::rgb);
+    EXPECT_EQ(texts({E::red, E::green, E::blue}), QStringLiteral("255 255 255"));
+    clock.advance(platform::Millis(200));
+    ASSERT_EQ(rec.commits(), 1u);
+    EXPECT_EQ(argbOf(rec.last().first), 0x80FFFFFFu) << "switching notations reports nothing of its own";
+}
+
+TEST_F(ColorFieldTest, TheAreaRepaintsForANewHueAndKeepsItsRoundedCornersUnderTheThumb) {
+    auto& rec = recorder<Unit>();
+    auto* f = field(colour(0xFFFF0000), rec);
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_NO_FATAL_FAILURE(open(f));
+    auto* area = f->picker()->controls()->area();
+    const QPoint nearHue(area->width() - 6, 6);
+    auto shot = [&] { return area->grab().toImage(); };
+    const QColor red = shot().pixelColor(nearHue);
+    EXPECT_GT(red.red(), 200);
+    EXPECT_LT(red.green(), 40);
+
+    f->setValue(colour(0xFF00FF00));
+    const QColor green = shot().pixelColor(nearHue);
+    EXPECT_GT(green.green(), 200) << "the gradient follows the hue";
+    EXPECT_LT(green.red(), 40);
+
+    // White puts the thumb on the top-left corner, which stays the surface's colour.
+    const QColor surface = lumen::Lumen::colors(area).surface;
+    f->setValue(colour(0xFFFFFFFF));
+    EXPECT_EQ(shot().pixelColor(0, 0), surface) << "the thumb's shadow stops at the rounded corner";
 }
 
 TEST_F(ColorFieldTest, TheHueKeepsWhileTheValueIsZeroAndTheSliderEndsAt359) {
