@@ -37,15 +37,30 @@ std::optional<PresentationViewState> presentationState(const keystone::Member& m
         if (const auto* component = layout.findComponent(*ids.id)) item = *component;
     }
     if (!item) return std::nullopt;
-    std::vector<keystone::PageTree> pages = layout.pageTree();
-    // The canvas tree is keyed straight from the item's tree, without another copy first.
-    const keystone::KeyFactory keys = [] { return keystone::ElementKey(std::make_shared<char>()); };
+    // The page trees go without element trees: the editor reads only the open
+    // item's, which is built once here and keyed in place instead of being
+    // built for every page and then copied.
+    static const Layout kNoElements;
+    std::vector<keystone::PageTree> pages = keystone::PageTree::build(layout.pages, kNoElements);
     std::optional<keystone::ElementTree> tree;
     if (const keystone::Page* page = item->page()) {
-        if (const keystone::PageTree* node = keystone::findById(pages, page->id); node && node->child)
-            tree = node->child->toElementTree(keys);
-    } else if (auto child = item->component()->child(layout)) {
-        tree = child->toElementTree(keys);
+        if (const keystone::PageTree* node = keystone::findById(pages, page->id)) {
+            std::vector<const keystone::Element*> own;
+            for (const keystone::Element& e : layout.elements)
+                if (e.usageId == page->id) own.push_back(&e);
+            tree = keystone::ElementTree::build(own, layout, node, nullptr);
+        }
+    } else {
+        tree = item->component()->child(layout);
+    }
+    if (tree) {
+        std::vector<keystone::ElementTree*> pending{&*tree};
+        while (!pending.empty()) {
+            keystone::ElementTree* node = pending.back();
+            pending.pop_back();
+            node->key = keystone::ElementKey(std::make_shared<char>());
+            for (auto& child : node->children) pending.push_back(&child);
+        }
     }
     return PresentationViewState{member, layout, std::move(pages), std::move(*item), std::move(tree)};
 }

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <set>
+
 using namespace atriumtest;
 using keystone::ElementLength;
 
@@ -45,6 +47,83 @@ protected:
 };
 
 }  // namespace
+
+// The canvas tree of a page with a sub-page and a component beside it: the
+// open item's elements alone, in their parents' order, with the page's scope,
+// and every node keyed apart.
+TEST(PresentationStateTest, TheCanvasTreeIsTheOpenItemsElementTreeWithAKeyOnEveryNode) {
+    keystone::Layout layout;
+    layout.id = "layout_s";
+    auto page = [&](std::string id, std::string route, std::optional<std::string> parent) {
+        keystone::Page p;
+        p.id = std::move(id);
+        p.name = p.id;
+        p.route = std::move(route);
+        p.layoutId = layout.id;
+        p.pageId = std::move(parent);
+        layout.pages.push_back(p);
+    };
+    page("page_top", "/top", std::nullopt);
+    page("page_sub", "/top/sub", "page_top");
+    keystone::Component component;
+    component.id = "comp_card";
+    component.layoutId = layout.id;
+    layout.components.push_back(component);
+    layout.properties.colors.push_back({"color_a", "Accent", std::nullopt, keystone::Color::fromArgb32(0xFF0000FF),
+                                        keystone::Color::fromArgb32(0xFF000080)});
+    auto add = [&](std::string id, std::string owner, std::optional<std::string> parent, std::vector<std::string> children,
+                   keystone::ElementType type = keystone::ElementType::container) {
+        Element e;
+        e.id = std::move(id);
+        e.name = e.id;
+        e.type = type;
+        e.layoutId = layout.id;
+        e.usageId = std::move(owner);
+        e.elementId = std::move(parent);
+        e.children = std::move(children);
+        e.properties = keystone::ElementProperties::empty(
+            std::nullopt, keystone::ElementSize::fromSides(std::nullopt, std::nullopt), type);
+        layout.elements.push_back(std::move(e));
+    };
+    // Stored out of order: the parents' lists give the order.
+    add("ele_b", "page_top", "ele_root", {}, keystone::ElementType::text);
+    add("ele_sub", "page_sub", std::nullopt, {});
+    add("ele_root", "page_top", std::nullopt, {"ele_a", "ele_b"});
+    add("ele_card", "comp_card", std::nullopt, {"ele_inner"});
+    add("ele_a", "page_top", "ele_root", {"ele_leaf"});
+    add("ele_inner", "comp_card", "ele_card", {}, keystone::ElementType::text);
+    add("ele_leaf", "page_top", "ele_a", {}, keystone::ElementType::text);
+
+    keystone::Member owner;
+    owner.role = keystone::MemberRole::owner;
+    const auto trees = layout.pageTree();
+    for (const auto& [id, expected] :
+         std::vector<std::pair<std::string, std::optional<keystone::ElementTree>>>{
+             {"page_top", keystone::findById(trees, "page_top")->child},
+             {"page_sub", keystone::findById(trees, "page_sub")->child},
+             {"comp_card", component.child(layout)}}) {
+        const auto state = presentationState(owner, layout, PresentationIds{"proj_s", layout.id, id});
+        ASSERT_TRUE(state && state->element && expected) << id;
+        EXPECT_EQ(state->element->toBasicElementTree(), *expected) << id;
+        std::set<const void*> keys;
+        std::size_t nodes = 0;
+        std::vector<const keystone::ElementTree*> pending{&*state->element};
+        while (!pending.empty()) {
+            const auto* node = pending.back();
+            pending.pop_back();
+            ++nodes;
+            ASSERT_TRUE(node->key && *node->key) << node->element.id;
+            keys.insert(node->key->get());
+            for (const auto& child : node->children) pending.push_back(&child);
+        }
+        EXPECT_EQ(keys.size(), nodes) << id;
+        EXPECT_EQ(state->pages.size(), 1u) << "the sub-page lies in its parent's tree";
+    }
+    const auto top = presentationState(owner, layout, PresentationIds{"proj_s", layout.id, "page_top"});
+    ASSERT_EQ(top->element->children.size(), 2u);
+    EXPECT_EQ(top->element->children[0].element.id, "ele_a");
+    EXPECT_EQ(top->element->children[0].children.at(0).element.id, "ele_leaf");
+}
 
 TEST_F(PresentationEditorTest, TheReadSideDerivesTheOpenItemAndSendsOtherIdsToAPageThatExists) {
     ASSERT_NO_FATAL_FAILURE(openShared(false));
