@@ -5,6 +5,7 @@
 #include "atrium/forms/fields.hpp"
 #include "atrium/forms/indicators.hpp"
 #include "atrium/forms/layout_fields.hpp"
+#include "atrium/forms/strings.hpp"
 
 #include "keystone/api/api_names.hpp"
 #include "lumen/components/button.hpp"
@@ -33,8 +34,6 @@ using keystone::VariableApiValue;
 using lumen::LumenContextMenuItem;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 lumen::LumenTextField* textFieldOf(lumen::LumenLabel* label) {
     return static_cast<StringField*>(label->child())->field();

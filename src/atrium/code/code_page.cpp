@@ -1,6 +1,7 @@
 #include "atrium/code/code_page.hpp"
 
 #include "atrium/code/dart_highlight.hpp"
+#include "atrium/forms/strings.hpp"
 #include "atrium/layout/folder_tree_file.hpp"
 #include "atrium/shell/router.hpp"
 
@@ -43,8 +44,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).border.base); }
 };
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 bool isDark(const QWidget* w) { return lumen::Lumen::brightness(w) == lumen::Brightness::dark; }
 

@@ -1,5 +1,7 @@
 #include "atrium/fields/numeric_fields.hpp"
 
+#include "atrium/fields/unit_literal.hpp"
+
 #include <QHBoxLayout>
 
 #include <cmath>
@@ -11,9 +13,8 @@ namespace {
 
 // The literal's number of a double or integer unit (0 for anything else).
 template <typename K>
-auto literalOf(const keystone::Unit& unit) -> decltype(K{}.value) {
-    if (const auto* v = unit.valueUnit(); v && v->value)
-        if (const auto* k = v->value->getIf<K>()) return k->value;
+auto literalNumber(const keystone::Unit& unit) -> decltype(K{}.value) {
+    if (const auto* k = literalKind<K>(unit)) return k->value;
     return {};
 }
 
@@ -43,7 +44,7 @@ DoubleField::DoubleField(FieldContext* context, QString label, keystone::Unit va
     start();
 }
 
-double DoubleField::literal() const { return literalOf<keystone::DoubleValue>(value_); }
+double DoubleField::literal() const { return literalNumber<keystone::DoubleValue>(value_); }
 
 DoubleInput* DoubleField::input() const { return editor() ? editor()->findChild<DoubleInput*>() : nullptr; }
 FieldSlider* DoubleField::slider() const { return editor() ? editor()->findChild<FieldSlider*>() : nullptr; }
@@ -94,7 +95,7 @@ IntegerField::IntegerField(FieldContext* context, QString label, keystone::Unit 
     start();
 }
 
-std::int64_t IntegerField::literal() const { return literalOf<keystone::IntegerValue>(value_); }
+std::int64_t IntegerField::literal() const { return literalNumber<keystone::IntegerValue>(value_); }
 
 IntegerInput* IntegerField::input() const { return editor() ? editor()->findChild<IntegerInput*>() : nullptr; }
 StepPair* IntegerField::steps() const { return editor() ? editor()->findChild<StepPair*>() : nullptr; }

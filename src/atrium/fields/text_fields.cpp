@@ -1,5 +1,7 @@
 #include "atrium/fields/text_fields.hpp"
 
+#include "atrium/fields/unit_literal.hpp"
+
 #include "lumen/components/date_time.hpp"
 
 #include <QDateTime>
@@ -9,16 +11,6 @@
 #include <QVBoxLayout>
 
 namespace atrium {
-
-namespace {
-
-template <typename K>
-const K* literalKind(const keystone::Unit& unit) {
-    if (const auto* v = unit.valueUnit(); v && v->value) return v->value->getIf<K>();
-    return nullptr;
-}
-
-}  // namespace
 
 QDateTime toQDateTime(const sprig::DateTime& value) {
     const auto c = value.civil();

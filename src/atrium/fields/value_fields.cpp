@@ -1,6 +1,7 @@
 #include "atrium/fields/value_fields.hpp"
 
 #include "atrium/fields/color_field.hpp"
+#include "atrium/fields/unit_literal.hpp"
 
 #include "lumen/components/button.hpp"
 #include "lumen/icons.hpp"
@@ -54,12 +55,6 @@ void FormBox::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------- value field
 
 namespace {
-
-template <typename K>
-const K* literalKind(const keystone::Unit& unit) {
-    if (const auto* v = unit.valueUnit(); v && v->value) return v->value->getIf<K>();
-    return nullptr;
-}
 
 // A unit retyped for a sub-field; none when its literal is of another kind.
 std::optional<keystone::Unit> retyped(const keystone::Unit& unit, keystone::ValueKind kind) {

@@ -1,6 +1,7 @@
 #include "atrium/forms/layout_fields.hpp"
 
 #include "atrium/forms/dialogs.hpp"
+#include "atrium/forms/strings.hpp"
 #include "atrium/forms/type_forms.hpp"
 
 #include "keystone/structure/structure.hpp"
@@ -21,8 +22,6 @@ using keystone::ValueType;
 namespace {
 
 const QColor kGrey(0x99, 0x99, 0x99);
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The "Add..." box of a field with no value.
 class AddBox : public QWidget {

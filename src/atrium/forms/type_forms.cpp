@@ -2,6 +2,7 @@
 
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
+#include "atrium/forms/strings.hpp"
 
 #include "keystone/structure/structure.hpp"
 #include "lumen/components/button.hpp"
@@ -21,8 +22,6 @@ using keystone::Value;
 using keystone::ValueType;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 using Item = lumen::LumenSelectItem<std::string>;
 using Single = lumen::LumenSelectSingleItem<std::string>;

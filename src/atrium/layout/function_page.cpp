@@ -11,12 +11,12 @@ namespace atrium {
 
 namespace {
 
-constexpr int kPanelWidth = 260;
+constexpr int kSidePanelWidth = 260;
 
 // A full-height panel on the surface colour with a border line on one side.
 class SidePanel : public QWidget {
 public:
-    SidePanel(bool left, QWidget* parent) : QWidget(parent), left_(left) { setFixedWidth(kPanelWidth); }
+    SidePanel(bool left, QWidget* parent) : QWidget(parent), left_(left) { setFixedWidth(kSidePanelWidth); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -52,8 +52,8 @@ FunctionPage::FunctionPage(QWidget* parent) : QWidget(parent) {
 
 void FunctionPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    left_->setGeometry(0, 0, kPanelWidth, height());
-    right_->setGeometry(std::max(0, width() - kPanelWidth), 0, kPanelWidth, height());
+    left_->setGeometry(0, 0, kSidePanelWidth, height());
+    right_->setGeometry(std::max(0, width() - kSidePanelWidth), 0, kSidePanelWidth, height());
 }
 
 }  // namespace atrium

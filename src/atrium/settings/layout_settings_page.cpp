@@ -3,6 +3,7 @@
 #include "atrium/app/atrium.hpp"
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/layout/layout_screens.hpp"
+#include "atrium/forms/strings.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/router_view.hpp"
 #include "atrium/shell/routes.hpp"
@@ -35,8 +36,6 @@ namespace {
 const QColor kNoteGrey(0x99, 0x99, 0x99);
 constexpr int kTileSide = 200;
 constexpr int kWideGap = 24;  // between the three tiles of a row that has three
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The page's card: surface, a 1-pixel base border, corners 8.
 class Card : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "atrium/repositories/project_repository.hpp"
 #include "atrium/shell/shell.hpp"
+#include "atrium/state/toast_lifetime.hpp"
 
 #include "keystone/core/toasts.hpp"
 
@@ -12,10 +13,6 @@
 namespace atrium {
 
 using keystone::ToastType;
-
-namespace {
-constexpr sprig::Millis kToastLifetime{std::chrono::seconds{5}};
-}
 
 CreateProjectViewModel::CreateProjectViewModel(ProviderContainer& container)
     : services_(*container.read(atriumProvider)) {}

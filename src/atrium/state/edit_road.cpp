@@ -7,6 +7,7 @@
 #include "atrium/state/project_view_model.hpp"
 #include "atrium/state/projects_provider.hpp"
 #include "atrium/state/session_sync.hpp"
+#include "atrium/state/toast_lifetime.hpp"
 
 #include "keystone/core/toasts.hpp"
 
@@ -21,8 +22,6 @@ namespace atrium {
 using keystone::ProjectDataAction;
 
 namespace {
-
-constexpr sprig::Millis kToastLifetime{std::chrono::seconds{5}};
 
 std::optional<std::pair<std::size_t, std::string>> keyOf(const ProjectDataAction& action) {
     const keystone::LayoutElement* element = action.layoutElement();

@@ -3,6 +3,7 @@
 #include "atrium/repositories/project_repository.hpp"
 #include "atrium/state/projects_provider.hpp"
 #include "atrium/state/session_sync.hpp"
+#include "atrium/state/toast_lifetime.hpp"
 
 #include "keystone/core/toasts.hpp"
 
@@ -14,10 +15,6 @@ namespace atrium {
 
 using keystone::Project;
 using keystone::ToastType;
-
-namespace {
-constexpr sprig::Millis kToastLifetime{std::chrono::seconds{5}};
-}
 
 std::shared_ptr<NotificationsViewModel> NotificationsViewModel::create(ProviderContainer& container) {
     auto vm = std::make_shared<NotificationsViewModel>(container);

@@ -2,6 +2,7 @@
 
 #include "atrium/repositories/project_data_repository.hpp"
 #include "atrium/state/session_sync.hpp"
+#include "atrium/state/toast_lifetime.hpp"
 
 #include "keystone/core/toasts.hpp"
 
@@ -11,10 +12,6 @@
 #include <chrono>
 
 namespace atrium {
-
-namespace {
-constexpr sprig::Millis kToastLifetime{std::chrono::seconds{5}};
-}
 
 std::shared_ptr<ProjectDataProvider> ProjectDataProvider::create(std::string projectId, AtriumServices services) {
     auto provider = std::make_shared<ProjectDataProvider>(std::move(projectId), std::move(services));

@@ -3,6 +3,7 @@
 #include "atrium/account/account.hpp"
 #include "atrium/repositories/project_repository.hpp"
 #include "atrium/state/session_sync.hpp"
+#include "atrium/state/toast_lifetime.hpp"
 
 #include "keystone/core/toasts.hpp"
 
@@ -20,7 +21,6 @@ using keystone::Project;
 using keystone::ToastType;
 
 namespace {
-constexpr sprig::Millis kToastLifetime{std::chrono::seconds{5}};
 constexpr sprig::Millis kMyProjectDelay{std::chrono::seconds{1}};
 
 // Resumes after `delay` on the clock. Holds plain pointers only: GCC 12

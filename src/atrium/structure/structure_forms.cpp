@@ -4,6 +4,7 @@
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/forms/fields.hpp"
 #include "atrium/forms/layout_fields.hpp"
+#include "atrium/forms/strings.hpp"
 
 #include "keystone/structure/structure_names.hpp"
 #include "keystone/values/value_type.hpp"
@@ -29,7 +30,6 @@ using keystone::TypeField;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
 
 std::optional<std::string> trimmedOrNone(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "lumen/animation.hpp"
 #include "lumen/components/folder.hpp"
+#include "lumen/components/whole_pixels.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 
@@ -30,10 +31,8 @@ constexpr qreal kEntryGap = 8;
 constexpr int kEntrySpace = 4;     // on either side of an entry's button
 constexpr int kDividerSpace = 4;   // above and below the divider line
 constexpr int kListInset = 4;      // above and below the list
-constexpr int kEdgeMargin = 16;
+constexpr int kMenuEdgeMargin = 16;
 constexpr qreal kEntranceScale = 0.8;
-
-int ceilInt(qreal v) { return int(std::ceil(v - 1e-6)); }
 
 // Draws the widget scaled about an origin and faded, children included.
 class ScaleFadeEffect : public QGraphicsEffect {
@@ -330,7 +329,7 @@ namespace {
 void configureAtPointer(plinth::PopupMenu* popup, MenuEntrance* entrance, const LumenContextMenuOptions& options,
                         std::function<const LumenMenuItems&()> items) {
     popup->setAlign(plinth::MenuAlign::bottomRightCorner);
-    popup->setEdgeMargin(kEdgeMargin);
+    popup->setEdgeMargin(kMenuEdgeMargin);
     popup->setWidth(options.width);
     popup->setEnabled(options.enabled);
     popup->setMenuBuilder([items = std::move(items), width = options.width,

@@ -3,6 +3,7 @@
 #include "keystone/preview/image_cache.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/components/tooltip.hpp"
+#include "lumen/components/whole_pixels.hpp"
 #include "lumen/animation.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
@@ -24,8 +25,6 @@
 namespace lumen {
 
 namespace {
-
-int ceilInt(qreal v) { return int(std::ceil(v - 1e-6)); }
 
 // A 1-pixel outline of `rect`, inside it.
 void strokeInside(QPainter& p, const QRectF& rect, const CornerRadii& corners, const QColor& color) {

@@ -24,7 +24,7 @@ constexpr qreal kRadius = 8;
 constexpr int kSpinnerSide = 16;
 constexpr qreal kSpinnerGap = 12;
 constexpr int kEdge = 12;  // column from the window's edges
-constexpr int kGap = 8;    // between toasts
+constexpr int kToastSpacing = 8;  // between toasts
 constexpr int kEntranceMs = 200;
 constexpr qreal kEntranceFadeFrom = 50.0 / kEntranceMs;
 constexpr qreal kEntranceScaleFrom = 0.8;
@@ -236,7 +236,7 @@ void LumenToast::relayout() {
         width = std::max(width, s.width());
         height += s.height();
     }
-    height += kGap * int(shown.size() - 1);
+    height += kToastSpacing * int(shown.size() - 1);
     QWidget* host = column_->parentWidget();
     const int hostWidth = host ? host->width() : width;
     const int hostHeight = host ? host->height() : height;
@@ -247,7 +247,7 @@ void LumenToast::relayout() {
         const int w = std::min(s.width(), width);
         note->setGeometry((width - w) / 2, y, w, s.height());
         note->show();
-        y += s.height() + kGap;
+        y += s.height() + kToastSpacing;
     }
     column_->setGeometry((hostWidth - width) / 2, hostHeight - kEdge - height, width, height);
     column_->show();

@@ -1,5 +1,6 @@
 #include "lumen/components/tooltip.hpp"
 
+#include "lumen/components/whole_pixels.hpp"
 #include "lumen/lumen.hpp"
 #include "plinth/tooltip.hpp"
 
@@ -13,11 +14,9 @@ namespace lumen {
 
 namespace {
 
-constexpr int kGap = 8;
+constexpr int kAnchorGap = 8;
 constexpr int kMargin = 8;
 constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-
-int ceilInt(qreal v) { return int(std::ceil(v - 1e-6)); }
 
 }  // namespace
 
@@ -65,7 +64,7 @@ void LumenTooltipNote::paintEvent(QPaintEvent*) {
 
 LumenTooltip::LumenTooltip(QString message, QWidget* control, plinth::MenuAlign align, WidgetSize size)
     : QObject(control), message_(std::move(message)), size_(size), tooltip_(new plinth::Tooltip(control)) {
-    tooltip_->setGap(kGap);
+    tooltip_->setGap(kAnchorGap);
     tooltip_->setMargin(kMargin);
     tooltip_->setAlign(align);
     tooltip_->setDelay(platform::Millis{500});

@@ -1,5 +1,6 @@
 #include "warden/auth/operations.hpp"
 
+#include "warden/auth/server_error.hpp"
 #include "warden/net/upload_client.hpp"
 #include "warden/net/url.hpp"
 
@@ -14,8 +15,6 @@
 namespace warden {
 
 namespace {
-
-constexpr char kServerError[] = "server_error";
 
 WardenException failure(const sprig::Failure& f) { return WardenException(f.message); }
 

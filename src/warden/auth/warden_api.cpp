@@ -1,12 +1,12 @@
 #include "warden/auth/warden_api.hpp"
 
+#include "warden/auth/server_error.hpp"
+
 #include <exception>
 
 namespace warden {
 
 namespace {
-
-constexpr char kServerError[] = "server_error";
 
 template <typename T>
 T readAs(const sprig::Json& j) {

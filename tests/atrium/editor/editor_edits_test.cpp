@@ -12,7 +12,7 @@ using keystone::ProjectDataAction;
 
 namespace {
 
-std::string describe(const std::vector<ProjectDataAction>& actions) {
+std::string actionsAndIds(const std::vector<ProjectDataAction>& actions) {
     std::string out;
     for (const auto& a : actions) {
         if (!out.empty()) out += ", ";
@@ -46,11 +46,11 @@ TEST(EditorEdits, ANewElementTakesItsKindsNameAndSizeAndJoinsItsParentAtTheEnd) 
     const Element parent = make(ElementType::container, "ele_p", std::nullopt, {"ele_a"});
     const Element child = make(ElementType::container, "ele_new", "ele_p");
     const auto t = insertElement(child, &parent, {});
-    EXPECT_EQ(describe(t.actions), "save ele_new, save ele_p");
+    EXPECT_EQ(actionsAndIds(t.actions), "save ele_new, save ele_p");
     EXPECT_EQ(saved(t.actions[1]).children, (std::vector<std::string>{"ele_a", "ele_new"}));
-    EXPECT_EQ(describe(t.undo), "delete ele_new, save ele_p");
+    EXPECT_EQ(actionsAndIds(t.undo), "delete ele_new, save ele_p");
     EXPECT_EQ(saved(t.undo[1]), parent);
-    EXPECT_EQ(describe(insertElement(child, nullptr, {}).actions), "save ele_new");
+    EXPECT_EQ(actionsAndIds(insertElement(child, nullptr, {}).actions), "save ele_new");
 
     // The preview state chooses the slot: a breakpoint showing the tablet fills that one.
     const Element breakpoint = make(ElementType::breakpoint, "ele_b");
@@ -77,14 +77,14 @@ TEST(EditorEdits, ADeleteNamesEveryDescendantChildrenFirstAndItsUndoSavesThemPar
     const keystone::ElementTree& root = *trees[0].child;
 
     const auto inner = removeElement(*root.findById("ele_a"), findElement(layout, "ele_root"));
-    EXPECT_EQ(describe(inner.actions), "delete ele_a1, delete ele_a, save ele_root");
+    EXPECT_EQ(actionsAndIds(inner.actions), "delete ele_a1, delete ele_a, save ele_root");
     EXPECT_EQ(saved(inner.actions.back()).children, std::vector<std::string>{"ele_b"});
-    EXPECT_EQ(describe(inner.undo), "save ele_a, save ele_a1, save ele_root");
+    EXPECT_EQ(actionsAndIds(inner.undo), "save ele_a, save ele_a1, save ele_root");
     EXPECT_EQ(saved(inner.undo.back()), layout.elements[0]);
 
     const auto whole = removeElement(root, nullptr);
-    EXPECT_EQ(describe(whole.actions), "delete ele_b, delete ele_a1, delete ele_a, delete ele_root");
-    EXPECT_EQ(describe(whole.undo), "save ele_root, save ele_a, save ele_a1, save ele_b");
+    EXPECT_EQ(actionsAndIds(whole.actions), "delete ele_b, delete ele_a1, delete ele_a, delete ele_root");
+    EXPECT_EQ(actionsAndIds(whole.undo), "save ele_root, save ele_a, save ele_a1, save ele_b");
 }
 
 TEST(EditorEdits, AMoveSwapsWithOneNeighbourAndStopsAtEitherEnd) {

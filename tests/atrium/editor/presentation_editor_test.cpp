@@ -17,7 +17,7 @@ std::vector<ProjectDataAction> steps(const Json& json) { return keystone::projec
 
 const Element& elementOf(const ProjectDataAction& a) { return std::get<Element>(a.layoutElement()->variant()); }
 
-std::string describe(const std::vector<ProjectDataAction>& actions) {
+std::string actionsTypesAndIds(const std::vector<ProjectDataAction>& actions) {
     std::string out;
     for (const auto& a : actions) {
         if (!out.empty()) out += ", ";
@@ -201,7 +201,7 @@ TEST_F(PresentationEditorTest, EachInsertIsOneTransactionThatReachesTheOtherMemb
     auto second = steps(transactions().back());
     ASSERT_EQ(second.size(), 2u);
     const Element text = elementOf(second[0]);
-    EXPECT_EQ(describe(second), "save element " + text.id + ", save element " + container.id);
+    EXPECT_EQ(actionsTypesAndIds(second), "save element " + text.id + ", save element " + container.id);
     EXPECT_EQ(text.name, "Text");
     EXPECT_EQ(text.elementId, container.id);
     EXPECT_EQ(text.properties.general.size.width, ElementLength::empty(std::nullopt));
@@ -278,7 +278,7 @@ TEST_F(PresentationEditorTest, ADeleteNamesEveryDescendantAndARefusedOneRestores
     auto deleting = form->deleteElement();
     EXPECT_EQ(form->state().value.element->element.id, ids[0]);  // the parent at once
     EXPECT_FALSE(await(std::move(deleting)));
-    EXPECT_EQ(describe(steps(transactions().back())),
+    EXPECT_EQ(actionsTypesAndIds(steps(transactions().back())),
               "delete element " + ids[2] + ", delete element " + ids[1] + ", save element " + ids[0]);
     for (const auto& id : ids) EXPECT_TRUE(stored(id)) << id;
     EXPECT_EQ(stored(ids[0])->children, std::vector{ids[1]});
@@ -315,7 +315,7 @@ TEST_F(PresentationEditorTest, ADeleteNamesEveryDescendantAndARefusedOneRestores
     auto remove = form->deletePage(sub.id);
     ASSERT_TRUE(remove);
     ASSERT_TRUE(await(remove()));
-    EXPECT_EQ(describe(steps(transactions().back())),
+    EXPECT_EQ(actionsTypesAndIds(steps(transactions().back())),
               "delete element " + owned.id + ", delete page page_sub_sub, delete page page_sub");
     const auto left = await(api->getProjectData(project.id)).value().layouts.front();
     EXPECT_EQ(left.pages.size(), 1u);

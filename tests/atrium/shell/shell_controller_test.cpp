@@ -4,6 +4,7 @@
 #include "atrium/shell/tabs.hpp"
 
 #include "platform/app_links.hpp"
+#include "atrium/support/await.hpp"
 #include "support/test_server.hpp"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,10 @@
 #include <QTemporaryDir>
 
 using namespace atrium;
+using atriumtest::await;
 using fwtest::waitUntil;
 
 namespace {
-
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
-}
 
 keystone::WardenUser ada() {
     keystone::WardenUser u;

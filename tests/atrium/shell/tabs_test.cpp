@@ -1,5 +1,6 @@
 #include "atrium/shell/tabs.hpp"
 
+#include "atrium/support/await.hpp"
 #include "support/test_server.hpp"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,9 @@
 #include <QTemporaryDir>
 
 using namespace atrium;
+using atriumtest::await;
 
 namespace {
-
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
-}
 
 keystone::WardenUser named(std::optional<std::string> firstName) {
     keystone::WardenUser u;

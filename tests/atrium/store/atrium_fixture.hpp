@@ -5,6 +5,7 @@
 #include "atrium/store/atrium_database.hpp"
 #include "atrium/store/layout_rows.hpp"
 
+#include "atrium/support/await.hpp"
 #include "support/test_server.hpp"
 
 #include <QTemporaryDir>
@@ -20,11 +21,6 @@
 namespace atriumtest {
 
 using namespace atrium;
-
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
-}
 
 inline sprig::DateTime utc(const char* text) { return sprig::DateTime::parseIso8601(text); }
 

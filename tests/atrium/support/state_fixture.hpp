@@ -19,6 +19,7 @@
 #include "warden/net/socket_client.hpp"
 #include "warden/project/project_api.hpp"
 
+#include "atrium/support/await.hpp"
 #include "warden/auth/warden_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,6 @@ using namespace atrium;
 using fwtest::Json;
 using fwtest::TestServer;
 using fwtest::waitUntil;
-
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
-}
 
 struct FakeRouter final : Router {
     std::vector<std::string> locations;  // every navigation
