@@ -1,5 +1,6 @@
 #include "atrium/repositories/preferences_repository.hpp"
 
+#include "atrium/support/await.hpp"
 #include "support/test_server.hpp"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,10 @@
 #include <QTemporaryDir>
 
 using namespace atrium;
+using atriumtest::await;
 using keystone::ThemeMode;
 
 namespace {
-
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
-}
 
 class PreferencesTabsTest : public ::testing::Test {
 protected:
