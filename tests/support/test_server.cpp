@@ -23,6 +23,12 @@ QString serverDir() {
 
 }  // namespace
 
+std::filesystem::path sourceDir() {
+    const QByteArray dir = qgetenv("FW_SOURCE_DIR");
+    if (dir.isEmpty()) throw std::runtime_error("FW_SOURCE_DIR is not set");
+    return std::filesystem::path(dir.toStdString());
+}
+
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <filesystem>
 #include <memory>
 
 namespace fwtest {
@@ -46,6 +47,9 @@ private:
 };
 
 // Runs the event loop until `done` returns true or `timeoutMs` passes; returns done().
+// The checkout's root, as CTest passes it in FW_SOURCE_DIR. An environment
+// variable rather than a compiled-in path, so objects build alike in every checkout.
+std::filesystem::path sourceDir();
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 }  // namespace fwtest

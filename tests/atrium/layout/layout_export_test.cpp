@@ -26,7 +26,7 @@ protected:
         fs::create_directories(downloads);
         hold = fs::path(dir.path().toStdString()) / "hold";
         oldPath = std::getenv("PATH");
-        const fs::path standIns = fs::path(FW_TEST_SOURCE_DIR) / "tests/atrium/layout/standins";
+        const fs::path standIns = fwtest::sourceDir() / "tests/atrium/layout/standins";
         setenv("PATH", (standIns.string() + ":" + oldPath).c_str(), 1);
         setenv("FRAMEWRIGHT_DOWNLOADS_DIR", downloads.c_str(), 1);
         unsetenv("FW_STANDIN_FAIL");

@@ -84,9 +84,7 @@ struct Content {
 
 inline const Content& content() {
     static const Content c = [] {
-        const char* root = std::getenv("FW_SOURCE_DIR");
-        const std::filesystem::path path =
-            std::filesystem::path(root ? root : FW_TEST_SOURCE_DIR) / "tests/keystone/elements/fixtures/content.json";
+        const std::filesystem::path path = fwtest::sourceDir() / "tests/keystone/elements/fixtures/content.json";
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
