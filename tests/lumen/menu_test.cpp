@@ -18,16 +18,16 @@ namespace {
 
 using namespace lumen;
 using namespace std::chrono_literals;
-using Item = LumenContextMenuItem;
+using MenuItem = LumenContextMenuItem;
 
 class MenuTest : public LumenWindowTest {
 protected:
     // Rename (counts), a divider, a disabled Delete (counts), Copy without a callback.
     LumenMenuItems entries() {
-        return {Item::single("Rename", [this] { ++renames; }, {.icon = icons::text}),
-                Item::divider(),
-                Item::single("Delete", [this] { ++deletes; }, {.enabled = false}),
-                Item::single("Copy", {}, {.shortcuts = QList<ShortcutLetter>{ShortcutLetter::cmd, ShortcutLetter::c}})};
+        return {MenuItem::single("Rename", [this] { ++renames; }, {.icon = icons::text}),
+                MenuItem::divider(),
+                MenuItem::single("Delete", [this] { ++deletes; }, {.enabled = false}),
+                MenuItem::single("Copy", {}, {.shortcuts = QList<ShortcutLetter>{ShortcutLetter::cmd, ShortcutLetter::c}})};
     }
     // A context menu over a label filling the window.
     LumenContextMenu* contextMenu(LumenMenuItems items) {
@@ -44,18 +44,18 @@ protected:
 
 TEST(MenuItems, DividersAreAllEqualAndEntriesCompareTheirFieldsAndCallback) {
     const std::function<void()> fn = [] {};
-    const Item a = Item::single("Rename", fn);
-    EXPECT_EQ(Item::divider(), Item::divider());
+    const MenuItem a = MenuItem::single("Rename", fn);
+    EXPECT_EQ(MenuItem::divider(), MenuItem::divider());
     EXPECT_EQ(a, a);
-    const Item copy = a;
+    const MenuItem copy = a;
     EXPECT_EQ(copy, a) << "copies share the callback";
-    EXPECT_NE(a, Item::single("Rename", fn)) << "a callback made separately is another one";
-    EXPECT_NE(Item::single("Rename", {}), Item::single("Delete", {}));
-    EXPECT_EQ(Item::single("Rename", {}), Item::single("Rename", {}));
-    EXPECT_NE(Item::single("Rename", {}), Item::single("Rename", {}, {.enabled = false}));
-    EXPECT_NE(Item::single("Rename", {}), Item::divider());
-    EXPECT_FALSE(Item::divider().enabled());
-    EXPECT_TRUE(Item::divider().title().isEmpty());
+    EXPECT_NE(a, MenuItem::single("Rename", fn)) << "a callback made separately is another one";
+    EXPECT_NE(MenuItem::single("Rename", {}), MenuItem::single("Delete", {}));
+    EXPECT_EQ(MenuItem::single("Rename", {}), MenuItem::single("Rename", {}));
+    EXPECT_NE(MenuItem::single("Rename", {}), MenuItem::single("Rename", {}, {.enabled = false}));
+    EXPECT_NE(MenuItem::single("Rename", {}), MenuItem::divider());
+    EXPECT_FALSE(MenuItem::divider().enabled());
+    EXPECT_TRUE(MenuItem::divider().title().isEmpty());
 }
 
 TEST_F(MenuTest, SecondaryClickOpensAtThePointerAndAnEntryRunsAndCloses) {
@@ -116,7 +116,7 @@ TEST_F(MenuTest, NearTheEdgesTheMenuStays16Inside) {
 
 TEST_F(MenuTest, ALongListIsCutToTheWindowLess32AndScrolls) {
     LumenMenuItems many;
-    for (int i = 0; i < 40; ++i) many.push_back(Item::single(QString("Entry %1").arg(i), [] {}));
+    for (int i = 0; i < 40; ++i) many.push_back(MenuItem::single(QString("Entry %1").arg(i), [] {}));
     auto* menu = contextMenu(many);
     showWindow();
     click(QPoint(30, 30), Qt::RightButton);
@@ -353,7 +353,7 @@ TEST_F(MenuTest, ALongPressReachesTheMenuThroughAChildThatTakesPresses) {
 
 TEST_F(MenuTest, AnEntryThatDeletesItsOwnMenusControlClosesCleanly) {
     QPointer<LumenContextMenu> menu;
-    menu = contextMenu({Item::single("Delete row", [&] { delete menu.data(); })});
+    menu = contextMenu({MenuItem::single("Delete row", [&] { delete menu.data(); })});
     showWindow();
     click(QPoint(40, 40), Qt::RightButton);
     ASSERT_TRUE(menu && menu->isOpen());

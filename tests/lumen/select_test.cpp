@@ -13,7 +13,7 @@
 namespace {
 
 using namespace lumen;
-using Item = LumenSelectItem<int>;
+using SelectItem = LumenSelectItem<int>;
 
 class SelectTest : public LumenTest {
 protected:
@@ -60,9 +60,9 @@ protected:
     std::vector<int> picked;
 };
 
-const std::vector<Item> kFruit = {Item::single("Apple", 1), Item::single("Banana", 2),
-                                  Item::group("Berries", {{3, "Cherry"}, {4, "Strawberry", false}}),
-                                  Item::single("Grape", 5)};
+const std::vector<SelectItem> kFruit = {SelectItem::single("Apple", 1), SelectItem::single("Banana", 2),
+                                  SelectItem::group("Berries", {{3, "Cherry"}, {4, "Strawberry", false}}),
+                                  SelectItem::single("Grape", 5)};
 
 TEST_F(SelectTest, FieldShowsTheChosenLabelUnknownOrTheBuiltLabel) {
     auto* s = make({.items = kFruit, .value = 3});
@@ -73,7 +73,7 @@ TEST_F(SelectTest, FieldShowsTheChosenLabelUnknownOrTheBuiltLabel) {
     EXPECT_EQ(s->label(), "Unknown");
     // New entries relabel the same value.
     s->setValue(1);
-    s->setItems({Item::single("Pomme", 1)});
+    s->setItems({SelectItem::single("Pomme", 1)});
     EXPECT_EQ(s->label(), "Pomme");
     s->setLabelBuilder([](const std::optional<int>& v) { return v ? QString("#%1").arg(*v) : QString("none"); });
     EXPECT_EQ(s->label(), "#1");
@@ -84,11 +84,11 @@ TEST_F(SelectTest, EntriesFlattenGroupsAndGroupsAreEqualOnlyWithTheSameList) {
     ASSERT_EQ(flat.size(), 5u);
     EXPECT_EQ(flat[3].label, "Strawberry");
     EXPECT_FALSE(flat[3].enabled);
-    const auto group = Item::group("G", {{1, "a"}});
+    const auto group = SelectItem::group("G", {{1, "a"}});
     EXPECT_EQ(group, group);
-    EXPECT_NE(group, Item::group("G", {{1, "a"}}));
-    EXPECT_EQ(Item::single("a", 1), Item::single("a", 1));
-    EXPECT_NE(Item::single("a", 1), Item::single("a", 1, false));
+    EXPECT_NE(group, SelectItem::group("G", {{1, "a"}}));
+    EXPECT_EQ(SelectItem::single("a", 1), SelectItem::single("a", 1));
+    EXPECT_NE(SelectItem::single("a", 1), SelectItem::single("a", 1, false));
 }
 
 TEST_F(SelectTest, FieldLookFollowsPointerPropertiesAndEnabled) {
@@ -151,9 +151,9 @@ TEST_F(SelectTest, TapOutsideClosesWithoutChangeAndReachesNothingBeneath) {
 }
 
 TEST_F(SelectTest, SearchFiltersByLowerCasedContainsAndClearsOnClose) {
-    const std::vector<Item> items = {Item::single("tab", 1), Item::single("ABC", 2), Item::single("a Ab", 3),
-                                     Item::single("a b", 4), Item::single("x ab", 5), Item::single("abc", 6),
-                                     Item::group("Group", {{7, "Abba"}, {8, "Cab"}})};
+    const std::vector<SelectItem> items = {SelectItem::single("tab", 1), SelectItem::single("ABC", 2), SelectItem::single("a Ab", 3),
+                                     SelectItem::single("a b", 4), SelectItem::single("x ab", 5), SelectItem::single("abc", 6),
+                                     SelectItem::group("Group", {{7, "Abba"}, {8, "Cab"}})};
     auto* s = make({.items = items, .value = 1, .showSearch = true});
     show();
     click(s);
@@ -249,8 +249,8 @@ TEST_F(SelectTest, TheListPlaysTheMenusEntranceWhileAnimationsAreOn) {
 }
 
 TEST_F(SelectTest, LongListsScrollToTheChosenEntryAndDrawOnlyRowsInView) {
-    std::vector<Item> many;
-    for (int i = 0; i < 1000; ++i) many.push_back(Item::single(QString("Family %1").arg(i), i));
+    std::vector<SelectItem> many;
+    for (int i = 0; i < 1000; ++i) many.push_back(SelectItem::single(QString("Family %1").arg(i), i));
     auto* s = make({.items = many, .value = 900, .size = WidgetSize::small});
     show();
     click(s);
