@@ -13,6 +13,7 @@
 
 #include "atrium/support/state_fixture.hpp"
 
+#include "lumen/animation.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/select.hpp"
 #include "lumen/components/text_field.hpp"
@@ -31,6 +32,8 @@ protected:
         AtriumStateTest::SetUp();
         static const bool fonts = lumen::loadFonts();
         ASSERT_TRUE(fonts);
+        // Whatever ran before: a closing popup's barrier would take the next click.
+        lumen::setAnimationsEnabled(false);
         router.reset();  // the program's own router and tabs
         tabs.reset();
     }
