@@ -131,7 +131,8 @@ TEST_F(ProjectPageTest, TheAccountMenuShowsTheUserStoresTheThemeAndSignsOut) {
     EXPECT_EQ(theme->value().toInt(), int(keystone::ThemeMode::system));  // nothing stored yet
     click(theme->tab(1));
     ASSERT_TRUE(waitUntil([&] { return lumen::Theme::instance().mode() == lumen::ThemeMode::dark; }));
-    EXPECT_EQ(theme->value().toInt(), int(keystone::ThemeMode::dark));
+    // The menu hears the stored choice on its own subscription, maybe a turn later.
+    EXPECT_TRUE(waitUntil([&] { return theme->value().toInt() == int(keystone::ThemeMode::dark); }));
 
     click(named<QWidget>(QStringLiteral("accountMenu:signOut")));
     ASSERT_TRUE(at("/auth"));
