@@ -5,6 +5,7 @@
 
 #include "atrium/fields/part_fields.hpp"
 #include "atrium/fields/size_field.hpp"
+#include "atrium/fields/unit_value_forms.hpp"
 #include "atrium/fields/value_fields.hpp"
 
 #include <QVBoxLayout>
@@ -86,10 +87,33 @@ QWidget* panel(bool canEdit, int part) {
     return root;
 }
 
+// A list value that allows variables (a literal and a bound item): its field,
+// and its form as the side sheet holds it.
+QWidget* listValue(bool canEdit) {
+    auto* root = new QWidget;
+    root->setFixedWidth(260);
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(12);
+    auto* context = new FieldContext(root);
+    context->setCanEdit(canEdit);
+    context->setScope({parameter("var_width", "cardWidth", keystone::ValueType::integer)});
+    const auto itemType = keystone::TypeDetails::empty(keystone::ValueType::integer);
+    const std::vector<Unit> items{toUnit(std::int64_t(8)), Unit::ofVariable("var_width", {}, keystone::ValueKind::integer)};
+    column->addWidget(new ValueField(context, "Widths", toUnit(items), keystone::TypeDetails::listOf(itemType),
+                                     [](const Unit&, bool) {}, true));
+    auto* sheet = new UnitListValueForm(context, itemType, items, true, {});
+    sheet->setFixedHeight(300);
+    column->addWidget(sheet);
+    root->adjustSize();
+    return root;
+}
+
 FW_GALLERY_PAGE("fields", [](gallery::GalleryPage& page) {
     page.section("Property fields");
     page.addRow("editor", {panel(true, 0), panel(true, 1)});
     page.addRow("viewer", {panel(false, 0), panel(false, 1)});
+    page.addRow("list value", {listValue(true), listValue(false)});
 });
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // Opens the fields' forms as side sheets over the window of `anchor`: the
-// list and record-value forms and the type form of the layout's data types.
-// A list or record held as units opens when every part is a literal (each
-// comes back as a literal unit); one holding bindings does not open, since
-// the value forms have no place for them.
+// type form, the plain list and record-value forms, and their unit forms
+// (UnitListValueForm, UnitTypeValueForm), whose items and fields keep their
+// bindings. The unit forms' fields read the context, so their sheet goes
+// with it.
 
 #include "atrium/fields/field_context.hpp"
 #include "atrium/forms/layout_scope.hpp"

@@ -137,6 +137,7 @@ void ValueField::rebuild() {
     shownKey_ = key;
     discard(row_);
     box_ = nullptr;
+    chip_ = nullptr;
     plus_ = nullptr;
     row_ = makeRow();
     if (row_) {
@@ -161,6 +162,7 @@ QWidget* ValueField::makeRow() {
             report(u, true);
         });
         chip->setEnabledFlag(enabled_);
+        chip_ = chip;
         row->setEditor(chip);
         row->start();
         return row;
@@ -252,6 +254,8 @@ QWidget* ValueField::boxRow(bool list) {
     auto* box = new FormBox(name, false, [this, list] {
         if (!editable()) return;
         auto& forms = context_->forms;
+        // A sheet may outlive the field (its panel rebuilt meanwhile): then its Update reaches no one.
+        QPointer<ValueField> self(this);
         if (list) {
             const auto* item = type_.list();
             const keystone::TypeDetails itemType = *item->type;
@@ -260,16 +264,16 @@ QWidget* ValueField::boxRow(bool list) {
                 auto units = retyped(value_, keystone::ValueKind::unitList);
                 const auto* l = units ? literalKind<keystone::UnitListValue>(*units) : nullptr;
                 if (forms.unitListValue)
-                    forms.unitListValue(itemType, l ? l->values : std::vector<keystone::Unit>{}, editable(),
-                                        [this](std::vector<keystone::Unit> items) {
-                                            report(keystone::toUnit(std::move(items)), true);
+                    forms.unitListValue(itemType, l ? l->values : std::vector<keystone::Unit>{}, enabled_,
+                                        [self](std::vector<keystone::Unit> items) {
+                                            if (self) self->report(keystone::toUnit(std::move(items)), true);
                                         });
             } else {
                 std::vector<std::optional<keystone::Value>> items;
                 if (const auto* l = literalKind<keystone::ListValue>(value_)) items = l->values;
                 if (forms.listValue)
-                    forms.listValue(itemType, std::move(items), [this](std::vector<std::optional<keystone::Value>> v) {
-                        report(keystone::Unit::ofValue(keystone::ListValue{std::move(v)}), true);
+                    forms.listValue(itemType, std::move(items), [self](std::vector<std::optional<keystone::Value>> v) {
+                        if (self) self->report(keystone::Unit::ofValue(keystone::ListValue{std::move(v)}), true);
                     });
             }
             return;
@@ -280,15 +284,17 @@ QWidget* ValueField::boxRow(bool list) {
             const auto* m = units ? literalKind<keystone::UnitJsonValue>(*units) : nullptr;
             if (forms.unitTypeValue)
                 forms.unitTypeValue(id, m ? m->value : keystone::FieldMap<keystone::Unit>{},
-                                    [this](keystone::FieldMap<keystone::Unit> map) {
-                                        report(keystone::Unit::ofValue(keystone::UnitJsonValue{std::move(map)}), true);
+                                    [self](keystone::FieldMap<keystone::Unit> map) {
+                                        if (self)
+                                            self->report(keystone::Unit::ofValue(keystone::UnitJsonValue{std::move(map)}),
+                                                         true);
                                     });
         } else {
             keystone::FieldMap<std::optional<keystone::Value>> map;
             if (const auto* m = literalKind<keystone::ValueJsonValue>(value_)) map = m->value;
             if (forms.typeValue)
-                forms.typeValue(id, std::move(map), [this](keystone::FieldMap<std::optional<keystone::Value>> v) {
-                    report(keystone::Unit::ofValue(keystone::ValueJsonValue{std::move(v)}), true);
+                forms.typeValue(id, std::move(map), [self](keystone::FieldMap<std::optional<keystone::Value>> v) {
+                    if (self) self->report(keystone::Unit::ofValue(keystone::ValueJsonValue{std::move(v)}), true);
                 });
         }
     });
@@ -317,9 +323,9 @@ TypeField::TypeField(FieldContext* context, keystone::TypeDetails type, bool fil
                                             .primitiveOnly = primitiveOnly_,
                                             .listAllowed = listAllowed_,
                                             .colorAllowed = true},
-                                           [this](keystone::TypeDetails t) {
-                                               if (!editable() || !onChanged_) return;
-                                               auto fn = onChanged_;
+                                           [self = QPointer<TypeField>(this)](keystone::TypeDetails t) {
+                                               if (!self || !self->editable() || !self->onChanged_) return;
+                                               auto fn = self->onChanged_;
                                                fn(t, true);
                                            });
     });

@@ -2,7 +2,10 @@
 // The value field, whose editor follows a type known only at run time (the
 // field of its kind for plain types, a choice for enums, a box that opens a
 // form for lists and data-type values), and the type field, which shows a type
-// and opens the type form. Forms are opened through the context's FieldForms.
+// and opens the type form. Forms are opened through the context's FieldForms:
+// with allowVariable, lists and data-type values open the unit forms, whose
+// items and fields may be bound (a plain list or map opens as literals);
+// without it, the plain forms.
 
 #include "atrium/fields/choice_fields.hpp"
 #include "atrium/fields/numeric_fields.hpp"
@@ -70,6 +73,8 @@ public:
     QWidget* row() const { return row_; }
     // The row's list or data-type box, when it shows one.
     FormBox* box() const { return box_; }
+    // The chip of a bound value, when it shows one.
+    VariableChip* chip() const { return chip_; }
     lumen::LumenButton* plusButton() const { return plus_; }
 
 private:
@@ -91,6 +96,7 @@ private:
     QString subject_;
     QPointer<QWidget> row_;
     QPointer<FormBox> box_;
+    QPointer<VariableChip> chip_;
     QPointer<lumen::LumenButton> plus_;
 };
 

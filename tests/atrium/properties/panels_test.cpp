@@ -6,6 +6,9 @@
 #include "atrium/fields/choice_fields.hpp"
 #include "atrium/fields/numeric_fields.hpp"
 #include "atrium/fields/text_fields.hpp"
+#include "atrium/fields/unit_value_forms.hpp"
+#include "atrium/fields/value_fields.hpp"
+#include "atrium/forms/atrium_form.hpp"
 #include "atrium/properties/page_panel.hpp"
 #include "atrium/properties/text_style_module.hpp"
 
@@ -196,6 +199,52 @@ TEST_F(PanelsTest, TheGridBuilderSwitchesOnAndOffKeepingTheRest) {
     EXPECT_FALSE(p.childId);
     EXPECT_EQ(p.varName, "Value");
     EXPECT_FALSE(p.vertical);
+}
+
+TEST_F(PanelsTest, TheBuilderListFormKeepsABoundItemAndItsUpdateIsOneCommit) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showColumn());
+    using keystone::TypeDetails;
+    using keystone::ValueType;
+    ASSERT_TRUE(run(form->saveVariable({.id = "var_title",
+                                        .name = "title",
+                                        .description = std::nullopt,
+                                        .type = TypeDetails::empty(ValueType::string),
+                                        .value = toUnit("Hi")},
+                                       true)));
+    const std::string grid = add(ElementType::grid);
+    const Unit bound = Unit::ofVariable("var_title");
+    ASSERT_NO_FATAL_FAILURE(change(grid, [&](keystone::ElementProperties& p) {
+        auto& q = std::get<keystone::GridElementProperties>(p.core).properties;
+        q.type = TypeDetails::empty(ValueType::string);
+        q.list = toUnit(std::vector<Unit>{bound});
+    }));
+    ASSERT_NO_FATAL_FAILURE(select(grid));
+    ValueField* list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* v : column->findChildren<ValueField*>())
+            if (v->isVisibleTo(column) && v->box()) list = v;
+        return list && column->fields()->canEdit();
+    }));
+    const std::size_t before = transactions().size();
+    click(list->box());
+    UnitListValueForm* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<UnitListValueForm*>()) && sheet->isVisible(); }));
+    ASSERT_EQ(sheet->fields().size(), 1u);
+    ASSERT_NE(sheet->fields()[0]->chip(), nullptr);
+    EXPECT_EQ(sheet->fields()[0]->chip()->name(), "title");
+    click(sheet->addButton());
+    click(sheet->form()->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == before + 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(transactions().size(), before + 1);
+    const auto kept = std::get<keystone::GridElementProperties>(onServer(grid)->properties.core).properties.list;
+    ASSERT_TRUE(kept && kept->valueUnit() && kept->valueUnit()->value);
+    const auto& items = kept->valueUnit()->value->unitListValue();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], bound);
+    EXPECT_EQ(items[1].valueUnit()->value, std::optional<keystone::Value>(keystone::StringValue{""}));
 }
 
 TEST_F(PanelsTest, AddAndDeletePageLeaveNoDanglingReferenceOnTheServer) {

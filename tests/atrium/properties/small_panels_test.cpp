@@ -7,6 +7,8 @@
 #include "atrium/fields/choice_fields.hpp"
 #include "atrium/fields/numeric_fields.hpp"
 #include "atrium/fields/size_field.hpp"
+#include "atrium/fields/unit_value_forms.hpp"
+#include "atrium/fields/value_fields.hpp"
 #include "atrium/properties/page_panel.hpp"
 
 #include "lumen/components/button.hpp"
@@ -232,6 +234,12 @@ TEST_F(ViewerPanelsTest, AViewersClicksOnEveryPanelSendNothing) {
     std::vector<std::string> ids{root.id};
     for (std::size_t i = 1; i < kinds.size(); ++i) {
         Element e = newElement("ele_" + std::to_string(i), kinds[i], layout.id, home.id, root.id);
+        if (kinds[i] == ElementType::grid) {
+            // A builder whose list holds a binding: its box stays shut for a viewer.
+            auto& grid = std::get<keystone::GridElementProperties>(e.properties.core).properties;
+            grid.type = keystone::TypeDetails::empty(keystone::ValueType::string);
+            grid.list = keystone::toUnit(std::vector<keystone::Unit>{keystone::Unit::ofVariable("var_gone")});
+        }
         root.children.push_back(e.id);
         ids.push_back(e.id);
         made.push_back(ProjectDataAction::save(e));
@@ -255,8 +263,11 @@ TEST_F(ViewerPanelsTest, AViewersClicksOnEveryPanelSendNothing) {
         // Every tab, every button of the panel.
         for (auto* b : column->elementPanel()->findChildren<lumen::LumenButton*>())
             if (b->isVisibleTo(column)) click(b);
+        for (auto* b : column->elementPanel()->findChildren<FormBox*>())
+            if (b->isVisibleTo(column)) click(b);
         QTest::qWait(20);
     }
+    EXPECT_EQ(window->findChild<UnitListValueForm*>(), nullptr) << "no form opens for a viewer";
     form->selectElement(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return column->pagePanel() != nullptr; }));
     for (auto* b : column->pagePanel()->findChildren<plinth::NoFocusButton*>())
