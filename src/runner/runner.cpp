@@ -4,6 +4,7 @@
 #include "atrium/app/main_window.hpp"
 
 #include "lumen/fonts.hpp"
+#include "lumen/style.hpp"
 #include "platform/app_links.hpp"
 #include "platform/single_instance.hpp"
 #include "store/database.hpp"
@@ -50,6 +51,7 @@ int runOnce(QApplication& app, const RunOptions& options, QString& relaunch) {
     case platform::SingleInstance::Role::first: break;
     }
 
+    lumen::installStyle();
     if (!lumen::loadFonts()) std::fputs("A bundled font failed to load; the system's fonts stand in.\n", stderr);
 
     auto inbox = std::make_shared<platform::AppLinkInbox>();

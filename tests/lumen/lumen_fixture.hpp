@@ -4,6 +4,7 @@
 
 #include "lumen/animation.hpp"
 #include "lumen/fonts.hpp"
+#include "lumen/style.hpp"
 #include "lumen/theme.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 class LumenTest : public ::testing::Test {
 public:
     void SetUp() override {
+        lumen::installStyle();
         ASSERT_TRUE(lumen::loadFonts());
         lumen::setAnimationsEnabled(false);
         lumen::Theme::instance().setMode(lumen::ThemeMode::light);

@@ -1,5 +1,6 @@
 // Transparent scroll areas: whatever lies under them shows through their
-// empty space, in the dark theme too, however their content is set.
+// empty space, in the dark theme too, however their content is set; their
+// bars are a themed handle over the same page.
 
 #include "lumen/lumen.hpp"
 #include "lumen/scroll.hpp"
@@ -7,6 +8,7 @@
 #include "window_fixture.hpp"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -92,6 +94,43 @@ TEST_F(ScrollTest, AWidgetInsideThatFillsItselfKeepsItsFill) {
     QCoreApplication::processEvents();
     EXPECT_EQ(pixel(filled, {20, 20}), QColor(0, 0x99, 0xFF));
     EXPECT_EQ(pixel(content, {200, 200}), lumen::Lumen::darkTheme().background);
+}
+
+TEST_F(ScrollTest, TheScrollBarIsAThemedHandleOverThePageAndStillDragsAndPages) {
+    auto* backdrop = new Backdrop(window.get());
+    backdrop->setGeometry(window->rect());
+    auto* scroll = lumen::transparentScrollArea(backdrop);
+    scroll->setGeometry(backdrop->rect());
+    auto* content = new QWidget;
+    content->setMinimumHeight(window->height() * 4);
+    scroll->setWidget(content);
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
+    QCoreApplication::processEvents();
+    const lumen::LumenColors& dark = lumen::Lumen::darkTheme();
+
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), 12);
+    // The handle sits at the very top (no arrow button above it) in the border colour; the track shows the page.
+    EXPECT_EQ(pixel(bar, {6, 12}), dark.border.medium);
+    EXPECT_EQ(pixel(bar, {6, bar->height() - 2}), dark.background);
+    EXPECT_EQ(pixel(bar, {1, 12}), dark.background);
+
+    // The bar's last pixels page down, as there is no arrow there.
+    click(bar->mapTo(window.get(), QPoint(6, bar->height() - 2)));
+    EXPECT_EQ(bar->value(), bar->pageStep());
+
+    // Dragging the handle by a quarter of the free track moves a quarter of the range.
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    const int knob = bar->height() * bar->pageStep() / (bar->maximum() + bar->pageStep());
+    const int free = bar->height() - knob;
+    const QPoint from = bar->mapTo(window.get(), QPoint(6, knob / 2));
+    QTest::mousePress(handle(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle(), from + QPoint(0, free / 4));
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, from + QPoint(0, free / 4));
+    EXPECT_NEAR(bar->value(), bar->maximum() / 4, bar->maximum() / 50);
 }
 
 }  // namespace

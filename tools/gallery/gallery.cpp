@@ -1,6 +1,7 @@
 #include "gallery.hpp"
 
 #include "lumen/animation.hpp"
+#include "lumen/style.hpp"
 #include "lumen/fonts.hpp"
 
 #include <QApplication>
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fw_gallery"));
+    lumen::installStyle();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders the design-system controls to PNG files."));

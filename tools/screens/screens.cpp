@@ -49,6 +49,7 @@
 #include "lumen/animation.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/fonts.hpp"
+#include "lumen/style.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/theme.hpp"
 #include "platform/credentials.hpp"
@@ -393,6 +394,7 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(out.path())) return fail("cannot create the output folder"), 1;
     const QStringList only = parser.values(routeOption);
 
+    lumen::installStyle();
     if (!lumen::loadFonts()) fail("a bundled font failed to load");
     lumen::setAnimationsEnabled(false);
 
