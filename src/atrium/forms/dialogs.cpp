@@ -25,7 +25,50 @@ constexpr qreal kFramedBorder = 1.5;
 constexpr qreal kOpeningScale = 0.8;  // the centred dialogs' size when their transition starts
 const QColor kScrim(0, 0, 0, int(std::lround(0.54 * 255)));
 
+// The helper panel floats above the page (elevation 20): a soft black shadow
+// spread kShadowBlur pixels around it and dropped kShadowDrop below.
+constexpr int kShadowBlur = 16;
+constexpr int kShadowDrop = 6;
+constexpr qreal kShadowDepth = 0.87 * 0.25;  // darkest point of the 87 % shadow
+
 qreal eased(qreal t) { return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(std::clamp(t, 0.0, 1.0)); }
+
+// Painted on the barrier under the panel; clicks pass through to the barrier.
+class DialogShadow : public QWidget {
+public:
+    explicit DialogShadow(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setObjectName(QStringLiteral("DialogShadow"));
+    }
+    void follow(const QRect& panel, qreal opacity) {
+        opacity_ = opacity;
+        setGeometry(panel.adjusted(-kShadowBlur, -kShadowBlur + kShadowDrop, kShadowBlur, kShadowBlur + kShadowDrop));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setOpacity(opacity_);
+        // Rings stacked from the outside in, so the shade deepens towards the
+        // panel's edge and reaches kShadowDepth under it.
+        const qreal layer = 1 - std::pow(1 - kShadowDepth, 1.0 / kShadowBlur);
+        const QRectF panel = QRectF(rect()).adjusted(kShadowBlur, kShadowBlur, -kShadowBlur, -kShadowBlur);
+        for (int grow = kShadowBlur; grow > 0; --grow) {
+            const QRectF r = panel.adjusted(-grow, -grow, grow, grow);
+            const qreal radius = lumen::LumenRadius::s().topLeft + grow;
+            QPainterPath path;
+            path.addRoundedRect(r, radius, radius);
+            p.fillPath(path, QColor::fromRgbF(0, 0, 0, layer));
+        }
+    }
+
+private:
+    qreal opacity_ = 1;
+};
 
 }  // namespace
 
@@ -40,6 +83,11 @@ Dialog::Dialog(DialogKind kind, QWidget* content, int width, plinth::Barrier* ba
     watched_ = barrier_;
     barrier_->installEventFilter(this);
     if (kind_ == DialogKind::normal) barrier_->setColor(kScrim);
+    if (kind_ == DialogKind::helper) {
+        shadow_ = new DialogShadow(barrier_);
+        shadow_->stackUnder(this);
+        shadow_->show();
+    }
     barrier_->setAccessibleName(barrierLabel());
     barrier_->setOnTap([self = QPointer<Dialog>(this)] {
         if (self) self->close();
@@ -103,6 +151,7 @@ void Dialog::place() {
     }
     }
     setGeometry(box);
+    if (shadow_) static_cast<DialogShadow*>(shadow_.data())->follow(box, progress_);
 }
 
 void Dialog::setProgress(qreal t) {
@@ -150,6 +199,7 @@ void Dialog::close() {
 
 void Dialog::finish() {
     hide();
+    if (shadow_) shadow_->hide();
     if (barrier_) barrier_->deleteLater();
 }
 

@@ -88,6 +88,7 @@ private:
     bool closing_ = false;
     QVariantAnimation* animation_ = nullptr;
     QGraphicsOpacityEffect* fade_ = nullptr;
+    QPointer<QWidget> shadow_;  // helper dialogs only
     sprig::Subscription goneSub_;
 };
 

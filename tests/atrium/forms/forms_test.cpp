@@ -137,6 +137,33 @@ TEST_F(FormsTest, DialogsArePlacedByKindAndCloseOnATapOutside) {
     EXPECT_EQ(open(), 0);
 }
 
+TEST_F(FormsTest, OnlyTheHelperPanelCastsAShadowAndATapOnItStillCloses) {
+    auto shadowOf = [](Dialog* d) { return d->barrier()->findChild<QWidget*>("DialogShadow"); };
+    auto* sheet = showFormDialog(window.get(), new Block({200, 200}));
+    auto* normal = showNormalDialog(window.get(), new Block({200, 200}));
+    auto* helper = showHelperDialog(window.get(), new Block({300, 200}));
+    settle();
+    EXPECT_EQ(shadowOf(sheet), nullptr);
+    EXPECT_EQ(shadowOf(normal), nullptr);
+    QWidget* shadow = shadowOf(helper);
+    ASSERT_NE(shadow, nullptr);
+
+    // Darker just below the panel than at the shadow's outer edge, clear beyond it.
+    const QImage barrier = helper->barrier()->grab().toImage();
+    const QRect panel = helper->geometry();
+    const int below = barrier.pixelColor(panel.center().x(), panel.bottom() + 4).alpha();
+    const int edge = barrier.pixelColor(panel.center().x(), panel.bottom() + 20).alpha();
+    EXPECT_GT(below, edge);
+    EXPECT_GT(below, 20);
+    EXPECT_EQ(barrier.pixelColor(panel.center().x(), panel.bottom() + 40).alpha(), 0);
+
+    // The shadow takes no clicks: a tap on it reaches the barrier and closes the panel.
+    const QPointer<Dialog> tapped = helper;
+    clickAt({panel.center().x(), panel.bottom() + 8});
+    EXPECT_EQ(open(), 2);
+    EXPECT_TRUE(!tapped || tapped->closing());
+}
+
 TEST_F(FormsTest, CentredDialogsGrowFromTheirCentreOnlyWhileAnimationsAreOn) {
     auto* still = showNormalDialog(window.get(), new Block({300, 200}));
     const QRect final = still->geometry();
