@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <map>
@@ -51,6 +52,22 @@ TEST(ProfileInitials, FirstGraphemeOfTheFirstTwoWordsUpperCased) {
         {QString::fromUtf8("e\u0301mile"), QString::fromUtf8("E\u0301")},  // a letter and its accent stay together
     };
     for (const auto& [name, initials] : cases) EXPECT_EQ(ProfileImage::initials(name), initials) << name.toStdString();
+}
+
+TEST_F(DisplayTest, TextKeepsThePaddingItWasGivenOnceShown) {
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = new LumenText("Settings", [](const QWidget* w) { return Lumen::text(w).labelMedium; }, window.get());
+    title->setContentsMargins(16, 16, 16, 16);  // more than a label's first height of 30
+    column->addWidget(title);
+    column->addStretch(1);
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    EXPECT_EQ(title->contentsMargins(), QMargins(16, 16, 16, 16));
+    // No ink in the padding: the text starts 16 in.
+    const QImage image = grab();
+    const QColor backdrop = image.pixelColor(title->width() - 1, title->height() - 1);
+    EXPECT_EQ(strongestInk(image, backdrop, QRect(0, 0, 15, title->height())), backdrop);
+    EXPECT_NE(strongestInk(image, backdrop, QRect(16, 16, 40, title->height() - 32)), backdrop);
 }
 
 TEST_F(DisplayTest, ProfileImageKeepsItsPaddingAtSmallSizesAndScalesAtLargeOnes) {

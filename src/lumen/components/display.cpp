@@ -72,6 +72,16 @@ void LumenText::showEvent(QShowEvent* event) {
     QLabel::showEvent(event);
 }
 
+bool LumenText::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Polish && type != QEvent::ParentChange && type != QEvent::StyleChange)
+        return QLabel::event(event);
+    const QMargins padding = contentsMargins();
+    const bool handled = QLabel::event(event);
+    if (contentsMargins() != padding) setContentsMargins(padding);
+    return handled;
+}
+
 // --- LumenLabel ---
 
 LumenLabel::LumenLabel(const QString& name, QWidget* child, LumenLabelOptions options, QWidget* parent)

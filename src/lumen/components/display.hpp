@@ -46,6 +46,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // QFrame resets the contents margins to its frame width when it is
+    // polished while smaller than them (before its first layout): the
+    // margins a caller set are the label's padding and are kept.
+    bool event(QEvent* event) override;
 
 private:
     Style style_;
