@@ -16,6 +16,7 @@
 #include "lumen/scroll.hpp"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPointer>
@@ -113,6 +114,7 @@ LayoutsPage::LayoutsPage(ProviderContainer& container, std::shared_ptr<Tabs> tab
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = lumen::transparentScrollArea(this);
+    scroll_->viewport()->installEventFilter(this);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
     view_ = container_.read(projectViewModelProvider, std::optional(projectId_));
@@ -226,9 +228,9 @@ void LayoutsPage::rebuild() {
     placeCells();
 }
 
-void LayoutsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeCells();
+bool LayoutsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) placeCells();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LayoutsPage::placeCells() {

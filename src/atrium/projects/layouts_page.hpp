@@ -69,8 +69,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The columns follow the scroll area's viewport: the page's own resize
+    // can come before the viewport's when the page is first shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Shown {

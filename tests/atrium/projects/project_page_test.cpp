@@ -237,6 +237,15 @@ TEST_F(ProjectPageTest, ALayoutIsCreatedInOneTransactionOfLayoutAndHomePageAndIt
     EXPECT_TRUE(layouts->cards().front()->editedText().endsWith(" by You"));
     EXPECT_NE(layouts->addCard(), nullptr);
     EXPECT_EQ(openDialogContent<CreateLayoutForm>(), nullptr);
+
+    // Built again with its layouts already stored, the page lays them out by its shown width.
+    ASSERT_NO_FATAL_FAILURE(go(LayoutsRoute{blog.id}.location()));
+    ASSERT_NO_FATAL_FAILURE(go(LayoutsRoute{shop.id}.location()));
+    ASSERT_TRUE(waitUntil([&] { return (layouts = content<LayoutsPage>()) && layouts->cards().size() == 1; }));
+    ASSERT_GE(layouts->width(), 2 * 300 + 48);
+    ASSERT_TRUE(waitUntil([&] { return layouts->columns() >= 2; }));
+    EXPECT_EQ(layouts->addCard()->y(), layouts->cards().front()->y());
+    EXPECT_GT(layouts->addCard()->x(), layouts->cards().front()->x());
 }
 
 TEST_F(ProjectPageTest, AViewerSeesNoCreateButtonAndAnInviteeAcceptsOnceFromThePanel) {
