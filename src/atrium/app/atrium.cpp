@@ -9,12 +9,14 @@
 #include "atrium/shell/tabs.hpp"
 #include "atrium/state/atrium_services.hpp"
 #include "atrium/state/file_picker_provider.hpp"
+#include "atrium/state/pictures_provider.hpp"
 #include "atrium/state/session_sync.hpp"
 
 #include "keystone/codegen/code_writer.hpp"
 #include "keystone/core/toasts.hpp"
 #include "platform/app_links.hpp"
 #include "platform/clipboard.hpp"
+#include "platform/image_loader.hpp"
 #include "platform/clock.hpp"
 #include "platform/credentials.hpp"
 #include "platform/file_picker.hpp"
@@ -129,6 +131,8 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
     urlOpener = options_.urlOpener ? options_.urlOpener : std::make_shared<platform::DesktopUrlOpener>();
     filePicker = options_.filePicker ? options_.filePicker : std::make_shared<platform::DialogFilePicker>();
     clipboard = options_.clipboard ? options_.clipboard : std::make_shared<platform::SystemClipboard>();
+    pictures = makePictures(options_.imageLoader ? options_.imageLoader
+                                                 : std::make_shared<platform::NetworkImageLoader>());
     appLinks = options_.appLinks ? options_.appLinks : std::make_shared<platform::AppLinkInbox>();
     updater = options_.updater ? options_.updater : makeUpdater();
     webFonts = std::make_unique<platform::WebFonts>(platform::WebFontsConfig{settings_.webFontsUrl, {}});
@@ -152,6 +156,7 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
     container->provide(routerProvider, router);
     container->provide(tabsProvider, tabs);
     container->provide(filePickerProvider, filePicker);
+    container->provide(picturesProvider, pictures);
 
     // 9. The realtime start: the handlers go in, the store is emptied for the
     // account and the socket reconnects, all through the session sync.

@@ -35,6 +35,10 @@ namespace keystone {
 class CodeWriter;
 class Toasts;
 }  // namespace keystone
+namespace keystone::preview {
+class ImageCache;
+class ImageLoader;
+}  // namespace keystone::preview
 namespace warden {
 class ProjectApi;
 }
@@ -76,6 +80,7 @@ struct AtriumOptions {
     std::shared_ptr<platform::Clipboard> clipboard;
     std::shared_ptr<platform::AppLinks> appLinks;
     std::shared_ptr<platform::Updater> updater;
+    std::shared_ptr<keystone::preview::ImageLoader> imageLoader;  // pictures by address
     // How an installed update starts: the program's own way to quit and start
     // `program` again; without it the new program is started and this one quits.
     std::function<void(const QString& program)> relaunch;
@@ -118,6 +123,7 @@ public:
     std::shared_ptr<Tabs> tabs;
     std::shared_ptr<platform::UrlOpener> urlOpener;
     std::shared_ptr<platform::FilePicker> filePicker;
+    std::shared_ptr<keystone::preview::ImageCache> pictures;
     std::shared_ptr<platform::Clipboard> clipboard;
     std::shared_ptr<platform::AppLinks> appLinks;
     // Checks for a newer version from the start (the update dialog follows it).

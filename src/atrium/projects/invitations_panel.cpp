@@ -1,4 +1,5 @@
 #include "atrium/projects/invitations_panel.hpp"
+#include "atrium/state/pictures_provider.hpp"
 #include "atrium/projects/qt_text.hpp"
 
 #include "atrium/forms/atrium_form.hpp"
@@ -95,7 +96,7 @@ std::vector<EmphasisText::Run> invitationLine(const keystone::Project& project, 
 // --- InvitationsPanel ---
 
 InvitationsPanel::InvitationsPanel(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), vm_(container.read(notificationsViewModelProvider)) {
+    : QWidget(parent), vm_(container.read(notificationsViewModelProvider)), pictures_(container.read(picturesProvider)) {
     setObjectName(QStringLiteral("invitationsPanel"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +172,7 @@ void InvitationsPanel::rebuild() {
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);
         auto* picture = new lumen::ProfileImage(fromStd(project.name), project.image ? std::optional(fromStd(*project.image)) : std::nullopt,
-                                                true, nullptr, entry);
+                                                true, pictures_.get(), entry);
         picture->setFixedSize(40, 40);
         row->addWidget(picture, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;

@@ -23,6 +23,10 @@ namespace lumen {
 class LumenButton;
 }
 
+namespace keystone::preview {
+class ImageCache;
+}
+
 namespace atrium {
 
 class NotificationsViewModel;
@@ -73,6 +77,7 @@ private:
     void decline(const keystone::Project& project);
 
     std::shared_ptr<NotificationsViewModel> vm_;
+    std::shared_ptr<keystone::preview::ImageCache> pictures_;
     std::optional<keystone::WardenUser> user_;
     QVBoxLayout* column_;
     QWidget* body_ = nullptr;

@@ -49,8 +49,8 @@ lumen::LumenText* textIn(const QString& text, lumen::LumenText::Style style, QWi
 }
 
 lumen::ProfileImage* avatar(const QString& name, const std::optional<std::string>& image, bool circle, int side,
-                            QWidget* parent) {
-    auto* picture = new lumen::ProfileImage(name, imageOf(image), circle, nullptr, parent);
+                            keystone::preview::ImageCache* pictures, QWidget* parent) {
+    auto* picture = new lumen::ProfileImage(name, imageOf(image), circle, pictures, parent);
     picture->setFixedSize(side, side);
     return picture;
 }
@@ -58,12 +58,13 @@ lumen::ProfileImage* avatar(const QString& name, const std::optional<std::string
 // A row of the switcher's menu that fades to the hover colour.
 class ProjectRow : public plinth::NoFocusButton {
 public:
-    ProjectRow(const keystone::Project& project, QWidget* parent) : plinth::NoFocusButton(parent) {
+    ProjectRow(const keystone::Project& project, keystone::preview::ImageCache* pictures, QWidget* parent)
+        : plinth::NoFocusButton(parent) {
         setObjectName(QStringLiteral("switcher:") + fromStd(project.id));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(8);
-        row->addWidget(avatar(fromStd(project.name), project.image, false, 24, this));
+        row->addWidget(avatar(fromStd(project.name), project.image, false, 24, pictures, this));
         row->addWidget(textIn(fromStd(project.name), [](const QWidget* w) { return lumen::Lumen::text(w).textSmall; }, this),
                        1);
         connect(this, &plinth::HoverDetector::stateChanged, this, [this] { update(); });
@@ -80,7 +81,8 @@ protected:
 // The switcher's trigger: picture, name and the menu glyph, stronger under the pointer.
 class SwitcherButton : public plinth::NoFocusButton {
 public:
-    explicit SwitcherButton(QWidget* parent) : plinth::NoFocusButton(parent) {
+    SwitcherButton(keystone::preview::ImageCache* pictures, QWidget* parent)
+        : plinth::NoFocusButton(parent), pictures_(pictures) {
         setObjectName(QStringLiteral("switcher"));
         row_ = new QHBoxLayout(this);
         row_->setContentsMargins(8, 6, 8, 6);
@@ -94,7 +96,7 @@ public:
     }
     void setProject(const keystone::Project& project) {
         delete picture_;
-        picture_ = avatar(fromStd(project.name), project.image, false, 28, this);
+        picture_ = avatar(fromStd(project.name), project.image, false, 28, pictures_, this);
         row_->insertWidget(0, picture_);
         name_->setText(fromStd(project.name));
     }
@@ -117,6 +119,7 @@ private:
         update();
     }
 
+    keystone::preview::ImageCache* pictures_;
     QHBoxLayout* row_;
     lumen::ProfileImage* picture_ = nullptr;
     lumen::LumenText* name_;
@@ -126,7 +129,8 @@ private:
 // The account button: the user's round picture; it never takes the keyboard.
 class AvatarButton : public plinth::NoFocusButton {
 public:
-    explicit AvatarButton(QWidget* parent) : plinth::NoFocusButton(parent) {
+    AvatarButton(keystone::preview::ImageCache* pictures, QWidget* parent)
+        : plinth::NoFocusButton(parent), pictures_(pictures) {
         setObjectName(QStringLiteral("sidebar:account"));
         setFixedSize(36, 36);
         layout_ = new QVBoxLayout(this);
@@ -134,11 +138,12 @@ public:
     }
     void setUser(const keystone::WardenUser& user) {
         delete picture_;
-        picture_ = avatar(fromStd(user.name()), user.image, true, 36, this);
+        picture_ = avatar(fromStd(user.name()), user.image, true, 36, pictures_, this);
         layout_->addWidget(picture_);
     }
 
 private:
+    keystone::preview::ImageCache* pictures_;
     QVBoxLayout* layout_;
     lumen::ProfileImage* picture_ = nullptr;
 };
@@ -151,7 +156,7 @@ ProjectsSwitcher::ProjectsSwitcher(ProjectFrameDeps deps, QWidget* parent) : QWi
     QPointer<ProjectsSwitcher> self(this);
     menu_ = lumen::LumenPopupMenu::basic(
         [self](std::function<void()> toggle) -> QWidget* {
-            auto* b = new SwitcherButton(nullptr);
+            auto* b = new SwitcherButton(self ? self->deps_.pictures.get() : nullptr, nullptr);
             b->setOnTap(toggle);
             if (self) self->button_ = b;
             return b;
@@ -187,7 +192,7 @@ QWidget* ProjectsSwitcher::buildMenu(std::function<void()> toggle) {
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
     headerRow->setSpacing(8);
-    headerRow->addWidget(avatar(fromStd(current_.name), current_.image, false, 24, header));
+    headerRow->addWidget(avatar(fromStd(current_.name), current_.image, false, 24, deps_.pictures.get(), header));
     headerRow->addWidget(
         textIn(fromStd(current_.name), [](const QWidget* w) { return lumen::Lumen::text(w).labelSmall; }, header), 1);
     column->addWidget(header);
@@ -203,7 +208,7 @@ QWidget* ProjectsSwitcher::buildMenu(std::function<void()> toggle) {
         QPointer<ProjectsSwitcher> self(this);
         for (std::size_t i = 0; i < others_.size(); ++i) {
             if (i > 0) rows->addWidget(new Divider(Qt::Horizontal, list));
-            auto* row = new ProjectRow(others_[i], list);
+            auto* row = new ProjectRow(others_[i], deps_.pictures.get(), list);
             const std::string id = others_[i].id;
             row->setOnTap([self, id] {
                 if (self) self->switchTo(id);
@@ -289,7 +294,7 @@ ProjectSidebar::ProjectSidebar(ProjectFrameDeps deps, RouteIds ids, std::optiona
     QPointer<ProjectSidebar> self(this);
     account_ = lumen::LumenPopupMenu::basic(
         [self](std::function<void()> toggle) -> QWidget* {
-            auto* b = new AvatarButton(nullptr);
+            auto* b = new AvatarButton(self ? self->deps_.pictures.get() : nullptr, nullptr);
             b->setOnTap(toggle);
             if (self) {
                 self->avatar_ = b;
@@ -333,7 +338,7 @@ QWidget* ProjectSidebar::buildAccountMenu(std::function<void()> toggle) {
     column->setContentsMargins(0, 16, 0, 8);
     column->setSpacing(0);
     const keystone::WardenUser user = user_.value_or(keystone::WardenUser{});
-    column->addWidget(avatar(fromStd(user.name()), user.image, true, 60, box), 0, Qt::AlignHCenter);
+    column->addWidget(avatar(fromStd(user.name()), user.image, true, 60, deps_.pictures.get(), box), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto* name = textIn(fromStd(user.name()), [](const QWidget* w) { return lumen::Lumen::text(w).labelMedium; }, box);
     name->setAlignment(Qt::AlignHCenter);

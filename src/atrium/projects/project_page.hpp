@@ -26,6 +26,10 @@
 
 class QStackedLayout;
 
+namespace keystone::preview {
+class ImageCache;
+}
+
 namespace lumen {
 class LumenButton;
 class LumenPopupMenu;
@@ -47,6 +51,7 @@ struct ProjectFrameDeps {
     std::shared_ptr<Tabs> tabs;
     std::shared_ptr<Account> account;
     std::shared_ptr<PreferencesLocalRepository> preferences;
+    std::shared_ptr<keystone::preview::ImageCache> pictures;  // project and member pictures
     // Opens the workspace search over the window of the widget.
     std::function<void(QWidget*)> openSearch;
     // Opens the account settings; the menu's entry is disabled without it.

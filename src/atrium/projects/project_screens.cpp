@@ -21,6 +21,7 @@ ProjectFrameDeps projectFrameDeps(Atrium& atrium) {
     deps.tabs = atrium.tabs;
     deps.account = atrium.account;
     deps.preferences = atrium.preferences;
+    deps.pictures = atrium.pictures;
     ProviderContainer* container = deps.container;
     deps.openSearch = [container](QWidget* anchor) { LayoutSearch::open(anchor, *container); };
     deps.openAccountSettings = [&atrium](QWidget* anchor) { showAccountDialog(anchor, atrium); };

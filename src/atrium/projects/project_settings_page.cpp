@@ -1,4 +1,5 @@
 #include "atrium/projects/project_settings_page.hpp"
+#include "atrium/state/pictures_provider.hpp"
 #include "atrium/projects/qt_text.hpp"
 
 #include "atrium/forms/dialogs.hpp"
@@ -107,7 +108,9 @@ void ProjectSettingsPage::navigateTo(SettingsTabKind tab) {
 
 ProjectGeneralSettingsPage::ProjectGeneralSettingsPage(ProviderContainer& container, std::string projectId,
                                                        QWidget* parent)
-    : QWidget(parent), vm_(container.read(projectGeneralSettingsViewModelProvider, projectId)) {
+    : QWidget(parent),
+      vm_(container.read(projectGeneralSettingsViewModelProvider, projectId)),
+      pictures_(container.read(picturesProvider)) {
     setObjectName(QStringLiteral("generalSettingsPage"));
     auto* stack = new QStackedLayout(this);
     loading_ = new lumen::LoadingIndicator(this);
@@ -265,7 +268,7 @@ void ProjectGeneralSettingsPage::rebuildColumn() {
     top->setContentsMargins(24, 24, 24, 24);
     top->setSpacing(12);
     auto* picture = new lumen::ProfileImage(fromStd(s.project.name), s.project.image ? std::optional(fromStd(*s.project.image)) : std::nullopt,
-                                            false, nullptr, column_);
+                                            false, pictures_.get(), column_);
     picture->setFixedSize(100, 100);
     top->addWidget(picture, 0, Qt::AlignHCenter);
     auto* name = text(fromStd(s.project.name), [](const QWidget* w) { return lumen::Lumen::text(w).labelLarge; }, column_);

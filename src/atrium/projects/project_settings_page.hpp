@@ -21,6 +21,10 @@ class LumenTextButton;
 class TextController;
 }  // namespace lumen
 
+namespace keystone::preview {
+class ImageCache;
+}
+
 namespace atrium {
 
 enum class SettingsTabKind { general = 0, team = 1 };
@@ -67,6 +71,7 @@ private:
     QCoro::Task<void> rename();
 
     std::shared_ptr<ProjectGeneralSettingsViewModel> vm_;
+    std::shared_ptr<keystone::preview::ImageCache> pictures_;
     bool shownValue_ = false;
     std::optional<ProjectSettingsViewState> columnFor_;
     QWidget* loading_;

@@ -1,4 +1,5 @@
 #include "atrium/projects/team_settings_page.hpp"
+#include "atrium/state/pictures_provider.hpp"
 #include "atrium/projects/qt_text.hpp"
 
 #include "atrium/forms/dialogs.hpp"
@@ -222,7 +223,9 @@ QString roleHint(const Member& member, const QString& projectName, MemberRole ro
 // --- ProjectTeamSettingsPage ---
 
 ProjectTeamSettingsPage::ProjectTeamSettingsPage(ProviderContainer& container, std::string projectId, QWidget* parent)
-    : QWidget(parent), vm_(container.read(projectTeamSettingsViewModelProvider, projectId)) {
+    : QWidget(parent),
+      vm_(container.read(projectTeamSettingsViewModelProvider, projectId)),
+      pictures_(container.read(picturesProvider)) {
     setObjectName(QStringLiteral("teamSettingsPage"));
     auto* stack = new QStackedLayout(this);
     loading_ = new lumen::LoadingIndicator(this);
@@ -390,7 +393,7 @@ void ProjectTeamSettingsPage::rebuildRows() {
         userRow->setSpacing(12);
         auto* picture = new lumen::ProfileImage(m.user ? nameOf(m) : fromStd(m.email),
                                                 m.user && m.user->image ? std::optional(fromStd(*m.user->image)) : std::nullopt,
-                                                true, nullptr, user);
+                                                true, pictures_.get(), user);
         picture->setFixedSize(42, 42);
         userRow->addWidget(picture);
         auto* lines = new QVBoxLayout;

@@ -24,6 +24,10 @@ template <typename T>
 class LumenSelect;
 }  // namespace lumen
 
+namespace keystone::preview {
+class ImageCache;
+}
+
 namespace atrium {
 
 // Accepted owners, editors and viewers, then every pending invitation, each
@@ -71,6 +75,7 @@ private:
     void rebuildRows();
 
     std::shared_ptr<ProjectTeamSettingsViewModel> vm_;
+    std::shared_ptr<keystone::preview::ImageCache> pictures_;
     std::optional<ProjectSettingsViewState> shown_;
     std::vector<keystone::Member> ordered_;
     std::vector<keystone::Member> filtered_;

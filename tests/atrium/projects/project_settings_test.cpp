@@ -15,6 +15,8 @@
 #include "lumen/components/tabs.hpp"
 #include "lumen/icons.hpp"
 
+#include "keystone/preview/fake_image_loader.hpp"
+
 namespace atriumtest {
 namespace {
 
@@ -92,6 +94,34 @@ TEST_F(ProjectSettingsTest, TheOwnerRenamesFromTheAnswerAloneAndARefusalPutsTheN
     click(g->saveButton());
     ASSERT_TRUE(showsToast("error: You must be the owner of the project to perform this action"));
     ASSERT_TRUE(waitUntil([&] { return g->nameField()->controller()->text() == "Shop Two"; }));
+}
+
+TEST_F(ProjectSettingsTest, TheProjectsPictureShowsFromItsAddressOnTheSettingsPageAndTheSwitcher) {
+    auto loader = std::make_shared<fwtest::preview::FakeImageLoader>();
+    imageLoader = loader;
+    ASSERT_NO_FATAL_FAILURE(boot());
+    const QString address = QStringLiteral("https://images.example.com/shop.png");
+    loader->immediate[address] = fwtest::preview::pngBytes(8, 8, qRgb(255, 0, 0));
+    auto project = stored(shop.id);
+    ASSERT_TRUE(project.has_value());
+    project->image = address.toStdString();
+    ASSERT_TRUE(await(projects->local->saveProjects({*project})).has_value());
+
+    ASSERT_NO_FATAL_FAILURE(go(ProjectGeneralSettingsRoute{shop.id}.location()));
+    auto* g = general();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return g->action("Change Image") != nullptr; }));
+    auto shownPictures = [&](QWidget* in) {
+        int n = 0;
+        for (auto* w : in->findChildren<QWidget*>())  // ProfileImage has no meta-object of its own
+            if (auto* picture = dynamic_cast<lumen::ProfileImage*>(w);
+                picture && picture->isVisible() && picture->shown() == lumen::ProfileImage::Shown::picture)
+                ++n;
+        return n;
+    };
+    // The settings column and the switcher's button; one fetch serves both.
+    ASSERT_TRUE(waitUntil([&] { return shownPictures(window.get()) >= 2; }));
+    EXPECT_EQ(std::ranges::count(loader->asked, address), 1);
 }
 
 TEST_F(ProjectSettingsTest, DeletingNeedsTheExactNameThenLandsOnTheOtherProjectWithoutTheEcho) {

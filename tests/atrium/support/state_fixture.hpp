@@ -4,6 +4,7 @@
 // at a second, scripted server for replies the stateful one never gives.
 // Other members act through their own HTTP client and socket.
 
+#include "keystone/preview/image_loader.hpp"
 #include "atrium/account/account.hpp"
 #include "atrium/app/atrium.hpp"
 #include "atrium/repositories/preferences_repository.hpp"
@@ -100,6 +101,7 @@ protected:
     keystone::WardenUser me;
     QString ipLookupUrl;  // the IP look-up service; none unless a test sets one
     std::shared_ptr<platform::FilePicker> filePicker;  // a stand-in when set
+    std::shared_ptr<keystone::preview::ImageLoader> imageLoader;  // pictures by address; a stand-in when set
 
     // Lets go of this run's root, as the end of the process would; true once
     // the account client is gone. Work still in flight (a sign-out) holds the
@@ -141,6 +143,7 @@ protected:
             o.projectServerUrl = scripted->baseUrl();
         }
         o.filePicker = filePicker;
+        o.imageLoader = imageLoader;
         o.router = router;
         o.tabs = tabs;
         return o;
