@@ -252,6 +252,17 @@ TEST_F(EditorCanvasTest, DraggedKindsBecomeElementsThatReachTheOtherMember) {
     EXPECT_EQ(form->state().value.element->element.id, text->id);
     click(onCanvas({5, 5}));
     EXPECT_FALSE(form->state().value.element);
+
+    // And back: Bob's element, sent and broadcast as his editor does, shows on Ada's canvas.
+    Element bobs = newElement("ele_bob", ElementType::container, layout.id, home.id, root.id);
+    Element parent = *bobStore->element(project.id, root.id);
+    parent.children.push_back(bobs.id);
+    const std::vector<ProjectDataAction> bobEdit{ProjectDataAction::save(bobs), ProjectDataAction::save(parent)};
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(project.id, bobEdit)));
+    bob->send("realtime-change", Json{{"projectId", project.id}, {"userId", bob->userId}, {"data", toJson(bobEdit)}});
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(bobs.id).has_value(); }));
+    EXPECT_EQ(canvas()->elementPageRect(bobs.id)->size(), QSizeF(100, 100));
+    EXPECT_EQ(transactions().size(), before + 3);  // Bob's own; nothing sent back
 }
 
 TEST_F(EditorCanvasTest, AHandleDragSendsLiveEditsAndOneCommit) {
