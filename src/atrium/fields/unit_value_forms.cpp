@@ -3,6 +3,7 @@
 #include "atrium/fields/value_fields.hpp"
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
+#include "atrium/forms/type_forms.hpp"
 
 #include "lumen/components/button.hpp"
 #include "lumen/components/display.hpp"
@@ -114,20 +115,9 @@ void UnitTypeValueForm::build() {
     std::optional<keystone::Structure> now = found ? std::optional(*found) : std::nullopt;
     if (body_ && now == shown_) return;  // the fields stay (and keep what is typed)
     shown_ = std::move(now);
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();  // one of its fields may be reporting right now
-    }
     fieldsById_.clear();
     form_ = nullptr;
-    if (!shown_) {
-        auto* text = new lumen::LumenText(QStringLiteral("Type not found"),
-                                          [](const QWidget* w) { return lumen::Lumen::text(w).textSmall; });
-        text->setAlignment(Qt::AlignCenter);
-        body_ = text;
-        layout()->addWidget(body_);
-        return;
-    }
+    if (!resetRecordBody(body_, layout(), shown_.has_value())) return;
     QPointer<UnitTypeValueForm> self = this;
     auto* module = new AtriumModule(QStringLiteral("Type Value"), {});
     if (const auto* props = shown_->properties.type()) {

@@ -174,25 +174,29 @@ std::vector<MultiField*> TypeValueForm::fields() const {
     return {found.begin(), found.end()};
 }
 
+bool resetRecordBody(QWidget*& body, QLayout* layout, bool typeFound) {
+    if (body) {
+        body->hide();
+        body->deleteLater();
+        body = nullptr;
+    }
+    if (typeFound) return true;
+    auto* text = new lumen::LumenText(QStringLiteral("Type not found"),
+                                      [](const QWidget* w) { return lumen::Lumen::text(w).textSmall; });
+    text->setAlignment(Qt::AlignCenter);
+    body = text;
+    layout->addWidget(body);
+    return false;
+}
+
 void TypeValueForm::build(const std::vector<keystone::Structure>& structures) {
     const keystone::Structure* found = keystone::findStructure(structures, structureId_);
     std::optional<keystone::Structure> now = found ? std::optional(*found) : std::nullopt;
     if (body_ && now == shown_) return;  // fields stay as they are (and keep what is typed)
     shown_ = std::move(now);
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();  // a field of it may be reporting right now
-    }
     fieldsById_.clear();
     form_ = nullptr;
-    if (!shown_) {
-        auto* text = new lumen::LumenText(QStringLiteral("Type not found"),
-                                          [](const QWidget* w) { return lumen::Lumen::text(w).textSmall; });
-        text->setAlignment(Qt::AlignCenter);
-        body_ = text;
-        layout()->addWidget(body_);
-        return;
-    }
+    if (!resetRecordBody(body_, layout(), shown_.has_value())) return;
     QPointer<TypeValueForm> self = this;
     auto* module = new AtriumModule(QStringLiteral("Type Value"), {});
     if (const auto* props = shown_->properties.type()) {

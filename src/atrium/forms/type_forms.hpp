@@ -28,12 +28,19 @@
 
 class QVBoxLayout;
 
+class QLayout;
+
 namespace atrium {
 
 class AtriumForm;
 
 // The entries of the type select, in order: "List"; the group "Primitives";
 // the groups "Types" and "Enums" (each left out when empty).
+// Takes a record form's body away (one of its fields may be reporting right
+// now, so it goes later) and, when the data type is gone, puts "Type not
+// found" in its place. True when the form goes on to build its fields.
+bool resetRecordBody(QWidget*& body, QLayout* layout, bool typeFound);
+
 std::vector<lumen::LumenSelectItem<std::string>> typeSelectItems(const std::vector<keystone::Structure>& structures,
                                                                  const TypeFormFlags& flags);
 // What the select shows for `type`: its key when it names a value type, one of
