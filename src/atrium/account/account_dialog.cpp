@@ -2,6 +2,7 @@
 
 #include "atrium/app/atrium.hpp"
 #include "atrium/forms/dialogs.hpp"
+#include "atrium/projects/qt_text.hpp"
 
 #include "keystone/preview/image_cache.hpp"
 #include "lumen/animation.hpp"
@@ -33,7 +34,6 @@ constexpr int kPictureSide = 80;
 constexpr int kRemoveSide = 20;
 constexpr int kFadeMs = 150;
 
-QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
 class AccountRule : public QWidget {
 public:
@@ -260,14 +260,14 @@ QWidget* UserSettings::buildProfile() {
     firstName_ = field(firstNameText_, QStringLiteral("John"),
                        [this]() -> std::optional<QString> {
                            auto failure = warden::FirstName(firstNameText_->text().toStdString()).failure();
-                           return failure ? std::optional(qstr(*failure)) : std::nullopt;
+                           return failure ? std::optional(fromStd(*failure)) : std::nullopt;
                        },
                        &UserSettings::leaveFirstName);
     lastName_ = field(lastNameText_, QStringLiteral("Doe (Optional)"), {}, &UserSettings::leaveLastName);
     email_ = field(emailText_, QStringLiteral("john.doe@example.com"),
                    [this]() -> std::optional<QString> {
                        auto failure = warden::EmailAddress(emailText_->text().toStdString()).failure();
-                       return failure ? std::optional(qstr(*failure)) : std::nullopt;
+                       return failure ? std::optional(fromStd(*failure)) : std::nullopt;
                    },
                    &UserSettings::leaveEmail);
     auto* names = new QHBoxLayout();
@@ -362,11 +362,11 @@ void UserSettings::presentProfile(const UserSettingsViewState& value, bool loadi
     if (!profileFilled_) {
         // Once: later changes of the user leave what is being typed alone.
         profileFilled_ = true;
-        firstNameText_->setText(qstr(user.firstName.value_or("")));
-        lastNameText_->setText(qstr(user.lastName.value_or("")));
-        emailText_->setText(qstr(user.email));
+        firstNameText_->setText(fromStd(user.firstName.value_or("")));
+        lastNameText_->setText(fromStd(user.lastName.value_or("")));
+        emailText_->setText(fromStd(user.email));
     }
-    picture_->present(qstr(user.name()), user.image ? std::optional(qstr(*user.image)) : std::nullopt);
+    picture_->present(fromStd(user.name()), user.image ? std::optional(fromStd(*user.image)) : std::nullopt);
     for (auto* f : {firstName_, lastName_, email_}) f->setEnabled(!loading);
 }
 
@@ -388,7 +388,7 @@ void UserSettings::presentSessions(const UserSettingsViewState& value) {
             return isCurrent ? c.text.primary : c.text.secondary;
         };
         auto* row = new QWidget();
-        row->setObjectName(qstr(entry.session.id));
+        row->setObjectName(fromStd(entry.session.id));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
@@ -397,9 +397,9 @@ void UserSettings::presentSessions(const UserSettingsViewState& value) {
         line->addWidget(icon);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(accountText(qstr(entry.session.deviceName),
+        texts->addWidget(accountText(fromStd(entry.session.deviceName),
                                      [](const QWidget* w) { return lumen::Lumen::text(w).textMedium; }));
-        const QString where = isCurrent ? QStringLiteral("Current session") : qstr(locationText(entry.ipData));
+        const QString where = isCurrent ? QStringLiteral("Current session") : fromStd(locationText(entry.ipData));
         texts->addWidget(accountText(where, [colorRole](const QWidget* w) {
             return lumen::Lumen::text(w).textSmall.withColor(colorRole(lumen::Lumen::colors(w)));
         }));
@@ -437,9 +437,9 @@ void UserSettings::leaveLastName() {
 void UserSettings::leaveEmail() {
     const auto& user = viewModel_->state().value.user;
     if (!user) return;
-    const QString typed = qstr(sprig::trim(emailText_->text().toStdString()));
+    const QString typed = fromStd(sprig::trim(emailText_->text().toStdString()));
     // The same address in other letters' case is no change.
-    if (typed.toLower() == qstr(user->email).toLower()) return;
+    if (typed.toLower() == fromStd(user->email).toLower()) return;
     const warden::EmailAddress email(typed.toStdString());
     if (!email.isValid()) return;
     viewModel_->changeEmail(email);

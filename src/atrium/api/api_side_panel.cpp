@@ -3,6 +3,7 @@
 #include "atrium/api/api_forms.hpp"
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
+#include "atrium/projects/qt_text.hpp"
 
 #include "lumen/scroll.hpp"
 #include "lumen/components/display.hpp"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kSidePanelWidth = 260;
 
-QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
 // Runs a delete operation from a dialog's button: it keeps running after the dialog closes.
 std::function<void()> startOperation(std::optional<ApiFormViewModel::Operation> op) {
@@ -52,7 +52,7 @@ lumen::LumenMenuItems api(QWidget* anchor, const ApiScope& scope, const Api& api
                                      [where, scope, api] {
                                          if (!where) return;
                                          auto op = scope.form()->deleteApi(api);
-                                         showNormalDialog(where, new DeleteDialog(QStringLiteral("api"), qstr(api.name),
+                                         showNormalDialog(where, new DeleteDialog(QStringLiteral("api"), fromStd(api.name),
                                                                                   startOperation(std::move(op))));
                                      }),
     };
@@ -75,7 +75,7 @@ lumen::LumenMenuItems apiGroup(QWidget* anchor, const ApiScope& scope, const Api
                                          if (!where) return;
                                          auto op = scope.form()->deleteApiGroup(group);
                                          showNormalDialog(where, new DeleteDialog(QStringLiteral("api group"),
-                                                                                  qstr(group.name),
+                                                                                  fromStd(group.name),
                                                                                   startOperation(std::move(op))));
                                      }),
     };
@@ -198,7 +198,7 @@ void ApiSidePanel::follow(const ApiViewModel::State& state) {
 
     auto fileOptions = [&](const Api& api, int depth) {
         ApiRow::Options o{
-            .data = lumen::LumenIconFileData<Api>{lumen::icons::apis, qstr(api.name), api},
+            .data = lumen::LumenIconFileData<Api>{lumen::icons::apis, fromStd(api.name), api},
             .selected = selected == api.id,
             .onTap = [scope, id = api.id] { scope.select(id); },
             .depth = depth,
@@ -225,7 +225,7 @@ void ApiSidePanel::follow(const ApiViewModel::State& state) {
     std::size_t gi = 0;
     for (const ApiGroup& group : value.apiGroups) {
         GroupRow::Options o{
-            .name = qstr(group.name),
+            .name = fromStd(group.name),
             .icon = lumen::icons::folder,
             .openIcon = lumen::icons::folderOpen,
             .data = group.id,

@@ -27,7 +27,7 @@ namespace atrium {
 
 namespace {
 
-constexpr int kPanelWidth = 260;
+constexpr int kCodePanelWidth = 260;
 
 class Surface : public QWidget {
 public:
@@ -75,7 +75,7 @@ CodePage::CodePage(ProviderContainer& container, std::shared_ptr<AppRouter> rout
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         auto* panel = new Surface(loading_);
-        panel->setFixedWidth(kPanelWidth);
+        panel->setFixedWidth(kCodePanelWidth);
         row->addWidget(panel);
         row->addWidget(new VerticalLine(loading_));
         row->addWidget(new lumen::LoadingIndicator(loading_), 1);
@@ -88,7 +88,7 @@ CodePage::CodePage(ProviderContainer& container, std::shared_ptr<AppRouter> rout
     row->setSpacing(0);
     auto* scroll = new QScrollArea(content_);
     lumen::makeScrollTransparent(scroll);
-    scroll->setFixedWidth(kPanelWidth);
+    scroll->setFixedWidth(kCodePanelWidth);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     side_ = new Surface;

@@ -24,20 +24,20 @@ using keystone::ElementType;
 
 namespace {
 
-constexpr double kPanelWidth = 260;
+constexpr double kElementsPanelWidth = 260;
 
 struct TileSpec {
     const char* label;
     ElementType type;
     char32_t icon;
 };
-struct Section {
+struct TileSection {
     const char* heading;
     std::vector<TileSpec> tiles;
 };
 
-const std::vector<Section>& sections() {
-    static const std::vector<Section> all{
+const std::vector<TileSection>& sections() {
+    static const std::vector<TileSection> all{
         {"Layout",
          {{"Container", ElementType::container, 59453},
           {"Breakpoint", ElementType::breakpoint, 59511},
@@ -114,13 +114,13 @@ void InsertTile::paintEvent(QPaintEvent*) {
 
 InsertPanel::InsertPanel(ProviderContainer& container, PresentationIds ids, QWidget* parent)
     : QWidget(parent), form_(container.read(presentationFormViewModelProvider, ids)) {
-    setFixedWidth(int(kPanelWidth));
+    setFixedWidth(int(kElementsPanelWidth));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(0);
     std::weak_ptr<PresentationFormViewModel> form = form_;
     bool first = true;
-    for (const Section& section : sections()) {
+    for (const TileSection& section : sections()) {
         if (!first) {
             column->addWidget(new PanelDivider(Qt::Horizontal, this));
         }
@@ -318,7 +318,7 @@ void PanelDivider::paintEvent(QPaintEvent*) {
 // ---- BreakpointsPanel ----
 
 BreakpointsPanel::BreakpointsPanel(QWidget* parent) : QWidget(parent) {
-    setFixedWidth(int(kPanelWidth));
+    setFixedWidth(int(kElementsPanelWidth));
     auto* scroll = lumen::transparentScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
@@ -338,7 +338,7 @@ void BreakpointsPanel::paintEvent(QPaintEvent*) { paintSurface(this); }
 // ---- SideColumn ----
 
 SideColumn::SideColumn(QString heading, QWidget* parent) : QWidget(parent), heading_(std::move(heading)) {
-    setFixedWidth(int(kPanelWidth));
+    setFixedWidth(int(kElementsPanelWidth));
 }
 
 void SideColumn::paintEvent(QPaintEvent*) {

@@ -25,7 +25,7 @@ namespace atrium {
 
 namespace {
 
-constexpr int kPanelWidth = 380;
+constexpr int kTopBarPanelWidth = 380;
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -79,7 +79,7 @@ lumen::LumenText* text(const QString& value, QWidget* parent, bool secondary = f
 ExportPanel::ExportPanel(std::shared_ptr<LayoutExport> exporter, QWidget* parent)
     : QWidget(parent), exporter_(std::move(exporter)) {
     setObjectName(QStringLiteral("exportPanel"));
-    setFixedWidth(kPanelWidth);
+    setFixedWidth(kTopBarPanelWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
@@ -199,7 +199,7 @@ LayoutTopBar::LayoutTopBar(ProviderContainer& container, std::shared_ptr<LayoutE
     panel_->setAlign(plinth::MenuAlign::bottomLeft);
     panel_->setOffset(QPointF(0, 8));
     panel_->setEdgeMargin(16);
-    panel_->setWidth(kPanelWidth);
+    panel_->setWidth(kTopBarPanelWidth);
     std::shared_ptr<LayoutExport> shared = exporter_;
     QPointer<LayoutTopBar> self(this);
     panel_->setMenuBuilder([self, shared](plinth::PopupMenu::Toggle) -> QWidget* {

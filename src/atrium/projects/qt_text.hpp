@@ -1,5 +1,5 @@
 #pragma once
-// Text from the models (UTF-8) for the screens of this folder.
+// Text from the models (UTF-8) for the screens.
 
 #include <QString>
 

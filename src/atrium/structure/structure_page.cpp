@@ -1,9 +1,10 @@
 #include "atrium/structure/structure_page.hpp"
 
 #include "atrium/app/atrium.hpp"
-#include "atrium/forms/dialogs.hpp"
 #include "atrium/forms/atrium_form.hpp"
+#include "atrium/forms/dialogs.hpp"
 #include "atrium/layout/layout_screens.hpp"
+#include "atrium/projects/qt_text.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/routes.hpp"
 #include "atrium/structure/structure_form_view_model.hpp"
@@ -37,7 +38,6 @@ constexpr int kSidePanelWidth = 260;
 constexpr char32_t kTypeGlyph = 59504;
 constexpr char32_t kEnumGlyph = 59458;
 
-QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
 char32_t structureGlyph(const Structure& s) { return s.type == StructureType::enums ? kEnumGlyph : kTypeGlyph; }
 
@@ -85,7 +85,7 @@ const FolderTree<Structure>* folderIn(const StructureViewState& state, const QSt
     while (!pending.empty()) {
         const auto* t = pending.back();
         pending.pop_back();
-        if (qstr(t->folder.id) == id) return t;
+        if (fromStd(t->folder.id) == id) return t;
         for (const auto& c : t->folders) pending.push_back(&c);
     }
     return nullptr;
@@ -231,7 +231,7 @@ StructureSidePanel::StructureSidePanel(LayoutScope scope, std::optional<std::str
 
 lumen::LumenFileOptions<QString> StructureSidePanel::fileOptions(const Structure& structure, bool editable) {
     lumen::LumenFileOptions<QString> row;
-    row.data = lumen::LumenIconFileData<QString>{structureGlyph(structure), qstr(structure.name), qstr(structure.id)};
+    row.data = lumen::LumenIconFileData<QString>{structureGlyph(structure), fromStd(structure.name), fromStd(structure.id)};
     row.selected = structureId_ == structure.id;
     const LayoutScope scope = scope_;
     QPointer<QWidget> anchor = anchor_;
@@ -255,10 +255,10 @@ lumen::LumenFileOptions<QString> StructureSidePanel::fileOptions(const Structure
 lumen::LumenFolderOptions<QString, QString> StructureSidePanel::folderOptions(const FolderTree<Structure>& tree,
                                                                               bool editable) {
     lumen::LumenFolderOptions<QString, QString> row;
-    row.name = qstr(tree.folder.name);
+    row.name = fromStd(tree.folder.name);
     row.icon = lumen::icons::folder;
     row.openIcon = lumen::icons::folderOpen;
-    row.data = qstr(tree.folder.id);
+    row.data = fromStd(tree.folder.id);
     for (const auto& child : tree.folders) row.folders.push_back(folderOptions(child, editable));
     for (const auto& s : tree.files) row.files.push_back(fileOptions(s, editable));
     row.editable = editable;
@@ -420,15 +420,15 @@ StructureTypeDetails::StructureTypeDetails(QWidget* anchor, LayoutScope scope, s
             auto remove = [at, scope, structure, field] {
                 if (!at) return;
                 auto run = writer(scope)->deleteTypeField(structure, field);
-                showDeleteDialog(at, QStringLiteral("type field"), qstr(field.name), [run] { run(); });
+                showDeleteDialog(at, QStringLiteral("type field"), fromStd(field.name), [run] { run(); });
             };
             menu = rowMenu(StructureContextMenus::field(anchor, scope, structure, field, saveEdit, remove));
         }
         box->column()->addWidget(new TableRow(
-            {{cellText(qstr(field.name)), 2},
-             {cellText(qstr(field.jsonKey.value_or(field.name))), 2},
-             {cellText(qstr(field.type.typeName(allStructures))), 2},
-             {field.description ? cellText(qstr(*field.description))
+            {{cellText(fromStd(field.name)), 2},
+             {cellText(fromStd(field.jsonKey.value_or(field.name))), 2},
+             {cellText(fromStd(field.type.typeName(allStructures))), 2},
+             {field.description ? cellText(fromStd(*field.description))
                                 : cellText(QStringLiteral("No description"), true),
               3}},
             menu, 44));
@@ -463,13 +463,13 @@ StructureEnumDetails::StructureEnumDetails(QWidget* anchor, LayoutScope scope, S
                 auto remove = [at, scope, structure, value] {
                     if (!at) return;
                     auto run = writer(scope)->deleteEnumValue(structure, value);
-                    showDeleteDialog(at, QStringLiteral("enum value"), qstr(value.name), [run] { run(); });
+                    showDeleteDialog(at, QStringLiteral("enum value"), fromStd(value.name), [run] { run(); });
                 };
                 menu = rowMenu(StructureContextMenus::value(anchor, scope, structure, value, save, remove));
             }
             box->column()->addWidget(new TableRow(
-                {{cellText(qstr(value.name)), 2},
-                 {value.description ? cellText(qstr(*value.description))
+                {{cellText(fromStd(value.name)), 2},
+                 {value.description ? cellText(fromStd(*value.description))
                                     : cellText(QStringLiteral("No description"), true),
                   3}},
                 menu, 44));
@@ -553,8 +553,8 @@ void StructurePage::follow(const StructureViewModel::State& state) {
     scroll_->setVisible(selected);
     if (!selected) return;
     const Structure& structure = *value.structure;
-    name_->setText(qstr(structure.name));
-    description_->setText(qstr(structure.description.value_or(std::string())));
+    name_->setText(fromStd(structure.name));
+    description_->setText(fromStd(structure.description.value_or(std::string())));
     description_->setVisible(structure.description.has_value());
     menuDivider_->setVisible(canEdit);
     // The menu and the table are built again only when what they show changed.

@@ -24,7 +24,7 @@ using namespace atrium;
 
 inline sprig::DateTime utc(const char* text) { return sprig::DateTime::parseIso8601(text); }
 
-inline DUser user(std::string id) {
+inline DUser userRow(std::string id) {
     return DUser{.id = std::move(id),
                  .firstName = "Ada",
                  .lastName = std::nullopt,
@@ -70,7 +70,7 @@ inline DLayout layout(std::string id, std::string projectId, std::optional<std::
                    .updatedAt = utc("2024-01-01T00:00:00.000Z")};
 }
 
-inline DFolder folder(std::string id, std::string layoutId, std::optional<std::string> parent = std::nullopt) {
+inline DFolder folderRow(std::string id, std::string layoutId, std::optional<std::string> parent = std::nullopt) {
     return DFolder{std::move(id), "Folder", std::move(parent), std::move(layoutId), keystone::FolderType::components};
 }
 
@@ -101,7 +101,7 @@ inline const Content& content() {
 // The content fixture as rows of layout `layoutId`, with the folder its component is filed in.
 inline void addContent(store::Batch& b, const std::string& layoutId) {
     const AtriumTables& t = atriumTables();
-    b.upsert(t.folders, t.folders.toInsert(folder("folder_1", layoutId)));
+    b.upsert(t.folders, t.folders.toInsert(folderRow("folder_1", layoutId)));
     for (const auto& p : content().pages) b.upsert(t.pages, toRow(p).set(t.pages.layout, layoutId));
     for (const auto& c : content().components) b.upsert(t.components, toRow(c).set(t.components.layout, layoutId));
     for (const auto& e : content().elements) b.upsert(t.elements, toRow(e).set(t.elements.layout, layoutId));
@@ -135,7 +135,7 @@ protected:
     void seedProject() {
         const AtriumTables& t = atriumTables();
         store::Batch b;
-        b.upsert(t.users, t.users.toInsert(user("u1")));
+        b.upsert(t.users, t.users.toInsert(userRow("u1")));
         b.upsert(t.projects, t.projects.toInsert(project("p1")));
         b.upsert(t.members, t.members.toInsert(member("m1", "p1", "u1")));
         b.upsert(t.layouts, t.layouts.toInsert(layout("l1", "p1", "m1")));

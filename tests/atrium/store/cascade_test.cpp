@@ -182,8 +182,8 @@ TEST_F(AtriumStoreTest, AFolderCannotBeDeletedWhileSomethingIsFiledInItUnlessIts
     keystone::Structure type = keystone::Structure::empty(keystone::StructureType::type, "l1");
     type.folderId = "fol_2";
     store::Batch b;
-    b.upsert(t.folders, t.folders.toInsert(folder("fol_1", "l1")));
-    b.upsert(t.folders, t.folders.toInsert(folder("fol_2", "l1", "fol_1")));
+    b.upsert(t.folders, t.folders.toInsert(folderRow("fol_1", "l1")));
+    b.upsert(t.folders, t.folders.toInsert(folderRow("fol_2", "l1", "fol_1")));
     b.upsert(t.structures, toRow(type));
     write(std::move(b));
 
@@ -206,7 +206,7 @@ TEST_F(AtriumStoreTest, DeleteDataEmptiesEverythingButPreferencesAndTabs) {
     b.upsert(t.tPreferences, t.tPreferences.toInsert(DPreferences{1, keystone::ThemeMode::dark, "p1", {"tab_1"}}));
     b.upsert(t.tTab, t.tTab.toInsert(DTab{"tab_1", TabType::apis, "APIs", "/apis", true}));
     b.upsert(t.elements, toRow(content().elements.front()).set(t.elements.layout, std::string("l1")));
-    b.upsert(t.users, t.users.toInsert(user("u2")));
+    b.upsert(t.users, t.users.toInsert(userRow("u2")));
     write(std::move(b));
 
     Seen<std::vector<DMember>> members;
@@ -242,8 +242,8 @@ TEST_F(AtriumStoreTest, ABatchTakesRecordsInAnyOrderAndFailsWholeOnOneBadRow) {
         b.upsert(t.pages, toRow(c.pages[0]));
         b.upsert(t.pages, toRow(c.pages[1]));
         b.upsert(t.components, toRow(c.components[0]));  // before its folder
-        b.upsert(t.folders, t.folders.toInsert(folder("folder_2", "layout_1", "folder_1")));  // before its parent
-        b.upsert(t.folders, t.folders.toInsert(folder("folder_1", "layout_1")));
+        b.upsert(t.folders, t.folders.toInsert(folderRow("folder_2", "layout_1", "folder_1")));  // before its parent
+        b.upsert(t.folders, t.folders.toInsert(folderRow("folder_1", "layout_1")));
         b.upsert(t.layouts, t.layouts.toInsert(layout("layout_1", "p1", "m1")));
         b.upsert(t.members, t.members.toInsert(member("m1", "p1")));
         b.upsert(t.projects, t.projects.toInsert(project("p1")));

@@ -111,18 +111,18 @@ TEST_F(AtriumStoreTest, ARefusedRecordStopsTheWriteWithEveryFailedColumn) {
 TEST_F(AtriumStoreTest, PresentNullClearsAColumnAndAbsentLeavesItAsStored) {
     seedProject();
     const auto& t = db->users();
-    DUser withImage = user("u1");
+    DUser withImage = userRow("u1");
     withImage.image = "https://img/1.png";
     ASSERT_TRUE(await(db->managers().users().upsert(t.toInsert(withImage))));
 
-    UsersCompanion keep = t.toInsert(user("u1"));
+    UsersCompanion keep = t.toInsert(userRow("u1"));
     keep.unset(t.image);
     ASSERT_TRUE(await(db->managers().users().upsert(keep)));
     auto read = await(db->managers().users().getSingleOrNull());
     ASSERT_TRUE(read && *read);
     EXPECT_EQ((*read)->image, "https://img/1.png");
 
-    ASSERT_TRUE(await(db->managers().users().upsert(t.toInsert(user("u1")))));  // image present with NULL
+    ASSERT_TRUE(await(db->managers().users().upsert(t.toInsert(userRow("u1")))));  // image present with NULL
     read = await(db->managers().users().getSingleOrNull());
     EXPECT_EQ((*read)->image, std::nullopt);
     // The member of the user survived both upserts: the row was updated in place.

@@ -21,7 +21,7 @@ void expectRoundTrip(AtriumDatabase& db, const store::Table<Row>& table, const R
 TEST_F(AtriumStoreTest, EveryKindOfRowReadsBackAsWritten) {
     const AtriumTables& t = atriumTables();
     const Content& c = content();
-    DUser banned = user("u1");
+    DUser banned = userRow("u1");
     banned.lastName = "Lovelace";
     banned.image = "https://img/ada.png";
     banned.role = keystone::UserRole::admin;
@@ -41,8 +41,8 @@ TEST_F(AtriumStoreTest, EveryKindOfRowReadsBackAsWritten) {
     expectRoundTrip(*db, t.tPreferences,
                     DPreferences{1, keystone::ThemeMode::dark, "no-such-project", {"tab_b", "tab_a", "tab_b"}});
     expectRoundTrip(*db, t.tTab, DTab{"tab_a", TabType::structures, "Types", "/projects/p1/types", true});
-    expectRoundTrip(*db, t.folders, folder("fol_1", "l1"));
-    expectRoundTrip(*db, t.folders, folder("fol_2", "l1", "fol_1"));
+    expectRoundTrip(*db, t.folders, folderRow("fol_1", "l1"));
+    expectRoundTrip(*db, t.folders, folderRow("fol_2", "l1", "fol_1"));
 
     store::Batch content;
     addContent(content, "l1");

@@ -9,6 +9,8 @@
 namespace codegen_fixture {
 
 using namespace keystone;
+// A batch that also sees atrium's field widgets must still mean the model type.
+using keystone::TypeField;
 
 inline TypeDetails normal(ValueType type, bool required = true, std::optional<std::string> structureId = {}) {
     return NormalTypeDetails{type, required, std::move(structureId)};
