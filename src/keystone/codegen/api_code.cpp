@@ -17,11 +17,8 @@ using sprig::StringRecase;
 
 const char* const kDioImport = "import 'package:dio/dio.dart' as fw_dio";
 
-
-void merge(GeneratedCode& into, const GeneratedCode& from) { into.imports.insert(from.imports.begin(), from.imports.end()); }
-
 std::string append(GeneratedCode& into, const GeneratedCode& from) {
-    merge(into, from);
+    mergeImports(into, from);
     return from.code;
 }
 
@@ -62,7 +59,7 @@ private:
 
 std::string parameterLine(const Variable& v, const CodeLayout& layout, GeneratedCode& out) {
     const auto type = TypeDetailsCode::code(v.type, layout);
-    merge(out, type);
+    mergeImports(out, type);
     return (v.type.isRequired() ? "required " : "") + type.code + " " + v.name + ",\n";
 }
 
@@ -71,7 +68,7 @@ std::string bodyParameterLine(const Api& api, const CodeLayout& layout, Generate
     if (std::holds_alternative<TextApiBody>(body)) return "required String " + bodyParameterName(api) + ",\n";
     if (const auto* j = std::get_if<JsonApiBody>(&body)) {
         const auto type = TypeDetailsCode::code(j->type, layout);
-        merge(out, type);
+        mergeImports(out, type);
         return (j->type.isRequired() ? "required " : "") + type.code + " " + bodyParameterName(api) + ",\n";
     }
     return {};
@@ -173,7 +170,7 @@ GeneratedCode methodCode(const Api& api, const CodeLayout& layout, const ApiGrou
     const bool named = body || !p.pathVariables.empty() || !p.variables.empty();
 
     const auto response = TypeDetailsCode::code(p.response.type, layout);
-    merge(out, response);
+    mergeImports(out, response);
     if (p.isStreamingApi) c += "Future<Stream<" + response.code + ">> " + api.name + "(\n";
     else c += "Future<" + response.code + "> " + api.name + "(";
     if (named) c += "{\n";
@@ -270,7 +267,7 @@ GeneratedCode providerCode(const Api& api, const CodeLayout& layout, const ApiGr
     const bool named = body || !p.pathVariables.empty() || !p.variables.empty() || !groupVariables.empty();
 
     const auto response = TypeDetailsCode::code(p.response.type, layout);
-    merge(out, response);
+    mergeImports(out, response);
     c += "@riverpod\n";
     if (p.isStreamingApi) c += "Future<Stream<" + response.code + ">> " + api.name + "(Ref ref,\n";
     else c += "Future<" + response.code + "> " + api.name + "(Ref ref,";

@@ -23,6 +23,11 @@ struct GeneratedCode {
     bool operator==(const GeneratedCode&) const = default;
 };
 
+// Code that uses a generated piece needs its imports too.
+inline void mergeImports(GeneratedCode& into, const GeneratedCode& from) {
+    into.imports.insert(from.imports.begin(), from.imports.end());
+}
+
 // A layout that cannot be written as source; the message names the record.
 class CodegenError : public std::runtime_error {
 public:

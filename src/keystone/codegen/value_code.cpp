@@ -22,9 +22,6 @@ constexpr int kMaxValueDepth = 64;
 // The toolkit's colour type comes from its UI library, which no other import brings in.
 constexpr const char* kColorImport = "import 'dart:ui'";
 
-void merge(GeneratedCode& into, const GeneratedCode& from) { into.imports.insert(from.imports.begin(), from.imports.end()); }
-
-
 const Structure& requireStructure(const CodeLayout& layout, const std::optional<std::string>& id) {
     if (!id) throw CodegenError("a type names no data type");
     const Structure* s = layout.findStructure(*id);
@@ -127,7 +124,7 @@ GeneratedCode instanceCode(const CodeLayout& layout, const TypeDetails* type, in
             entry = field.value ? valueCode(*field.value, layout, {}, &field.type, depth + 1) : GeneratedCode{"null", {}};
         }
         out.code += field.name + ": " + entry->code + ",\n";
-        merge(out, *entry);
+        mergeImports(out, *entry);
     }
     out.code += ")\n";
     return out;
@@ -179,7 +176,7 @@ GeneratedCode valueCode(const Value& value, const CodeLayout& layout, const Scop
                 }
                 auto c = valueCode(*item, layout, scope, itemType(type), depth + 1);
                 out.code += c.code;
-                merge(out, c);
+                mergeImports(out, c);
             }
             out.code += "]";
             return out;
@@ -192,7 +189,7 @@ GeneratedCode valueCode(const Value& value, const CodeLayout& layout, const Scop
                 first = false;
                 auto c = unitCode(unit, layout, scope, itemType(type), depth + 1);
                 out.code += c.code;
-                merge(out, c);
+                mergeImports(out, c);
             }
             out.code += "]";
             return out;
@@ -385,7 +382,7 @@ GeneratedCode TypeDetailsCode::code(const TypeDetails& type, const CodeLayout& l
             if (!first) out.code += ", ";
             first = false;
             out.code += pc.code + " " + p.name;
-            merge(out, pc);
+            mergeImports(out, pc);
         }
         out.code += ")";
     }
