@@ -12,7 +12,7 @@ bool loadFonts() {
     static const bool loaded = [] {
         initLumenFontResources();
         bool ok = true;
-        for (const char* file : {"poppins-400.woff2", "poppins-500.woff2", "poppins-600.woff2"}) {
+        for (const char* file : {"poppins-400.ttf", "poppins-500.ttf", "poppins-600.ttf"}) {
             ok = QFontDatabase::addApplicationFont(QStringLiteral(":/lumen/fonts/") + file) >= 0 && ok;
         }
         return ok;

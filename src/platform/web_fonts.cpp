@@ -52,10 +52,10 @@ struct BundledFont {
 };
 
 constexpr BundledFont kBundledFonts[] = {
-    {"Material Icons", "material-icons.woff2"},
-    {"Material Icons Sharp", "material-icons-sharp.woff2"},
-    {"Material Icons Round", "material-icons-round.woff2"},
-    {"Material Icons Outlined", "material-icons-outlined.woff2"},
+    {"Material Icons", "material-icons.ttf"},
+    {"Material Icons Sharp", "material-icons-sharp.ttf"},
+    {"Material Icons Round", "material-icons-round.ttf"},
+    {"Material Icons Outlined", "material-icons-outlined.ttf"},
     {"CupertinoIcons", "CupertinoIcons.ttf"},
 };
 

@@ -52,7 +52,7 @@ bool isDark(const QWidget* w) { return lumen::Lumen::brightness(w) == lumen::Bri
 QFont codeFont() {
     static const QString family = [] {
         initCodeFontResources();
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/atrium/fonts/fira-code-400.woff2"));
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/atrium/fonts/fira-code-400.ttf"));
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QString() : families.front();
     }();
