@@ -7,8 +7,9 @@
 namespace lumen {
 
 // Registers the bundled text fonts with Qt. Call once after the application
-// is made, before anything is laid out; later calls do nothing. Gives false
-// if a bundled font failed to register.
+// is made, before anything is laid out; later calls do nothing. Any thread
+// may call it: a call while another thread registers waits for that one.
+// Gives false if a bundled font failed to register.
 bool loadFonts();
 
 }  // namespace lumen

@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <future>
 
 namespace runner {
 
@@ -52,7 +53,9 @@ int runOnce(QApplication& app, const RunOptions& options, QString& relaunch) {
     }
 
     lumen::installStyle();
-    if (!lumen::loadFonts()) std::fputs("A bundled font failed to load; the system's fonts stand in.\n", stderr);
+    // The bundled fonts register on a thread of their own while the stores
+    // open; the window waits for them before it is built.
+    std::future<bool> fonts = std::async(std::launch::async, [] { return lumen::loadFonts(); });
 
     auto inbox = std::make_shared<platform::AppLinkInbox>();
     for (const QString& link : links) inbox->deliver(link);
@@ -71,6 +74,7 @@ int runOnce(QApplication& app, const RunOptions& options, QString& relaunch) {
     if (options.adjust) options.adjust(atriumOptions);
     atrium::Application application(std::move(atriumOptions));
     const auto created = QCoro::waitFor(application.initialize());
+    if (!fonts.get()) std::fputs("A bundled font failed to load; the system's fonts stand in.\n", stderr);
     if (!created) {
         QMessageBox::critical(nullptr, QStringLiteral("Framewright"),
                               QStringLiteral("Framewright could not start: %1")

@@ -5,6 +5,7 @@
 #include "atrium/shell/shell_controller.hpp"
 #include "atrium/shell/tabs.hpp"
 
+#include "lumen/fonts.hpp"
 #include "platform/file_picker.hpp"
 
 namespace atrium {
@@ -15,6 +16,9 @@ QCoro::Task<sprig::Result<void>> Application::initialize() {
     auto initializing = atrium_->initialize();
     auto built = co_await initializing;
     if (!built) co_return std::unexpected(built.error());
+    // The window is drawn in the bundled fonts: when the runner registers
+    // them on another thread, this waits until they are in.
+    lumen::loadFonts();
     window_ = std::make_unique<MainWindow>(*atrium_);
     shell_ = std::make_unique<ShellController>(atrium_->router, atrium_->tabs, atrium_->currentUser,
                                                atrium_->appLinks, atrium_->settings().webDomain);
