@@ -48,11 +48,13 @@ std::optional<WardenSession> toObject(const DWardenSession& r, const TokenSealer
 }
 
 QCoro::Task<sprig::Result<WardenDatabase>> WardenDatabase::open(std::shared_ptr<platform::CredentialStore> credentials) {
+    // The store's thread opens and migrates the file while the key is read
+    // (or made) here.
+    auto db = store::Database::open(wardenSchema());
     auto loadTask = TokenSealer::load(std::move(credentials));
     sprig::Result<TokenSealer> sealer = co_await loadTask;
     if (!sealer) co_return std::unexpected(sealer.error());
-    co_return WardenDatabase(store::Database::open(wardenSchema()),
-                             std::make_shared<const TokenSealer>(std::move(*sealer)));
+    co_return WardenDatabase(std::move(db), std::make_shared<const TokenSealer>(std::move(*sealer)));
 }
 
 WardenDatabase::WardenDatabase(std::shared_ptr<store::Database> db, std::shared_ptr<const TokenSealer> sealer)
