@@ -29,6 +29,9 @@ MainWindow::MainWindow(Atrium& atrium, QWidget* parent) : QMainWindow(parent), a
     mountScreens(*routerView_, atrium);
     frame_ = new WindowFrame(atrium.tabs, atrium.currentSession, atrium.toasts, atrium.preferences, routerView_, this);
     setCentralWidget(frame_);
+    // The frame paints every pixel of the window: a background filled first
+    // would only be painted over.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     followProject();
     if (atrium.updater) {
         std::weak_ptr<platform::UrlOpener> opener = atrium.urlOpener;
