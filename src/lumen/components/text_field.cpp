@@ -226,6 +226,9 @@ LumenTextField::LumenTextField(TextController* controller, Options options, QWid
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFocusPolicy(Qt::StrongFocus);
+    // The input is born in the field's typeface: laid out first in the
+    // application's font, it would load that font only to drop it.
+    setFont(textStyle(options_.decoration.size, this).font);
 
     prefixLabel_ = new QLabel(this);
     suffixLabel_ = new QLabel(this);
