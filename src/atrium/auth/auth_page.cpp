@@ -361,29 +361,7 @@ AuthPage::AuthPage(std::shared_ptr<AuthViewModel> viewModel, AuthPageOptions opt
                                      },
                                      .onGoogle = [weak] { if (auto vm = weak.lock()) vm->onContinueWithGoogle(); },
                                      .onGithub = [weak] { if (auto vm = weak.lock()) vm->onContinueWithGithub(); }});
-    sprig::Clock& clock = options_.clock ? *options_.clock : platform::clock();
-    verify_ = new AuthVerifyComponent(
-        {.onResend = [weak]() -> QCoro::Task<void> {
-             if (auto vm = weak.lock()) {
-                 auto resending = vm->resendEmail();
-                 co_await resending;
-             }
-         },
-         .onLimitReached =
-             [toasts = options_.toasts] {
-                 if (toasts)
-                     toasts->addMessage("Resend exceeded. Check your email and try again.",
-                                        keystone::ToastType::warning, kLimitToast);
-             },
-         .onNotYou = [weak] { if (auto vm = weak.lock()) vm->notYou(); }},
-        clock);
-    name_ = new AuthNameComponent(
-        {.onSubmit = [weak](warden::FirstName first,
-                            std::string last) { if (auto vm = weak.lock()) vm->updateName(std::move(first), std::move(last)); },
-         .onNotYou = [weak] { if (auto vm = weak.lock()) vm->signOut(); }});
     pager_->addStep(email_);
-    pager_->addStep(verify_);
-    pager_->addStep(name_);
     col->addWidget(pager_, 1);
 
     const QString site = options_.webSiteUrl;
@@ -417,18 +395,65 @@ AuthPage::AuthPage(std::shared_ptr<AuthViewModel> viewModel, AuthPageOptions opt
 
 AuthPage::~AuthPage() = default;
 
+// The verification and name steps are built when the page first needs them:
+// a start without a session shows only the email step.
+void AuthPage::buildLaterSteps() {
+    if (verify_) return;
+    std::weak_ptr<AuthViewModel> weak = vm_;
+    sprig::Clock& clock = options_.clock ? *options_.clock : platform::clock();
+    verify_ = new AuthVerifyComponent(
+        {.onResend = [weak]() -> QCoro::Task<void> {
+             if (auto vm = weak.lock()) {
+                 auto resending = vm->resendEmail();
+                 co_await resending;
+             }
+         },
+         .onLimitReached =
+             [toasts = options_.toasts] {
+                 if (toasts)
+                     toasts->addMessage("Resend exceeded. Check your email and try again.",
+                                        keystone::ToastType::warning, kLimitToast);
+             },
+         .onNotYou = [weak] { if (auto vm = weak.lock()) vm->notYou(); }},
+        clock);
+    name_ = new AuthNameComponent(
+        {.onSubmit = [weak](warden::FirstName first,
+                            std::string last) { if (auto vm = weak.lock()) vm->updateName(std::move(first), std::move(last)); },
+         .onNotYou = [weak] { if (auto vm = weak.lock()) vm->signOut(); }});
+    pager_->addStep(verify_);
+    pager_->addStep(name_);
+    if (state_) applyState(*state_);
+}
+
 AuthStep AuthPage::step() const { return AuthStep(pager_->currentIndex()); }
 
+AuthVerifyComponent* AuthPage::verifyStep() {
+    buildLaterSteps();
+    return verify_;
+}
+
+AuthNameComponent* AuthPage::nameStep() {
+    buildLaterSteps();
+    return name_;
+}
+
 void AuthPage::follow(const AuthViewModel::State& state) {
+    state_ = state;
     email_->setState(state.isError, state.isLoading);
+    if (verify_) applyState(state);
+    if (auto step = stepFor(state.value)) showStep(*step);
+}
+
+void AuthPage::applyState(const AuthViewModel::State& state) {
     verify_->setEmail(state.value.email);
     name_->setEmail(state.value.email);
     name_->setState(state.isError, state.isLoading);
-    if (auto step = stepFor(state.value)) showStep(*step);
 }
 
 void AuthPage::showStep(AuthStep step) {
     if (pager_->currentIndex() == int(step)) return;
+    // A slide to the last step passes the middle one: both are built together.
+    buildLaterSteps();
     pager_->setCurrentIndex(int(step));
 }
 

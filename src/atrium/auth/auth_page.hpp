@@ -180,8 +180,9 @@ public:
 
     AuthStep step() const;
     AuthEmailComponent* emailStep() const { return email_; }
-    AuthVerifyComponent* verifyStep() const { return verify_; }
-    AuthNameComponent* nameStep() const { return name_; }
+    // The later steps, built on first use.
+    AuthVerifyComponent* verifyStep();
+    AuthNameComponent* nameStep();
     QLabel* footnote() const { return footnote_; }
     StepPager* pager() const { return pager_; }
 
@@ -190,15 +191,18 @@ protected:
 
 private:
     void follow(const AuthViewModel::State& state);
+    void applyState(const AuthViewModel::State& state);
     void showStep(AuthStep step);
+    void buildLaterSteps();
 
     std::shared_ptr<AuthViewModel> vm_;
     AuthPageOptions options_;
     StepPager* pager_;
     QWidget* left_;
     AuthEmailComponent* email_;
-    AuthVerifyComponent* verify_;
-    AuthNameComponent* name_;
+    AuthVerifyComponent* verify_ = nullptr;
+    AuthNameComponent* name_ = nullptr;
+    std::optional<AuthViewModel::State> state_;  // the last one, for the later steps when they are built
     QLabel* footnote_;
     sprig::Subscription sub_;
 };
