@@ -52,10 +52,10 @@ int runOnce(QApplication& app, const RunOptions& options, QString& relaunch) {
     case platform::SingleInstance::Role::first: break;
     }
 
-    lumen::installStyle();
-    // The bundled fonts register on a thread of their own while the stores
-    // open; the window waits for them before it is built.
+    // The bundled fonts register on a thread of their own while the style goes
+    // in and the stores open; the window waits for them before it is built.
     std::future<bool> fonts = std::async(std::launch::async, [] { return lumen::loadFonts(); });
+    lumen::installStyle();
 
     auto inbox = std::make_shared<platform::AppLinkInbox>();
     for (const QString& link : links) inbox->deliver(link);
