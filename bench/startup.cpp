@@ -12,7 +12,6 @@
 #include "runner/runner.hpp"
 
 #include "atrium/app/application.hpp"
-#include "atrium/app/main_window.hpp"
 #include "platform/credentials.hpp"
 
 #include "ratio_reporter.hpp"
