@@ -2,6 +2,7 @@
 // stateful test server: what their popups write reaches the edit road, live
 // while a gesture goes on and committed once at its end.
 
+#include "platform/clock.hpp"
 #include "atrium/editor/editor_canvas.hpp"
 #include "atrium/editor/presentation_details_model.hpp"
 #include "atrium/editor/editor_fixture.hpp"
@@ -51,6 +52,7 @@ protected:
     std::vector<sprig::Subscription> subs;
 
     void TearDown() override {
+        platform::setClock(nullptr);
         subs.clear();
         if (window && window->isVisible()) outside->setFocus();
         window.reset();
@@ -153,6 +155,9 @@ TEST_F(DecorationEditorTest, AColourDragGoesLiveAndCommitsOnceAfterItRestsOrWhen
     ASSERT_NO_FATAL_FAILURE(showWindow());
     auto* field = fill(id);
     ASSERT_NO_FATAL_FAILURE(present());
+    // The rest before the commit runs on the fake clock: a slow machine's pause
+    // between two moves must not count as the drag resting.
+    platform::setClock(&clock);
     for (bool closeSooner : {false, true}) {
         click(field->button());
         ASSERT_TRUE(waitUntil([&] { return field->picker() != nullptr; }));
@@ -161,12 +166,18 @@ TEST_F(DecorationEditorTest, AColourDragGoesLiveAndCommitsOnceAfterItRestsOrWhen
         const std::size_t live = sent("realtime-change").size();
         const int y = closeSooner ? 10 : 20;
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at(area, {10, y}));
-        for (int x = 20; x <= 60; x += 10) QTest::mouseMove(window->windowHandle(), at(area, {x, y}));
+        for (int x = 20; x <= 60; x += 10) {
+            QTest::mouseMove(window->windowHandle(), at(area, {x, y}));
+            clock.advance(platform::Millis(150));  // each move within the rest of the one before
+        }
         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at(area, {60, y}));
         ASSERT_TRUE(waitUntil([&] { return sent("realtime-change").size() > live; })) << "live edits are broadcast";
+        EXPECT_EQ(transactions().size(), before) << "nothing commits while the drag moves";
         if (closeSooner) click(outside);
+        else clock.advance(platform::Millis(200));
         ASSERT_TRUE(waitUntil([&] { return transactions().size() == before + 1; }));
-        QTest::qWait(400);
+        clock.advance(platform::Millis(400));
+        QTest::qWait(100);
         EXPECT_EQ(transactions().size(), before + 1) << (closeSooner ? "closed sooner" : "rested");
         if (!closeSooner) click(outside);
         QCoreApplication::processEvents();
