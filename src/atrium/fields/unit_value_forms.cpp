@@ -25,32 +25,18 @@ UnitListValueForm::UnitListValueForm(FieldContext* context, keystone::TypeDetail
       enabled_(enabled),
       onSaved_(std::move(onSaved)) {
     QPointer<UnitListValueForm> self = this;
-    auto* module = new AtriumModule(QStringLiteral("List Value"), {});
-    auto* itemsBox = new QWidget();
-    items_ = new QVBoxLayout(itemsBox);
-    items_->setContentsMargins(0, 0, 0, 0);
-    items_->setSpacing(12);
-    module->addField(itemsBox);
-    add_ = new lumen::LumenButton(QStringLiteral("Add value"),
-                                  {.onTap =
-                                       [self] {
-                                           if (!self || !self->editable()) return;
-                                           self->append(keystone::Unit::ofValue(
-                                               self->elementType_.value(self->context_->structures())));
-                                       },
-                                   .size = lumen::WidgetSize::small,
-                                   .expand = true,
-                                   .type = lumen::ButtonType::properties});
-    module->addField(add_);
-    form_ = new AtriumForm({.submitLabel = QStringLiteral("Update"),
-                            .onSubmit =
-                                [self] {
-                                    if (self) self->save();
-                                }},
-                           {module});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form_);
+    const ListFormFrame frame = buildListFormFrame(
+        this,
+        [self] {
+            if (!self || !self->editable()) return;
+            self->append(keystone::Unit::ofValue(self->elementType_.value(self->context_->structures())));
+        },
+        [self] {
+            if (self) self->save();
+        });
+    form_ = frame.form;
+    items_ = frame.items;
+    add_ = frame.add;
     for (auto& item : items) append(std::move(item));
     connect(context_, &FieldContext::canEditChanged, this, [this] { restate(); });
     restate();

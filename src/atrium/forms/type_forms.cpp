@@ -238,38 +238,45 @@ void TypeValueForm::set(const std::string& fieldId, const std::optional<Value>& 
 
 // ---- ListValueForm ----
 
+ListFormFrame buildListFormFrame(QWidget* owner, std::function<void()> onAdd, std::function<void()> onUpdate) {
+    auto* module = new AtriumModule(QStringLiteral("List Value"), {});
+    auto* itemsBox = new QWidget();
+    auto* items = new QVBoxLayout(itemsBox);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(12);
+    module->addField(itemsBox);
+    auto* add = new lumen::LumenButton(QStringLiteral("Add value"), {.onTap = std::move(onAdd),
+                                                                     .size = lumen::WidgetSize::small,
+                                                                     .expand = true,
+                                                                     .type = lumen::ButtonType::properties});
+    module->addField(add);
+    auto* form = new AtriumForm({.submitLabel = QStringLiteral("Update"), .onSubmit = std::move(onUpdate)}, {module});
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    return {form, items, add};
+}
+
+
 ListValueForm::ListValueForm(LayoutScope scope, TypeDetails elementType, Items items,
                              std::function<void(const Items&)> onChanged, QWidget* parent)
     : QWidget(parent), scope_(std::move(scope)), elementType_(std::move(elementType)), onChanged_(std::move(onChanged)) {
     QPointer<ListValueForm> self = this;
-    auto* module = new AtriumModule(QStringLiteral("List Value"), {});
-    auto* itemsBox = new QWidget();
-    items_ = new QVBoxLayout(itemsBox);
-    items_->setContentsMargins(0, 0, 0, 0);
-    items_->setSpacing(12);
-    module->addField(itemsBox);
-    add_ = new lumen::LumenButton(QStringLiteral("Add value"),
-                                  {.onTap =
-                                       [self] {
-                                           if (self) self->append(self->elementType_.value(self->scope_.structures()));
-                                       },
-                                   .size = lumen::WidgetSize::small,
-                                   .expand = true,
-                                   .type = lumen::ButtonType::properties});
-    module->addField(add_);
-    form_ = new AtriumForm({.submitLabel = QStringLiteral("Update"),
-                            .onSubmit =
-                                [self] {
-                                    if (!self) return;
-                                    auto fn = self->onChanged_;
-                                    const Items draft = self->draft_;
-                                    closeDialog(self);
-                                    if (fn) fn(draft);
-                                }},
-                           {module});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form_);
+    const ListFormFrame frame = buildListFormFrame(
+        this,
+        [self] {
+            if (self) self->append(self->elementType_.value(self->scope_.structures()));
+        },
+        [self] {
+            if (!self) return;
+            auto fn = self->onChanged_;
+            const Items draft = self->draft_;
+            closeDialog(self);
+            if (fn) fn(draft);
+        });
+    form_ = frame.form;
+    items_ = frame.items;
+    add_ = frame.add;
     for (auto& item : items) append(std::move(item));
 }
 

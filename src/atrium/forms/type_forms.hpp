@@ -41,6 +41,15 @@ class AtriumForm;
 // found" in its place. True when the form goes on to build its fields.
 bool resetRecordBody(QWidget*& body, QLayout* layout, bool typeFound);
 
+// The frame of a list value form, filling `owner`: the "List Value" module with
+// its column of items and "Add value", in a form whose submit is "Update".
+struct ListFormFrame {
+    AtriumForm* form;
+    QVBoxLayout* items;
+    lumen::LumenButton* add;
+};
+ListFormFrame buildListFormFrame(QWidget* owner, std::function<void()> onAdd, std::function<void()> onUpdate);
+
 std::vector<lumen::LumenSelectItem<std::string>> typeSelectItems(const std::vector<keystone::Structure>& structures,
                                                                  const TypeFormFlags& flags);
 // What the select shows for `type`: its key when it names a value type, one of
