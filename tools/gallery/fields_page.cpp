@@ -23,8 +23,14 @@ keystone::VarData parameter(std::string id, std::string name, keystone::ValueTyp
     return keystone::VarData::parameter(std::move(v));
 }
 
-// A 260-wide column of fields, as the properties column shows them.
-QWidget* panel(bool canEdit, int part) {
+// A 260-wide column of fields, as the properties column shows them, with its
+// field context: one variable, "cardWidth", of `widthType` in scope.
+struct Column {
+    QWidget* root;
+    QVBoxLayout* column;
+    FieldContext* context;
+};
+Column fieldColumn(bool canEdit, keystone::ValueType widthType) {
     auto* root = new QWidget;
     root->setFixedWidth(260);
     auto* column = new QVBoxLayout(root);
@@ -32,7 +38,12 @@ QWidget* panel(bool canEdit, int part) {
     column->setSpacing(12);
     auto* context = new FieldContext(root);
     context->setCanEdit(canEdit);
-    context->setScope({parameter("var_width", "cardWidth", keystone::ValueType::double_)});
+    context->setScope({parameter("var_width", "cardWidth", widthType)});
+    return {root, column, context};
+}
+
+QWidget* panel(bool canEdit, int part) {
+    auto [root, column, context] = fieldColumn(canEdit, keystone::ValueType::double_);
     const auto ignore = [](const Unit&, bool) {};
     if (part == 0) {
         column->addWidget(new BooleanField(context, "Clip", toUnit(true), ignore, true, {.hint = QString("Cuts off the children")}));
@@ -90,14 +101,7 @@ QWidget* panel(bool canEdit, int part) {
 // A list value that allows variables (a literal and a bound item): its field,
 // and its form as the side sheet holds it.
 QWidget* listValue(bool canEdit) {
-    auto* root = new QWidget;
-    root->setFixedWidth(260);
-    auto* column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(12);
-    auto* context = new FieldContext(root);
-    context->setCanEdit(canEdit);
-    context->setScope({parameter("var_width", "cardWidth", keystone::ValueType::integer)});
+    auto [root, column, context] = fieldColumn(canEdit, keystone::ValueType::integer);
     const auto itemType = keystone::TypeDetails::empty(keystone::ValueType::integer);
     const std::vector<Unit> items{toUnit(std::int64_t(8)), Unit::ofVariable("var_width", {}, keystone::ValueKind::integer)};
     column->addWidget(new ValueField(context, "Widths", toUnit(items), keystone::TypeDetails::listOf(itemType),
