@@ -53,7 +53,8 @@ int runOnce(QApplication& app, const RunOptions& options, QString& relaunch) {
     }
 
     // The bundled fonts register on a thread of their own while the style goes
-    // in and the stores open; the window waits for them before it is built.
+    // in, the splash shows and the stores open; the screens wait for them
+    // before they are built (the splash draws no text).
     std::future<bool> fonts = std::async(std::launch::async, [] { return lumen::loadFonts(); });
     lumen::installStyle();
 
@@ -73,6 +74,10 @@ int runOnce(QApplication& app, const RunOptions& options, QString& relaunch) {
     };
     if (options.adjust) options.adjust(atriumOptions);
     atrium::Application application(std::move(atriumOptions));
+    // The window shows at once, on the splash, while the root is built.
+    application.showSplash();
+    QObject::connect(&instance, &platform::SingleInstance::activated, &application.window(),
+                     &atrium::MainWindow::bringToFront);
     const auto created = QCoro::waitFor(application.initialize());
     if (!fonts.get()) std::fputs("A bundled font failed to load; the system's fonts stand in.\n", stderr);
     if (!created) {
@@ -81,8 +86,8 @@ int runOnce(QApplication& app, const RunOptions& options, QString& relaunch) {
                                   .arg(QString::fromStdString(created.error().message)));
         return 1;
     }
-    QObject::connect(&instance, &platform::SingleInstance::activated, &application.window(),
-                     &atrium::MainWindow::bringToFront);
+    // Closed while it started: nothing more to show.
+    if (application.closedDuringStart()) return 0;
     application.show();
     if (options.started) options.started(application);
     return app.exec();

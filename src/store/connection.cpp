@@ -115,6 +115,11 @@ Connection::Connection(std::filesystem::path file, const Schema& schema) : file_
     }
 }
 
+Connection::Connection(std::filesystem::path file, const Schema& schema, ReadOnly)
+    : file_(std::move(file)), schema_(schema) {
+    db_ = std::make_unique<SQLite::Database>(file_.string(), SQLite::OPEN_READONLY);
+}
+
 void Connection::openFile() {
     db_ = std::make_unique<SQLite::Database>(file_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db_->exec("PRAGMA foreign_keys = ON;");

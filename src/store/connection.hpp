@@ -60,6 +60,11 @@ public:
     // and a new one made.
     Connection(std::filesystem::path file, const Schema& schema);
 
+    struct ReadOnly {};
+    // Opens an existing file for reading alone, as it is: nothing is created,
+    // changed or brought to the schema. Throws when it cannot be opened.
+    Connection(std::filesystem::path file, const Schema& schema, ReadOnly);
+
     SQLite::Database& sqlite() { return *db_; }
     const Schema& schema() const { return schema_; }
 

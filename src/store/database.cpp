@@ -20,6 +20,19 @@ std::filesystem::path dataDirectory() {
     return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
 }
 
+std::unique_ptr<Connection> openForReading(const Schema& schema) {
+    const auto file = dataDirectory() / (schema.name + ".sqlite");
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(file, missing)) return nullptr;
+    try {
+        auto connection = std::make_unique<Connection>(file, schema, Connection::ReadOnly{});
+        if (connection->sqlite().execAndGet("PRAGMA user_version;").getInt() != schema.version) return nullptr;
+        return connection;
+    } catch (const SQLite::Exception&) {
+        return nullptr;
+    }
+}
+
 // The thread that owns a database's connection and runs its jobs in order.
 class Worker {
 public:

@@ -37,6 +37,12 @@ std::filesystem::path dataDirectory();
 
 class Worker;
 
+// A read-only connection to the stored file of `schema`, on the calling
+// thread, for what must be known before a worker has opened the store: it
+// creates and changes nothing. Null when there is no file, or it is of
+// another schema version, or it cannot be read. `schema` must outlive it.
+std::unique_ptr<Connection> openForReading(const Schema& schema);
+
 // Writes that run in one transaction: all of them or none. Records are checked
 // as they are added, so a refused record stops the batch before any SQL runs.
 class Batch {

@@ -89,6 +89,29 @@ TEST_F(RunnerTest, ASecondStartHandsItsLinkToTheRunningInstanceAndEndsWithZero) 
     EXPECT_TRUE(QDir(data.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
+TEST_F(RunnerTest, AWindowClosedWhileItStartsEndsTheRunWithZeroWithoutTheScreens) {
+    auto credentials = std::make_shared<platform::FakeCredentialStore>();
+    auto preferences = std::make_shared<QSettings>(data.filePath("preferences.ini"), QSettings::IniFormat);
+    runner::RunOptions options;
+    options.arguments = {"framewright", "--server-url", "http://127.0.0.1:9", "--socket-url", "http://127.0.0.1:9"};
+    options.instanceFolder = runtime.path();
+    options.adjust = [&](atrium::AtriumOptions& o) {
+        o.account.credentials = credentials;
+        o.account.preferences = preferences;
+    };
+    bool started = false;
+    options.started = [&](atrium::Application&) { started = true; };
+    // The splash is up while the stores open: closed then, as its close button would.
+    int closed = 0;
+    QTimer::singleShot(0, qApp, [&closed] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->close()) ++closed;
+    });
+    EXPECT_EQ(runner::run(*qApp, options), 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(started);
+}
+
 TEST_F(RunnerTest, ALinkGivenAtStartOpensOnceTheSplashIsLeftAndClosingTheWindowEndsWithZero) {
     fwtest::TestServer server(fwtest::TestServer::Mode::Stateful);
     auto credentials = std::make_shared<platform::FakeCredentialStore>();

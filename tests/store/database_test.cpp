@@ -330,6 +330,33 @@ TEST_F(StoreTest, AFileOfAnotherSchemaVersionIsRecreated) {
     ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
 }
 
+TEST_F(StoreTest, AReadingConnectionSeesTheStoredRowsAndMakesOrChangesNothing) {
+    const store::Schema schema = testSchema();
+    const std::filesystem::path file = dir.path().toStdString() + "/fixture.sqlite";
+    EXPECT_EQ(store::openForReading(schema), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    auto db = openDb();
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
+    auto reading = store::openForReading(schema);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->select(users().select()), std::vector<DUser>{user("u1")});
+    EXPECT_THROW(reading->execute("DELETE FROM users"), SQLite::Exception);
+    reading.reset();
+    EXPECT_EQ(await(db->select(users().select()))->size(), 1u);
+
+    // Another schema version is not this store's to read.
+    EXPECT_EQ(store::openForReading(testSchema(2)), nullptr);
+    // Nor is a file that is no database.
+    db.reset();
+    {
+        QFile junk(QString::fromStdString(file.string()));
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        junk.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_EQ(store::openForReading(schema), nullptr);
+}
+
 TEST_F(StoreTest, AFileThatIsNoDatabaseIsMovedAside) {
     const QString file = dir.path() + "/fixture.sqlite";
     {

@@ -12,6 +12,15 @@ namespace atrium {
 
 Application::Application(AtriumOptions options) : atrium_(Atrium::create(std::move(options))) {}
 
+void Application::showSplash() {
+    if (window_) return;
+    window_ = std::make_unique<MainWindow>();
+    splashShown_ = true;
+    window_->bringToFront();
+}
+
+bool Application::closedDuringStart() const { return splashShown_ && !shown_ && !window_->isVisible(); }
+
 QCoro::Task<sprig::Result<void>> Application::initialize() {
     auto initializing = atrium_->initialize();
     auto built = co_await initializing;
@@ -19,7 +28,7 @@ QCoro::Task<sprig::Result<void>> Application::initialize() {
     // The window is drawn in the bundled fonts: when the runner registers
     // them on another thread, this waits until they are in.
     lumen::loadFonts();
-    window_ = std::make_unique<MainWindow>(*atrium_);
+    if (!window_) window_ = std::make_unique<MainWindow>(*atrium_);
     shell_ = std::make_unique<ShellController>(atrium_->router, atrium_->tabs, atrium_->currentUser,
                                                atrium_->appLinks, atrium_->settings().webDomain);
     QObject::connect(shell_.get(), &ShellController::linkOpened, window_.get(), &MainWindow::bringToFront);
@@ -36,6 +45,8 @@ Application::~Application() {
 }
 
 void Application::show() {
+    shown_ = true;
+    window_->mount(*atrium_);
     window_->bringToFront();
     atrium_->router->start();
 }

@@ -21,11 +21,19 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Builds the root and the window, once; nothing is shown yet.
+    // Shows the window at once, on the splash in the stored theme, while the
+    // root is still to be built; initialize() and show() then fill it in.
+    void showSplash();
+    // Builds the root and, unless the splash made it, the window, once;
+    // nothing more is shown yet.
     QCoro::Task<sprig::Result<void>> initialize();
 
-    // Shows the window and starts the router at the splash screen.
+    // Puts the screens in the window, shows it and starts the router at the
+    // splash screen.
     void show();
+
+    // The splash window was closed before show(): quit while starting.
+    bool closedDuringStart() const;
 
     Atrium& atrium() const { return *atrium_; }
     MainWindow& window() const { return *window_; }
@@ -35,6 +43,8 @@ private:
     std::shared_ptr<Atrium> atrium_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<ShellController> shell_;
+    bool splashShown_ = false;
+    bool shown_ = false;
 };
 
 }  // namespace atrium

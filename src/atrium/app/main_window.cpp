@@ -19,19 +19,34 @@
 
 namespace atrium {
 
-MainWindow::MainWindow(Atrium& atrium, QWidget* parent) : QMainWindow(parent), atrium_(atrium) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setUp();
+    setCentralWidget(splashFrame());
+}
+
+MainWindow::MainWindow(Atrium& atrium, QWidget* parent) : QMainWindow(parent) {
+    setUp();
+    mount(atrium);
+}
+
+void MainWindow::setUp() {
     setWindowTitle(QStringLiteral("Atrium"));
     setMinimumSize(kMinimumSize);
     resize(1280, 800);
+    // The frames paint every pixel of the window: a background filled first
+    // would only be painted over.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MainWindow::mount(Atrium& atrium) {
+    if (atrium_) return;
+    atrium_ = &atrium;
     routerView_ = new RouterView(atrium.router);
     // Colour picks sample the pages, never the screen.
     EyeDrop::install(routerView_);
     mountScreens(*routerView_, atrium);
     frame_ = new WindowFrame(atrium.tabs, atrium.currentSession, atrium.toasts, atrium.preferences, routerView_, this);
-    setCentralWidget(frame_);
-    // The frame paints every pixel of the window: a background filled first
-    // would only be painted over.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCentralWidget(frame_);  // the splash frame goes
     followProject();
     if (atrium.updater) {
         std::weak_ptr<platform::UrlOpener> opener = atrium.urlOpener;
@@ -44,16 +59,16 @@ MainWindow::MainWindow(Atrium& atrium, QWidget* parent) : QMainWindow(parent), a
 MainWindow::~MainWindow() { routeSub_.reset(); }
 
 void MainWindow::followProject() {
-    routeSub_ = atrium_.router->changes().subscribe([this](const RouteMatch& route) {
+    routeSub_ = atrium_->router->changes().subscribe([this](const RouteMatch& route) {
         const bool inProject = std::ranges::any_of(route.shells, [](const ShellPlace& s) {
             return s.shell == ShellKind::project || s.shell == ShellKind::layout;
         });
-        if (!inProject || !atrium_.currentUser->value().hasFirstName()) return;
+        if (!inProject || !atrium_->currentUser->value().hasFirstName()) return;
         std::optional<std::string> id = route.ids.get("projectId");
         if (id == kNoProjectId) id.reset();
         // Not from inside the navigation: the view model may navigate itself.
         QTimer::singleShot(0, this, [self = QPointer<MainWindow>(this), id] {
-            if (self && self->atrium_.container) self->atrium_.container->read(projectViewModelProvider, id);
+            if (self && self->atrium_->container) self->atrium_->container->read(projectViewModelProvider, id);
         });
     });
 }

@@ -22,8 +22,16 @@ public:
     static constexpr QSize kMinimumSize{400, 600};
 
     explicit MainWindow(Atrium& atrium, QWidget* parent = nullptr);
+    // The window before the composition root is built: it shows the splash
+    // frame (in the stored theme) until mount().
+    explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Puts the window frame and the routed screens in, once.
+    void mount(Atrium& atrium);
+    bool mounted() const { return atrium_ != nullptr; }
+
+    // After mount().
     RouterView& routerView() const { return *routerView_; }
     WindowFrame& frame() const { return *frame_; }
     // Shows the update dialog when a newer version is offered.
@@ -32,14 +40,15 @@ public:
     void bringToFront();
 
 private:
+    void setUp();
     // The project shell's state: while a project route shows, the project's
     // view model runs (kept for the run), which picks the last or first
     // project and makes "My Project" for a user without one.
     void followProject();
 
-    Atrium& atrium_;
-    RouterView* routerView_;
-    WindowFrame* frame_;
+    Atrium* atrium_ = nullptr;
+    RouterView* routerView_ = nullptr;
+    WindowFrame* frame_ = nullptr;
     UpdateDialogListener* updates_ = nullptr;
     sprig::Subscription routeSub_;
 };

@@ -64,6 +64,19 @@ QCoro::Task<sprig::Result<void>> PreferencesLocalRepository::saveTheme(keystone:
     return database_.database().upsert(prefs(), toRow(Preferences{kRowId, theme, std::nullopt, {}}), std::move(update));
 }
 
+keystone::ThemeMode PreferencesLocalRepository::storedTheme() {
+    const store::Schema schema = atriumSchema();
+    try {
+        if (auto connection = store::openForReading(schema)) {
+            const auto rows = connection->select(preferencesRow());
+            if (!rows.empty()) return rows.front().theme;
+        }
+    } catch (const std::exception&) {
+        // Unreadable: the store's own opening deals with the file.
+    }
+    return keystone::ThemeMode::system;
+}
+
 sprig::Stream<keystone::ThemeMode> PreferencesLocalRepository::getThemeChanges() {
     return database_.database().watchSingle(preferencesRow()).map([](const std::optional<DPreferences>& row) {
         return row ? row->theme : keystone::ThemeMode::system;

@@ -47,6 +47,10 @@ class PreferencesLocalRepository {
 public:
     explicit PreferencesLocalRepository(AtriumDatabase database) : database_(std::move(database)) {}
 
+    // The stored choice, read at once from the file as it is, before the store
+    // opens: the window's first paint is in it. System when none can be read.
+    static keystone::ThemeMode storedTheme();
+
     QCoro::Task<sprig::Result<void>> saveTheme(keystone::ThemeMode theme);
     // The stored choice (system before any), again after every change.
     sprig::Stream<keystone::ThemeMode> getThemeChanges();

@@ -44,7 +44,8 @@ QWidget* labelPage(const QString& title, const QString& detail, QWidget* parent)
     return new LabelPage(title, detail, parent);
 }
 
-// The splash: the loading mark alone, centred.
+}  // namespace
+
 QWidget* splashPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("SplashRoute"));
@@ -56,8 +57,6 @@ QWidget* splashPage(QWidget* parent) {
     column->addStretch();
     return page;
 }
-
-}  // namespace
 
 QWidget* placeholderScreen(const RouteMatch& route, QWidget* parent) {
     const QString name = QString::fromUtf8(route.name.data(), static_cast<qsizetype>(route.name.size()));

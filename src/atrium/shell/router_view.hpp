@@ -21,6 +21,9 @@ class QStackedLayout;
 
 namespace atrium {
 
+// The splash screen: the loading mark alone, centred.
+QWidget* splashPage(QWidget* parent);
+
 class RouterView : public QWidget {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "atrium/account/current_session.hpp"
 #include "atrium/repositories/preferences_repository.hpp"
+#include "atrium/shell/router_view.hpp"
 
 #include "keystone/core/toasts.hpp"
 #include "lumen/animation.hpp"
@@ -266,6 +267,35 @@ void WindowBar::mouseDoubleClickEvent(QMouseEvent* event) {
         w->showMaximized();
 }
 
+// ---- The splash frame
+
+namespace {
+
+class SplashFrame : public QWidget {
+public:
+    explicit SplashFrame(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("splashFrame"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* bar = new DragArea(this);
+        bar->setFixedHeight(WindowBar::kHeight);
+        column->addWidget(bar);
+        column->addWidget(splashPage(this), 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).background); }
+};
+
+}  // namespace
+
+QWidget* splashFrame(QWidget* parent) {
+    // Before the first paint, so a dark choice never shows light first.
+    lumen::Theme::instance().setMode(toLumen(PreferencesLocalRepository::storedTheme()));
+    return new SplashFrame(parent);
+}
+
 // ---- WindowFrame
 
 WindowFrame::WindowFrame(std::shared_ptr<Tabs> tabs, std::shared_ptr<CurrentSession> session,
@@ -328,6 +358,8 @@ private:
 
 void WindowFrame::applyTheme(lumen::ThemeMode mode) {
     lumen::Theme& theme = lumen::Theme::instance();
+    // Already in it (the splash applied the stored choice): no picture to fade.
+    if (mode == theme.mode()) return;
     const lumen::Brightness before = theme.brightness();
     const bool animate = lumen::animationsEnabled() && isVisible() && !size().isEmpty();
     QPixmap look = animate ? grab() : QPixmap();

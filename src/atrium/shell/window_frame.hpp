@@ -117,6 +117,11 @@ private:
     sprig::Subscription tabsSub_;
 };
 
+// The frame as the window first shows it, while the composition root is still
+// being built: in the stored theme, the bar bare (as with no session) over the
+// splash page.
+QWidget* splashFrame(QWidget* parent = nullptr);
+
 class WindowFrame : public QWidget {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 // The whole window against the stateful test server: the composition root, the
 // router, the window frame and the workspace tabs, driven with real input.
 
+#include "atrium/app/application.hpp"
 #include "atrium/app/main_window.hpp"
 #include "atrium/auth/auth_page.hpp"
 
@@ -263,6 +264,47 @@ TEST_F(WindowTest, AStoredDarkThemePaintsTheDarkBackground) {
     EXPECT_EQ(lumen::Theme::instance().mode(), lumen::ThemeMode::dark);
     const QImage after = window->grab().toImage();
     EXPECT_EQ(after.pixelColor(after.width() * 3 / 4, after.height() - 5), dark);
+}
+
+TEST_F(WindowTest, TheNextStartShowsTheSplashInTheStoredThemeBeforeTheRootIsBuilt) {
+    boot("");
+    ASSERT_TRUE(await(atrium->preferences->saveTheme(keystone::ThemeMode::dark)).has_value());
+    endRun();
+
+    // The next start, as the program makes it, with its own router and tabs.
+    router = nullptr;
+    tabs = nullptr;
+    auto app = std::make_unique<Application>(atriumOptions());
+    app->showSplash();
+    MainWindow& shown = app->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_FALSE(shown.mounted());
+    EXPECT_EQ(lumen::Theme::instance().mode(), lumen::ThemeMode::dark);
+    const QColor dark = lumen::Lumen::darkTheme().background;
+    const QImage splash = shown.grab().toImage();
+    EXPECT_EQ(splash.pixelColor(splash.width() * 3 / 4, splash.height() - 5), dark);
+    // The loading mark, in the middle of the page below the bar.
+    const QPoint centre(splash.width() / 2, (splash.height() + WindowBar::kHeight) / 2);
+    int marked = 0;
+    for (int y = centre.y() - 40; y <= centre.y() + 40; ++y)
+        for (int x = centre.x() - 40; x <= centre.x() + 40; ++x) marked += splash.pixelColor(x, y) != dark;
+    EXPECT_GT(marked, 100);
+
+    ASSERT_TRUE(await(app->initialize()).has_value());
+    EXPECT_EQ(&app->window(), &shown);
+    EXPECT_FALSE(app->closedDuringStart());
+    app->show();
+    ASSERT_TRUE(shown.mounted());
+    ASSERT_TRUE(waitUntil([&] { return app->atrium().router->location() == "/auth"; }));
+    // The frame took the splash's place once the window laid it out.
+    ASSERT_TRUE(waitUntil([&] { return shown.frame().geometry() == shown.rect(); }));
+    const QImage signIn = shown.grab().toImage();
+    EXPECT_EQ(signIn.pixelColor(signIn.width() * 3 / 4, signIn.height() - 5), dark);
+    EXPECT_EQ(shown.frame().themeFade(), nullptr);
+
+    std::weak_ptr<warden::Warden> gone = app->atrium().warden;
+    app.reset();
+    EXPECT_TRUE(waitUntil([&] { return gone.expired(); }));
 }
 
 // An Ed25519 key made for the test, to sign update manifests with.

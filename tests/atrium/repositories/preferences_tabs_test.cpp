@@ -73,6 +73,16 @@ TEST_F(PreferencesTabsTest, ANewStoreReadsTheDefaultsAndEachWriteKeepsTheOtherCo
     ASSERT_TRUE(fwtest::waitUntil([&] { return themes.back() == ThemeMode::light; }));
 }
 
+TEST_F(PreferencesTabsTest, TheStoredThemeIsReadAtOnceFromTheFileAsItIs) {
+    EXPECT_EQ(PreferencesLocalRepository::storedTheme(), ThemeMode::system);  // no file yet
+    saveAll({"a"});  // the row, with the default theme
+    EXPECT_EQ(PreferencesLocalRepository::storedTheme(), ThemeMode::system);
+    ASSERT_TRUE(await(prefs->saveTheme(ThemeMode::dark)));
+    EXPECT_EQ(PreferencesLocalRepository::storedTheme(), ThemeMode::dark);
+    ASSERT_TRUE(await(prefs->saveTheme(ThemeMode::light)));
+    EXPECT_EQ(PreferencesLocalRepository::storedTheme(), ThemeMode::light);
+}
+
 TEST_F(PreferencesTabsTest, WritesStartedTogetherKeepEachOthersColumns) {
     saveAll({"a", "b"});
     // Neither waits for the other: a tab write that read the whole row and
