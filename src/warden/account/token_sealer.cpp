@@ -1,5 +1,10 @@
 #include "warden/account/token_sealer.hpp"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -25,6 +30,29 @@ QByteArray randomBytes(int count) {
     return bytes;
 }
 
+// A new key, empty when none could be drawn. The first draw of the process
+// sets OpenSSL's generator up, which takes milliseconds: a pool thread does
+// it, so the UI thread goes on (the window's first paint does not wait).
+QFuture<QByteArray> drawKey() {
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> drawn = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise] {
+        QByteArray key;
+        try {
+            key = randomBytes(TokenSealer::kKeyBytes);
+        } catch (const std::exception&) {
+            key.clear();
+        }
+        // The pool's thread outlives the draw: its generator goes now, not
+        // after OpenSSL has been torn down at exit.
+        OPENSSL_thread_stop();
+        promise->addResult(key);
+        promise->finish();
+    });
+    return drawn;
+}
+
 const unsigned char* bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
 const unsigned char* bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
@@ -42,12 +70,9 @@ QCoro::Task<sprig::Result<TokenSealer>> TokenSealer::load(std::shared_ptr<platfo
         if (key.size() == kKeyBytes) co_return TokenSealer(key);
         qWarning("warden: the stored sealing key is unusable; making a new one");
     }
-    QByteArray key;
-    try {
-        key = randomBytes(kKeyBytes);
-    } catch (const std::exception& e) {
-        co_return sprig::fail(e.what());
-    }
+    auto drawing = drawKey();
+    const QByteArray key = co_await drawing;
+    if (key.size() != kKeyBytes) co_return sprig::fail("No random bytes available");
     auto writeTask = credentials->write(kKeyName, QString::fromLatin1(key.toBase64()));
     co_await writeTask;
     co_return TokenSealer(key);
