@@ -3,11 +3,21 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#else
+#include <QLockFile>
+#endif
 
 namespace platform {
 
@@ -18,6 +28,61 @@ QString folderOrRuntime(const QString& folder) {
 }
 
 }  // namespace
+
+// Held for the whole run. On Unix an advisory lock on the open file: the
+// system lets go of it however its holder ends, and taking it waits for no
+// disk (a lock file synced to a busy disk held the start up for milliseconds).
+class InstanceLock {
+public:
+    enum class Taken { yes, heldElsewhere, failed };
+
+    explicit InstanceLock(const QString& path)
+#ifdef Q_OS_UNIX
+        : path_(QFile::encodeName(path)) {
+    }
+#else
+        : file_(path) {
+        // Only a dead holder makes it stale, never its age.
+        file_.setStaleLockTime(0);
+    }
+#endif
+    ~InstanceLock() {
+#ifdef Q_OS_UNIX
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    Taken take() {
+#ifdef Q_OS_UNIX
+        fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return Taken::failed;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            // The holder's process id, for a person looking; the lock holds without it.
+            const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+            const bool noted = ::ftruncate(fd_, 0) == 0 && ::write(fd_, pid.constData(), size_t(pid.size())) == pid.size();
+            Q_UNUSED(noted);
+            return Taken::yes;
+        }
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd_);
+        fd_ = -1;
+        return held ? Taken::heldElsewhere : Taken::failed;
+#else
+        if (file_.tryLock(0)) return Taken::yes;
+        return file_.error() == QLockFile::LockFailedError ? Taken::heldElsewhere : Taken::failed;
+#endif
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    QByteArray path_;
+    int fd_ = -1;
+#else
+    QLockFile file_;
+#endif
+};
 
 QByteArray linkLines(const QStringList& links) {
     QByteArray out;
@@ -33,9 +98,7 @@ QByteArray linkLines(const QStringList& links) {
 SingleInstance::SingleInstance(QString name, QString folder, QObject* parent) : QObject(parent) {
     const QString dir = folderOrRuntime(folder);
     socketPath_ = QDir(dir).filePath(name + QStringLiteral(".socket"));
-    lock_ = std::make_unique<QLockFile>(QDir(dir).filePath(name + QStringLiteral(".lock")));
-    // Held for the whole run: only a dead holder makes it stale, never its age.
-    lock_->setStaleLockTime(0);
+    lock_ = std::make_unique<InstanceLock>(QDir(dir).filePath(name + QStringLiteral(".lock")));
 }
 
 SingleInstance::~SingleInstance() {
@@ -46,7 +109,8 @@ SingleInstance::Role SingleInstance::start(const QStringList& links, std::chrono
     const QString dir = QFileInfo(socketPath_).absolutePath();
     if (!QDir().mkpath(dir)) return Role::failed;
 
-    if (lock_->tryLock(0)) {
+    const InstanceLock::Taken taken = lock_->take();
+    if (taken == InstanceLock::Taken::yes) {
         // A socket file left by an instance that died would refuse to listen.
         QLocalServer::removeServer(socketPath_);
         server_ = new QLocalServer(this);
@@ -58,7 +122,7 @@ SingleInstance::Role SingleInstance::start(const QStringList& links, std::chrono
         connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
         return Role::first;
     }
-    if (lock_->error() != QLockFile::LockFailedError) return Role::failed;
+    if (taken == InstanceLock::Taken::failed) return Role::failed;
 
     // Another instance holds the lock; it may still be starting to listen.
     const QByteArray lines = linkLines(links);

@@ -6,7 +6,6 @@
 // it cannot disturb the running instance's data. A lock or socket left behind
 // by an instance that died is recovered.
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,6 +16,8 @@
 class QLocalServer;
 
 namespace platform {
+
+class InstanceLock;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -48,7 +49,7 @@ private:
     void accept();
 
     QString socketPath_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<InstanceLock> lock_;
     QLocalServer* server_ = nullptr;
 };
 

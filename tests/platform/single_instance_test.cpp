@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSysInfo>
