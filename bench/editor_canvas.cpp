@@ -33,7 +33,7 @@ keystone::Member owner() {
 struct Canvas {
     explicit Canvas(int count) : page(count), image(kCanvas, QImage::Format_ARGB32_Premultiplied) {
         transform = fitTransform(kFrame, QSizeF(1440, 900), 80);
-        show(page.layout);
+        show(std::make_shared<const keystone::Layout>(page.layout));
         // A leaf and a box near the top of the page, where they are on screen.
         for (const auto& e : page.layout.elements) {
             if (!leaf.empty() && !box.empty()) break;
@@ -45,10 +45,11 @@ struct Canvas {
 
     // What a change of the layout costs the editor: the view model compares it
     // with the one it shows and derives its state again, which the canvas
-    // renders and lays out.
-    void show(const keystone::Layout& layout) {
-        if (scene.state()) benchmark::DoNotOptimize(scene.state()->layout == layout);
-        auto state = presentationState(owner(), layout, kIds);
+    // renders and lays out. The layout comes shared, as the project's data
+    // hands it over.
+    void show(std::shared_ptr<const keystone::Layout> layout) {
+        if (scene.state()) benchmark::DoNotOptimize(*scene.state()->layout == *layout);
+        auto state = presentationState(owner(), std::move(layout), kIds);
         scene.render(std::make_shared<const PresentationViewState>(std::move(*state)), uiState, kFrame, false,
                      Qt::white);
     }
@@ -78,8 +79,8 @@ void BM_PropertyEdit(benchmark::State& state) {
     for (auto _ : state) {
         // The store hands over the layout with the one element changed.
         state.PauseTiming();
-        keystone::Layout next = canvas.page.layout;
-        for (auto& e : next.elements)
+        auto next = std::make_shared<keystone::Layout>(canvas.page.layout);
+        for (auto& e : next->elements)
             if (e.id == canvas.box) e.properties = e.properties.updateSize(width, std::nullopt);
         width = width == 100 ? 101 : 100;
         state.ResumeTiming();

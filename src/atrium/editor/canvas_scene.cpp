@@ -7,11 +7,66 @@
 
 #include <QPainter>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace atrium {
 
 namespace preview = keystone::preview;
 
 namespace {
+
+// Frees the states the canvas let go of on a thread of its own: the state of a
+// page of thousands of elements takes milliseconds to free, and the repaint
+// need not wait for it. A state holds plain data only, no Qt objects.
+class Retirer {
+public:
+    static Retirer& instance() {
+        static Retirer retirer;
+        return retirer;
+    }
+
+    void retire(std::shared_ptr<const void> value) {
+        if (!value) return;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(value));
+        }
+        ready_.notify_one();
+    }
+
+    ~Retirer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+
+private:
+    Retirer() : thread_([this] { run(); }) {}
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            std::vector<std::shared_ptr<const void>> batch = std::move(queue_);
+            queue_.clear();
+            lock.unlock();
+            batch.clear();
+            lock.lock();
+            if (stop_ && queue_.empty()) return;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::shared_ptr<const void>> queue_;
+    bool stop_ = false;
+    std::thread thread_;  // last: starts once everything above exists
+};
 
 // A rect outlined 1.5 px outside its edge.
 void outline(QPainter& p, const QRectF& r) {
@@ -32,7 +87,7 @@ void CanvasScene::render(std::shared_ptr<const PresentationViewState> state, con
     // let go after them and kept as long as they are. The last render's are
     // kept until this one has taken over the views of unchanged elements.
     index_ = {};
-    const auto previousState = std::move(state_);
+    std::shared_ptr<const PresentationViewState> previousState = std::move(state_);
     const auto previousRenderer = std::move(renderer_);
     preview::NodePtr previousFrame = std::move(frame_);
     state_ = std::move(state);
@@ -43,7 +98,7 @@ void CanvasScene::render(std::shared_ptr<const PresentationViewState> state, con
     const keystone::Brightness brightness = dark ? keystone::Brightness::dark : keystone::Brightness::light;
     if (const keystone::Page* page = s.pageOrComponent.page()) {
         try {
-            if (auto fill = page->properties.fill.getColor(s.layout, s.colors(), brightness))
+            if (auto fill = page->properties.fill.getColor(*s.layout, s.colors(), brightness))
                 pageFill_ = preview::toQColor(*fill);
         } catch (const std::exception&) {
             // A fill that does not resolve leaves the theme's page colour.
@@ -53,13 +108,14 @@ void CanvasScene::render(std::shared_ptr<const PresentationViewState> state, con
     // Icon elements draw with the bundled icon fonts, registered on first need.
     platform::registerBundledFonts();
     renderer_ = std::make_unique<preview::ElementRenderer>(
-        s.layout, preview::PreviewOptions{.pageSize = frameSize, .brightness = brightness, .uiState = uiState});
+        *s.layout, preview::PreviewOptions{.pageSize = frameSize, .brightness = brightness, .uiState = uiState});
     if (previousRenderer) renderer_->reuse(*previousRenderer, std::move(previousFrame), *s.element);
     preview::NodePtr root = renderer_->render(*s.element);
     std::vector<preview::StackChild> children;
     if (root) children.push_back({std::move(root), {}});
     frame_ = std::make_unique<preview::ZStackNode>(std::move(children));
     relayout(frameSize);
+    Retirer::instance().retire(std::move(previousState));
 }
 
 void CanvasScene::relayout(QSizeF frameSize) {

@@ -125,7 +125,7 @@ void EditorCanvas::onView(const PresentationViewModel::State& state) {
 }
 
 void EditorCanvas::onForm(const PresentationFormViewModel::State& state) {
-    auto selected = state.value.element ? std::optional(state.value.element->element.id) : std::nullopt;
+    auto selected = state.value.element ? std::optional(state.value.element->element->id) : std::nullopt;
     if (selected == selectedId_ && state.value.hoverIds == hoverIds_) return;
     selectedId_ = std::move(selected);
     hoverIds_ = state.value.hoverIds;
@@ -181,19 +181,19 @@ CanvasMarks EditorCanvas::marks() const {
                   .handles = std::nullopt,
                   .dropOver = dropOver_};
     if (selectedId_ && mayEdit())
-        if (const keystone::Element* element = findElement(state_->layout, *selectedId_))
+        if (const keystone::Element* element = findElement(*state_->layout, *selectedId_))
             m.handles = gesture_ == Gesture::resize && resizeId_ == *selectedId_
                             ? resizeLatest_
-                            : toResizeSize(element->properties.general.size, state_->layout);
+                            : toResizeSize(element->properties.general.size, *state_->layout);
     return m;
 }
 
 std::optional<Handle> EditorCanvas::handleAt(QPointF at) const {
     if (!selectedId_ || !mayEdit() || shown_.cursor == CursorType::drag) return std::nullopt;
     auto box = elementScreenRect(*selectedId_);
-    const keystone::Element* element = findElement(state_->layout, *selectedId_);
+    const keystone::Element* element = findElement(*state_->layout, *selectedId_);
     if (!box || !element) return std::nullopt;
-    for (const Handle& h : handlesFor(toResizeSize(element->properties.general.size, state_->layout), *box))
+    for (const Handle& h : handlesFor(toResizeSize(element->properties.general.size, *state_->layout), *box))
         if (h.rect.contains(at)) return h;  // corners come first and win where they overlap
     return std::nullopt;
 }
@@ -206,7 +206,7 @@ std::optional<std::optional<std::string>> EditorCanvas::dropParentAt(QPointF at)
     const auto ids = elementsAt(at);
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
         if (const keystone::ElementTree* node = state_->element->findById(*it);
-            node && keystone::canHaveChildren(node->element.type))
+            node && keystone::canHaveChildren(node->element->type))
             return std::optional(*it);
     return std::nullopt;
 }
@@ -258,11 +258,11 @@ void EditorCanvas::mousePressEvent(QMouseEvent* event) {
         gesture_ = Gesture::pan;
         details_->changeDragging(true);
     } else if (auto h = handleAt(pressAt_)) {
-        const keystone::Element* element = findElement(state_->layout, *selectedId_);
+        const keystone::Element* element = findElement(*state_->layout, *selectedId_);
         gesture_ = Gesture::resize;
         resizeId_ = *selectedId_;
         resizeHandle_ = h->align;
-        resizeStart_ = toResizeSize(element->properties.general.size, state_->layout);
+        resizeStart_ = toResizeSize(element->properties.general.size, *state_->layout);
         resizeLatest_ = resizeStart_;
         resizeSent_ = false;
     }
@@ -329,7 +329,7 @@ void EditorCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
         return QWidget::mouseDoubleClickEvent(event);
     const auto ids = elementsAt(event->position());
     if (!ids.empty())
-        if (const keystone::Element* element = findElement(state_->layout, ids.back()); element && element->componentId) {
+        if (const keystone::Element* element = findElement(*state_->layout, ids.back()); element && element->componentId) {
             // An instance opens its component's editor.
             container_.read(atriumProvider)
                 ->router->go(PresentationRoute{ids_.projectId, ids_.layoutId, *element->componentId}.location());

@@ -75,7 +75,7 @@ ProjectDataTransaction removeElement(const keystone::ElementTree& node, const El
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) t.actions.push_back(it->delete_());
     for (const auto& e : subtree) t.undo.push_back(e.save());
     if (parent) {
-        t.actions.push_back(parent->replaceElementId(node.element.id).save());
+        t.actions.push_back(parent->replaceElementId(node.element->id).save());
         t.undo.push_back(parent->save());
     }
     return t;

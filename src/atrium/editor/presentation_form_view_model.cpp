@@ -60,13 +60,13 @@ void PresentationFormViewModel::refreshSelection(const PresentationViewModel::St
         if (auto node = find(*reselect_)) {
             reselect_.reset();
             setSelection(std::move(node));
-            view_->announceSelection(state().value.element->element.id);
+            view_->announceSelection(state().value.element->element->id);
             return;
         }
     }
     const auto& current = state().value.element;
     if (!current) return;
-    auto node = find(current->element.id);
+    auto node = find(current->element->id);
     const bool gone = !node;
     setSelection(std::move(node));
     if (gone) view_->announceSelection(std::nullopt);
@@ -77,7 +77,7 @@ void PresentationFormViewModel::selectElement(std::optional<std::string> element
     const auto& value = view_->state().value;
     const ElementTree* node = elementId && value && value->element ? value->element->findById(*elementId) : nullptr;
     setSelection(node ? std::optional(*node) : std::nullopt);
-    view_->announceSelection(node ? std::optional(node->element.id) : std::nullopt);
+    view_->announceSelection(node ? std::optional(node->element->id) : std::nullopt);
 }
 
 void PresentationFormViewModel::addHoverId(std::string id) {
@@ -164,12 +164,12 @@ QCoro::Task<bool> PresentationFormViewModel::road(ProjectDataTransaction t, bool
 const keystone::Element* PresentationFormViewModel::current(const PresentationViewState& view,
                                                             const std::string& id) const {
     if (auto it = written_.find(id); it != written_.end()) return &it->second.element;
-    return findElement(view.layout, id);
+    return findElement(*view.layout, id);
 }
 
 void PresentationFormViewModel::settleWritten(const PresentationViewState& view) {
     std::erase_if(written_, [&](const auto& entry) {
-        const keystone::Element* stored = findElement(view.layout, entry.first);
+        const keystone::Element* stored = findElement(*view.layout, entry.first);
         return entry.second.writes == 0 || !stored || *stored == entry.second.element;
     });
 }
@@ -195,11 +195,11 @@ QCoro::Task<bool> PresentationFormViewModel::deleteElement(std::optional<std::st
     auto self = shared_from_this();
     const PresentationViewState* view = editable();
     if (!view || !view->element) co_return false;
-    if (!elementId && state().value.element) elementId = state().value.element->element.id;
+    if (!elementId && state().value.element) elementId = state().value.element->element->id;
     const ElementTree* node = elementId ? view->element->findById(*elementId) : nullptr;
     if (!node) co_return false;
-    const std::string id = node->element.id;
-    const std::optional<std::string> parentId = node->element.elementId;
+    const std::string id = node->element->id;
+    const std::optional<std::string> parentId = node->element->elementId;
     std::optional<keystone::Element> parent;
     if (parentId)
         if (const keystone::Element* stored = current(*view, *parentId)) parent = *stored;
@@ -253,7 +253,7 @@ QCoro::Task<bool> PresentationFormViewModel::removePage(std::string pageId) {
     const PresentationViewState* view = editable();
     if (!view) co_return false;
     // The server deletes nothing by itself: every sub-page and element is named.
-    auto t = deletePageSteps(view->layout, pageId);
+    auto t = deletePageSteps(*view->layout, pageId);
     if (t.actions.empty()) co_return false;
     auto deleting = road(std::move(t), true);
     co_return co_await deleting;
@@ -287,11 +287,11 @@ QCoro::Task<bool> PresentationFormViewModel::saveColorStyle(keystone::ColorStyle
     auto self = shared_from_this();
     const PresentationViewState* view = editable();
     if (!view) co_return false;
-    keystone::Layout next = view->layout;
+    keystone::Layout next = *view->layout;
     auto& colors = next.properties.colors;
     if (auto at = std::ranges::find(colors, style.id, &keystone::ColorStyle::id); at != colors.end()) *at = std::move(style);
     else colors.push_back(std::move(style));
-    auto saving = road({{next.save()}, {view->layout.save()}}, commit);
+    auto saving = road({{next.save()}, {view->layout->save()}}, commit);
     co_return co_await saving;
 }
 
@@ -300,7 +300,7 @@ QCoro::Task<bool> PresentationFormViewModel::savePage(std::string pageId, std::f
     auto self = shared_from_this();
     const PresentationViewState* view = editable();
     if (!view || !edit) co_return false;
-    const auto& pages = view->layout.pages;
+    const auto& pages = view->layout->pages;
     auto stored = std::ranges::find_if(pages, [&](const keystone::Page& p) { return p.id == pageId; });
     if (stored == pages.end()) co_return false;
     keystone::Page next = *stored;

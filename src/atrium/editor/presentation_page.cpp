@@ -86,7 +86,7 @@ void PresentationPage::follow(const PresentationDetailsState& state) {
 
 void PresentationPage::followSelection() {
     const auto& node = form_->state().value.element;
-    const bool animating = node && node->element.type == keystone::ElementType::animation;
+    const bool animating = node && node->element->type == keystone::ElementType::animation;
     if (animating == (animation_ != nullptr)) return;
     if (animating) {
         animation_ = new AnimationPanel(container_, ids_, editor_);

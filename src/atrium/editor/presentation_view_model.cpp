@@ -16,10 +16,16 @@ namespace atrium {
 using keystone::Layout;
 using keystone::PageOrComponent;
 
+bool PresentationViewState::operator==(const PresentationViewState& other) const {
+    return authMember == other.authMember &&
+           (layout == other.layout || (layout && other.layout && *layout == *other.layout)) &&
+           pages == other.pages && pageOrComponent == other.pageOrComponent && element == other.element;
+}
+
 std::vector<keystone::VarData> PresentationViewState::colors() const {
     std::vector<keystone::VarData> out;
-    out.reserve(layout.properties.colors.size());
-    for (const auto& style : layout.properties.colors) out.push_back(keystone::VarData::color(style));
+    out.reserve(layout->properties.colors.size());
+    for (const auto& style : layout->properties.colors) out.push_back(keystone::VarData::color(style));
     return out;
 }
 
@@ -28,8 +34,9 @@ const keystone::PageTree* PresentationViewState::currentPageTree() const {
     return page ? keystone::findById(pages, page->id) : nullptr;
 }
 
-std::optional<PresentationViewState> presentationState(const keystone::Member& member, const Layout& layout,
-                                                       const PresentationIds& ids) {
+std::optional<PresentationViewState> presentationState(const keystone::Member& member,
+                                                       std::shared_ptr<const Layout> shared, const PresentationIds& ids) {
+    const Layout& layout = *shared;
     std::optional<PageOrComponent> item;
     if (ids.id && ids.id->starts_with("page")) {
         if (const auto* page = layout.findPage(*ids.id)) item = *page;
@@ -48,7 +55,7 @@ std::optional<PresentationViewState> presentationState(const keystone::Member& m
             std::vector<const keystone::Element*> own;
             for (const keystone::Element& e : layout.elements)
                 if (e.usageId == page->id) own.push_back(&e);
-            tree = keystone::ElementTree::build(own, layout, node, nullptr);
+            tree = keystone::ElementTree::build(own, layout, node, nullptr, shared);
         }
     } else {
         tree = item->component()->child(layout);
@@ -62,7 +69,7 @@ std::optional<PresentationViewState> presentationState(const keystone::Member& m
             for (auto& child : node->children) pending.push_back(&child);
         }
     }
-    return PresentationViewState{member, layout, std::move(pages), std::move(*item), std::move(tree)};
+    return PresentationViewState{member, std::move(shared), std::move(pages), std::move(*item), std::move(tree)};
 }
 
 std::shared_ptr<PresentationViewModel> PresentationViewModel::create(ProviderContainer& container,
@@ -102,14 +109,18 @@ void PresentationViewModel::build() {
     if (project == projects->end()) return setEmpty();
     auto member = findOwnMember(*project, *user);
     if (!member) return setEmpty();
-    auto layout = std::ranges::find_if(data->layouts, [&](const Layout& l) { return l.id == ids_.layoutId; });
-    if (layout == data->layouts.end()) return setEmpty();
+    auto found = std::ranges::find_if(data->layouts, [&](const Layout& l) { return l.id == ids_.layoutId; });
+    if (found == data->layouts.end()) return setEmpty();
+    // The layout stays part of the project's data it came in: nothing is copied.
+    const std::shared_ptr<const Layout> layout(data, &*found);
 
     // Most changes of the sources concern other projects or layouts.
     // The state holds what it was derived from: it is derived again only when that changed.
-    if (const auto& now = state_.state().value; now && now->authMember == *member && now->layout == *layout) return;
+    if (const auto& now = state_.state().value;
+        now && now->authMember == *member && (now->layout == layout || *now->layout == *layout))
+        return;
 
-    auto value = presentationState(*member, *layout, ids_);
+    auto value = presentationState(*member, layout, ids_);
     if (!value) {
         setEmpty();
         // The home page, or the first page when that id names none; nowhere without pages.

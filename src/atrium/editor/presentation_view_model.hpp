@@ -31,12 +31,13 @@ namespace atrium {
 
 struct PresentationViewState {
     keystone::Member authMember;
-    keystone::Layout layout;
+    // Shared with the project's data; the element tree's nodes share its elements.
+    std::shared_ptr<const keystone::Layout> layout;
     std::vector<keystone::PageTree> pages;  // one tree per top-level page
     keystone::PageOrComponent pageOrComponent;
     std::optional<keystone::ElementTree> element;  // the open item's tree, every node keyed for the canvas
 
-    bool operator==(const PresentationViewState&) const = default;
+    bool operator==(const PresentationViewState& other) const;
 
     // The layout's colour styles as scope entries, in the layout's order.
     std::vector<keystone::VarData> colors() const;
@@ -48,7 +49,8 @@ struct PresentationViewState {
 // What an editor of `ids` shows to `member` of `layout`: its page trees, the
 // open item and that item's tree keyed for the canvas; none when the open id
 // names no page or component of the layout.
-std::optional<PresentationViewState> presentationState(const keystone::Member& member, const keystone::Layout& layout,
+std::optional<PresentationViewState> presentationState(const keystone::Member& member,
+                                                       std::shared_ptr<const keystone::Layout> layout,
                                                        const PresentationIds& ids);
 
 class PresentationViewModel : public std::enable_shared_from_this<PresentationViewModel> {

@@ -83,9 +83,9 @@ void FieldContext::bindToEditor(ProviderContainer& container, const Presentation
     viewSub_ = view->changes().subscribe([self, rescope](const PresentationViewModel::State& s) {
         if (!self) return;
         self->setCanEdit(s.value && s.value->authMember.canEdit());
-        self->setStructures(s.value ? s.value->layout.structures : std::vector<keystone::Structure>{});
-        self->setColorStyles(s.value ? s.value->layout.properties.colors : std::vector<keystone::ColorStyle>{});
-        self->setTextStyles(s.value ? s.value->layout.properties.textStyles
+        self->setStructures(s.value ? s.value->layout->structures : std::vector<keystone::Structure>{});
+        self->setColorStyles(s.value ? s.value->layout->properties.colors : std::vector<keystone::ColorStyle>{});
+        self->setTextStyles(s.value ? s.value->layout->properties.textStyles
                                     : std::vector<keystone::LayoutTextStyle>{});
         rescope();
     });

@@ -52,7 +52,7 @@ constexpr int kColumnWidth = 260;
 char32_t typeIcon(AnimationValueType type) { return type == AnimationValueType::color ? kColorIcon : kNumberIcon; }
 
 const AnimationProperties* animationOf(const keystone::ElementTree& node) {
-    const auto* core = std::get_if<keystone::AnimationElementProperties>(&node.element.properties.core);
+    const auto* core = std::get_if<keystone::AnimationElementProperties>(&node.element->properties.core);
     return core ? &core->properties : nullptr;
 }
 
@@ -355,7 +355,7 @@ void AnimationPanel::follow() {
     node_ = *element;
     properties_ = *animation;
     const keystone::Scope& scope = node_->variables();
-    const keystone::Layout& layout = value->layout;
+    const keystone::Layout& layout = *value->layout;
 
     // The selection is found again by id; what is gone is cleared.
     std::optional<std::string> actionId, keyId;
@@ -390,7 +390,7 @@ void AnimationPanel::follow() {
                     for (const Action& a : self->properties_->actions)
                         if (a.id == id)
                             self->save(replaceAction(*self->properties_,
-                                                     withNewKey(a, v->layout, self->node_->variables())),
+                                                     withNewKey(a, *v->layout, self->node_->variables())),
                                        true);
                 });
             actionRows_->addWidget(r);
@@ -424,7 +424,7 @@ void AnimationPanel::save(AnimationProperties next, bool commit) {
     [](std::shared_ptr<PresentationFormViewModel> form, std::string id,
        std::function<void(keystone::ElementProperties&)> edit, bool commit) -> QCoro::Task<void> {
         co_await form->saveElementProperties(std::move(id), std::move(edit), commit);
-    }(form_, node_->element.id, std::move(edit), commit);
+    }(form_, node_->element->id, std::move(edit), commit);
 }
 
 void AnimationPanel::changeKey(const std::function<void(AnimationKey&)>& change, bool commit) {
@@ -433,7 +433,7 @@ void AnimationPanel::changeKey(const std::function<void(AnimationKey&)>& change,
     if (!key || !properties_ || !node_ || !value) return;
     AnimationKey next = *key;
     change(next);
-    save(updateKey(*properties_, *selectedAction_, *selectedKey_, next, value->layout, node_->variables()), commit);
+    save(updateKey(*properties_, *selectedAction_, *selectedKey_, next, *value->layout, node_->variables()), commit);
 }
 
 void AnimationPanel::buildKeyColumn() {
@@ -544,7 +544,7 @@ void AnimationPanel::buildKeyColumn() {
                  const auto& v = self->view_->state().value;
                  if (!v) return;
                  self->save(updateKey(*self->properties_, *self->selectedAction_, *self->selectedKey_, std::nullopt,
-                                      v->layout, self->node_->variables()),
+                                      *v->layout, self->node_->variables()),
                             true);
              },
          .size = lumen::WidgetSize::small,

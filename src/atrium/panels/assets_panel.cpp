@@ -162,9 +162,9 @@ void StylesTree::follow(const PresentationViewModel::State& state) {
     // Everything the rows and the popup read is taken from the newest state;
     // the rows are built again only when what they show changed. Whether a
     // style is in use is asked when its delete dialog opens.
-    const bool same = shown_ && shown_->layout.folders == next->layout.folders &&
-                      shown_->layout.properties.textStyles == next->layout.properties.textStyles &&
-                      shown_->layout.properties.colors == next->layout.properties.colors &&
+    const bool same = shown_ && shown_->layout->folders == next->layout->folders &&
+                      shown_->layout->properties.textStyles == next->layout->properties.textStyles &&
+                      shown_->layout->properties.colors == next->layout->properties.colors &&
                       shown_->authMember.canEdit() == next->authMember.canEdit();
     shown_ = next;
     if (same) return;
@@ -197,12 +197,12 @@ FolderTreeFileOptions<T> StylesTree::options(const FolderTree<T>& tree) {
         else runDetached(ops->saveTextStyle(style));
     };
     auto styleById = [view](const std::string& id) -> std::optional<T> {
-        for (const T& s : stylesOf<T>(view->layout))
+        for (const T& s : stylesOf<T>(*view->layout))
             if (s.id == id) return s;
         return std::nullopt;
     };
     auto folderById = [view](const std::string& id) -> std::optional<Folder> {
-        for (const Folder& f : view->layout.folders)
+        for (const Folder& f : view->layout->folders)
             if (f.id == id) return f;
         return std::nullopt;
     };
@@ -320,10 +320,10 @@ void StylesTree::rebuild() {
     if (!shown_ || !rows_) return;
     const bool first = rows_->options().name.isEmpty();
     if (kind_ == Kind::color) {
-        const auto tree = colorStyleTree(shown_->layout);
+        const auto tree = colorStyleTree(*shown_->layout);
         rows_->setOptions(detail::folderRow(options(tree), tree));
     } else {
-        const auto tree = textStyleTree(shown_->layout);
+        const auto tree = textStyleTree(*shown_->layout);
         rows_->setOptions(detail::folderRow(options(tree), tree));
     }
     if (first) rows_->setOpen(true);
@@ -358,14 +358,14 @@ QWidget* StylesTree::editor(std::function<void()> close) {
 
 bool StylesTree::showsSelected() const {
     if (!shown_ || !selected_) return false;
-    const auto& props = shown_->layout.properties;
+    const auto& props = shown_->layout->properties;
     if (kind_ == Kind::text) return props.findTextStyle(*selected_) != nullptr;
     return std::ranges::any_of(props.colors, [&](const ColorStyle& c) { return c.id == *selected_; });
 }
 
 void StylesTree::fillEditor() {
     if (!holder_ || !shown_) return;
-    const auto& layout = shown_->layout;
+    const auto& layout = *shown_->layout;
     const bool selected = showsSelected();
     if (kind_ == Kind::text && !selected) {
         // Nothing to edit any more (the style went): the popup goes.
@@ -411,7 +411,7 @@ void StylesTree::fillEditor() {
             [weak, id = style->id](const StyleChange& change, bool done) {
                 auto ops = weak.lock();
                 const auto& value = ops ? ops->view()->state().value : nullptr;
-                const LayoutTextStyle* stored = value ? value->layout.properties.findTextStyle(id) : nullptr;
+                const LayoutTextStyle* stored = value ? value->layout->properties.findTextStyle(id) : nullptr;
                 if (!stored) return;
                 LayoutTextStyle next = *stored;
                 change(next.style);
@@ -431,7 +431,7 @@ void StylesTree::fillEditor() {
                 auto ops = weak.lock();
                 const auto& value = ops ? ops->view()->state().value : nullptr;
                 if (!value) return;
-                for (const ColorStyle& c : value->layout.properties.colors) {
+                for (const ColorStyle& c : value->layout->properties.colors) {
                     if (c.id != id) continue;
                     ColorStyle next = c;
                     next.light = made.light;

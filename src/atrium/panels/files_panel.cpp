@@ -112,7 +112,7 @@ lumen::FolderView* PagesPanel::row(const QString& pageId) const {
 
 PageRows::Options PagesPanel::rowOptions(const PageTree& node, const PresentationViewState& view) {
     const Page& page = node.page;
-    const bool home = page.id == view.layout.properties.homePageId;
+    const bool home = page.id == view.layout->properties.homePageId;
     const bool canEdit = view.authMember.canEdit();
     const QString id = QString::fromStdString(page.id);
     std::weak_ptr<PanelOperations> weak = ops_;
@@ -145,7 +145,7 @@ PageRows::Options PagesPanel::rowOptions(const PageTree& node, const Presentatio
                 [weak, target = page.id](const QString& dropped) {
                     auto ops = weak.lock();
                     const auto& value = ops ? ops->view()->state().value : nullptr;
-                    const Page* moved = value ? value->layout.findPage(dropped.toStdString()) : nullptr;
+                    const Page* moved = value ? value->layout->findPage(dropped.toStdString()) : nullptr;
                     if (moved) launch(ops->movePage(target, *moved));
                 },
             .onWillAcceptFolder = [](const QString&) { return true; },

@@ -32,7 +32,7 @@ bool PanelOperations::canEdit() const { return layout() != nullptr; }
 
 const keystone::Layout* PanelOperations::layout() const {
     const auto& value = view_->state().value;
-    return value && value->authMember.canEdit() ? &value->layout : nullptr;
+    return value && value->authMember.canEdit() ? value->layout.get() : nullptr;
 }
 
 void PanelOperations::refuse(const std::string& message) {

@@ -34,8 +34,8 @@ keystone::TypeDetails listOf(const keystone::TypeDetails& item) {
 std::vector<lumen::LumenSelectItem<std::string>> childChoices(const ElementTree& n) {
     std::vector<lumen::LumenSelectItem<std::string>> items{lumen::LumenSelectItem<std::string>::single("", "")};
     for (const auto& child : n.children)
-        items.push_back(lumen::LumenSelectItem<std::string>::single(QString::fromStdString(child.element.name),
-                                                                    child.element.id));
+        items.push_back(lumen::LumenSelectItem<std::string>::single(QString::fromStdString(child.element->name),
+                                                                    child.element->id));
     return items;
 }
 
@@ -74,7 +74,7 @@ void addBuilderSection(ElementPanel& panel) {
                       button->setAccessibleName(on ? QStringLiteral("Remove Builder") : QStringLiteral("Add Builder"));
                       s.title(QStringLiteral("Builder"), button);
                       if (!on) return;
-                      const QString subject = QString::fromStdString(n.element.id);
+                      const QString subject = QString::fromStdString(n.element->id);
                       auto* variable = new ContentField(
                           f, QStringLiteral("Variable"), keystone::toUnit(p.varName),
                           at->editCore<K, Unit>([](P& q, const Unit& v) { q.varName = plainString(v).toStdString(); }),
@@ -136,7 +136,7 @@ GridPropertiesPanel::GridPropertiesPanel(PanelEnv env, const Node& node, QWidget
             [this](Sec& s, const ElementTree& n) {
                 const P& p = coreOf<K>(n);
                 FieldContext* f = this->env().fields;
-                const QString subject = QString::fromStdString(n.element.id);
+                const QString subject = QString::fromStdString(n.element->id);
                 s.title(QStringLiteral("Grid"));
                 s.row(new TabField(f, QStringLiteral("Direction"), p.vertical, {directionTab(true), directionTab(false)},
                                    editCore<K, QVariant>([](P& q, const QVariant& v) { q.vertical = v.toBool(); })),
@@ -178,7 +178,7 @@ PageViewPropertiesPanel::PageViewPropertiesPanel(PanelEnv env, const Node& node,
     addBuilderSection<K>(*this);
     auto details = this->env().details;
     auto form = this->env().form;
-    const std::string id = node.element.id;
+    const std::string id = node.element->id;
     // The slotCount as last pushed, for the buttons and the preview's changes.
     auto slotCount = std::make_shared<std::size_t>(coreOf<K>(node).pageChild.size());
     auto pageItems = [](std::size_t count) {

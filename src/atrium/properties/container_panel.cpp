@@ -57,7 +57,7 @@ ContainerPropertiesPanel::ContainerPropertiesPanel(PanelEnv env, const Node& nod
     section(layoutShape, [this, stackEdit](Sec& s, const ElementTree& n) {
         const auto& stack = coreOf<K>(n).stack;
         FieldContext* f = this->env().fields;
-        const QString subject = QString::fromStdString(n.element.id);
+        const QString subject = QString::fromStdString(n.element->id);
         s.title(QStringLiteral("Layout"));
         s.row(new TabField(f, QStringLiteral("Type"), int(stack.type),
                            {lumen::LumenTabItem::icon(int(StackType::none), 0xE83D),
@@ -137,14 +137,14 @@ ContainerPropertiesPanel::ContainerPropertiesPanel(PanelEnv env, const Node& nod
                       }));
             }
         }
-        auto* padding = new PaddingField(f, n.element.properties.general.padding,
+        auto* padding = new PaddingField(f, n.element->properties.general.padding,
                                          edit<keystone::ElementPadding>(
                                              [](keystone::ElementProperties& p, const keystone::ElementPadding& v) {
                                                  p.general.padding = v;
                                              }));
         padding->setSubject(subject);
         s.row(padding, std::function([](PaddingField* w, const ElementTree& m) {
-                  w->setValue(m.element.properties.general.padding);
+                  w->setValue(m.element->properties.general.padding);
               }));
         auto* safeArea = new SafeAreaField(f, stack.safeArea,
                                            stackEdit.template operator()<keystone::ElementSafeArea>(
@@ -163,16 +163,16 @@ ContainerPropertiesPanel::ContainerPropertiesPanel(PanelEnv env, const Node& nod
             [this](Sec& s, const ElementTree& n) {
                 const P& p = coreOf<K>(n);
                 FieldContext* f = this->env().fields;
-                const QString subject = QString::fromStdString(n.element.id);
+                const QString subject = QString::fromStdString(n.element->id);
                 s.title(QStringLiteral("Decoration"));
-                auto* opacity = new DoubleField(f, QStringLiteral("Opacity"), n.element.properties.general.transform.opacity,
+                auto* opacity = new DoubleField(f, QStringLiteral("Opacity"), n.element->properties.general.transform.opacity,
                                                 edit<Unit>([](keystone::ElementProperties& q, const Unit& v) {
                                                     q.general.transform.opacity = v;
                                                 }),
                                                 true);
                 opacity->setSubject(subject);
                 s.row(opacity, std::function([](DoubleField* w, const ElementTree& m) {
-                          w->setValue(m.element.properties.general.transform.opacity);
+                          w->setValue(m.element->properties.general.transform.opacity);
                       }));
                 using keystone::ContainerShape;
                 s.row(new TabField(f, QStringLiteral("Shape"), int(p.decoration.shape),

@@ -17,7 +17,7 @@ namespace atrium {
 const keystone::Layout* PanelEnv::layout() const {
     if (!view) return nullptr;
     const auto& value = view->state().value;
-    return value ? &value->layout : nullptr;
+    return value ? value->layout.get() : nullptr;
 }
 
 // ---- SectionTitle ----
@@ -73,8 +73,8 @@ QString titleCase(std::string_view name) { return QString::fromStdString(sprig::
 ElementPanel::ElementPanel(PanelEnv env, const Node& node, QWidget* parent)
     : SectionColumn<Node>(parent),
       env_(std::move(env)),
-      id_(node.element.id),
-      kind_(node.element.type) {
+      id_(node.element->id),
+      kind_(node.element->type) {
     addSizeModule(*this);
 }
 
@@ -97,7 +97,7 @@ void addSizeModule(ElementPanel& panel) {
     const PanelEnv* env = &panel.env();
     panel.section({}, [env, &panel](Section<keystone::ElementTree>& s, const keystone::ElementTree& node) {
         s.title(QStringLiteral("Size"));
-        const auto& size = node.element.properties.general.size;
+        const auto& size = node.element->properties.general.size;
         for (bool height : {false, true}) {
             auto* field = new SizeField(
                 env->fields, height ? QStringLiteral("Height") : QStringLiteral("Width"),
@@ -107,10 +107,10 @@ void addSizeModule(ElementPanel& panel) {
                         (height ? p.general.size.height : p.general.size.width) = v;
                     }),
                 offeredModes(*env, node, height));
-            field->setSubject(QString::fromStdString(node.element.id));
+            field->setSubject(QString::fromStdString(node.element->id));
             s.row<SizeField>(field, [env, height](SizeField* f, const keystone::ElementTree& n) {
                 f->setModes(offeredModes(*env, n, height));
-                const auto& sz = n.element.properties.general.size;
+                const auto& sz = n.element->properties.general.size;
                 f->setValue(height ? sz.height : sz.width);
             });
         }

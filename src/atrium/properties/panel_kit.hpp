@@ -263,7 +263,7 @@ private:
 // The kind's record of a node (the panel is only built for nodes of its kind).
 template <typename K>
 const auto& coreOf(const keystone::ElementTree& node) {
-    return std::get<K>(node.element.properties.core).properties;
+    return std::get<K>(node.element->properties.core).properties;
 }
 
 // A colour row over one colour unit of the kind's record `K`.
@@ -273,7 +273,7 @@ ColorField* addColorRow(ElementPanel& panel, Section<keystone::ElementTree>& s, 
     auto* field = new ColorField(panel.env().fields, std::move(label), coreOf<K>(node).*member,
                                  panel.editCore<K, keystone::Unit>(
                                      [member](decltype(K::properties)& p, const keystone::Unit& v) { p.*member = v; }));
-    field->setSubject(QString::fromStdString(node.element.id));
+    field->setSubject(QString::fromStdString(node.element->id));
     return s.row(field, std::function([member](ColorField* f, const keystone::ElementTree& m) {
                      f->setValue(coreOf<K>(m).*member);
                  }));

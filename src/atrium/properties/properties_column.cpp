@@ -84,7 +84,7 @@ void PropertiesColumn::refresh() {
     }
     if (const auto& node = env_.form->state().value.element) {
         if (auto* current = elementPanel();
-            current && current->elementId() == node->element.id && current->kind() == node->element.type) {
+            current && current->elementId() == node->element->id && current->kind() == node->element->type) {
             current->follow(*node);
             return;
         }

@@ -145,7 +145,7 @@ LoadingPropertiesPanel::LoadingPropertiesPanel(PanelEnv env, const Node& node, Q
 
 ElementPanel* makeElementPanel(PanelEnv env, const keystone::ElementTree& node, QWidget* parent) {
     using keystone::ElementType;
-    switch (node.element.type) {
+    switch (node.element->type) {
     case ElementType::container: return new ContainerPropertiesPanel(std::move(env), node, parent);
     case ElementType::breakpoint: return new BreakpointPropertiesPanel(std::move(env), node, parent);
     case ElementType::animation: return new AnimationPropertiesPanel(std::move(env), node, parent);

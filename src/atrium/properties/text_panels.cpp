@@ -59,7 +59,7 @@ TextPropertiesPanel::TextPropertiesPanel(PanelEnv env, const Node& node, QWidget
         auto* content = new ContentField(this->env().fields, QStringLiteral("Content"), coreOf<K>(n).content,
                                          editCore<K, Unit>([](P& p, const Unit& v) { p.content = v; }), true,
                                          {.maxLines = 5});
-        content->setSubject(QString::fromStdString(n.element.id));
+        content->setSubject(QString::fromStdString(n.element->id));
         s.row(content, std::function([](ContentField* f, const ElementTree& m) { f->setValue(coreOf<K>(m).content); }));
     });
     section([](const ElementTree& n) { return linkShape<K>(n, &P::style); },
@@ -84,7 +84,7 @@ TextFieldPropertiesPanel::TextFieldPropertiesPanel(PanelEnv env, const Node& nod
     using K = keystone::TextFieldElementProperties;
     using P = keystone::TextFieldProperties;
     using keystone::TextFieldBorderType;
-    const QString subject = QString::fromStdString(node.element.id);
+    const QString subject = QString::fromStdString(node.element->id);
     using UnitMember = Unit P::*;
     // A bindable row of the record: pushed in place.
     auto unitRow = [this](Sec& s, PropertyField* field, UnitMember member) {

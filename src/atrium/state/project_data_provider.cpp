@@ -42,7 +42,7 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
     userId_ = id;
     const unsigned generation = ++generation_;
     storeSub_.reset();
-    if (state_.state()) state_.setState(std::nullopt);
+    if (state_.state()) state_.setState(nullptr);
     if (!id) return;
     if (!account_) account_ = id;
     if (account_ != id) {
@@ -77,7 +77,8 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
                               .subscribe(
                                   [weak, generation](const keystone::ProjectData& data) {
                                       auto s = weak.lock();
-                                      if (s && generation == s->generation_) s->state_.setState(data);
+                                      if (s && generation == s->generation_)
+                                          s->state_.setState(std::make_shared<const keystone::ProjectData>(data));
                                   },
                                   [](const sprig::Failure& f) {
                                       qWarning().noquote()

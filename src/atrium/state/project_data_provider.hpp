@@ -21,7 +21,9 @@ namespace atrium {
 
 class ProjectDataProvider : public std::enable_shared_from_this<ProjectDataProvider> {
 public:
-    using Value = std::optional<keystone::ProjectData>;  // none while loading
+    // None while loading. Shared: the screens keep parts of it (a layout)
+    // without copying them.
+    using Value = std::shared_ptr<const keystone::ProjectData>;
 
     static std::shared_ptr<ProjectDataProvider> create(std::string projectId, AtriumServices services);
     ProjectDataProvider(std::string projectId, AtriumServices services);

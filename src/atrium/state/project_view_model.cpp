@@ -72,7 +72,7 @@ void ProjectViewModel::start() {
         dataSub_ = dataProvider_->changes().subscribe([weak](const ProjectDataProvider::Value& data) {
             auto self = weak.lock();
             if (!self) return;
-            if (self->data_ == data) return;
+            if (self->data_ == data || (self->data_ && data && *self->data_ == *data)) return;
             self->data_ = data;
             self->build();
         });

@@ -59,7 +59,7 @@ private:
     StateHolder<State> state_;
     std::optional<keystone::WardenUser> user_;
     std::optional<std::vector<keystone::Project>> projects_;
-    std::optional<keystone::ProjectData> data_;
+    std::shared_ptr<const keystone::ProjectData> data_;
     std::shared_ptr<ProjectDataProvider> dataProvider_;
     std::shared_ptr<ProjectRealtimeViewModel> realtime_;
     std::optional<std::string> account_;  // the first user seen

@@ -36,22 +36,23 @@ LinkComparer linkComparer() {
 // once and parent loops end.
 class Builder {
 public:
-    Builder(const std::vector<const Element*>& elements, const Layout& layout) : elements_(elements), layout_(layout) {
+    Builder(const std::vector<const Element*>& elements, const Layout& layout, const std::shared_ptr<const void>& owner)
+        : elements_(elements), layout_(layout), owner_(owner) {
         for (std::size_t i = 0; i < elements.size(); ++i)
             if (elements[i]->elementId) byParent_[*elements[i]->elementId].push_back(i);
     }
 
     ElementTree tree(std::size_t rootIndex, std::shared_ptr<const Scope> rootScope) {
-        ElementTree root(*elements_[rootIndex], nullptr, std::nullopt, {}, std::move(rootScope));
+        ElementTree root(shared(rootIndex), nullptr, std::nullopt, {}, std::move(rootScope));
         // Nodes whose children are still to be built; each points into its
         // parent's filled child list, which does not move any more.
         std::vector<ElementTree*> pending{&root};
         while (!pending.empty()) {
             ElementTree& n = *pending.back();
             pending.pop_back();
-            auto it = byParent_.find(std::string_view(n.element.id));
+            auto it = byParent_.find(std::string_view(n.element->id));
             if (it == byParent_.end()) continue;
-            std::vector<std::size_t> kids = ordered(n.element, std::move(it->second));
+            std::vector<std::size_t> kids = ordered(*n.element, std::move(it->second));
             byParent_.erase(it);
 
             // The element's own entries are asked of the node before it has children.
@@ -65,13 +66,18 @@ public:
             }
             auto link = std::make_shared<const ParentElementTree>(n.element, n.parent);
             n.children.reserve(kids.size());
-            for (std::size_t k : kids) n.children.emplace_back(*elements_[k], link, std::nullopt, std::vector<ElementTree>{}, childScope);
+            for (std::size_t k : kids) n.children.emplace_back(shared(k), link, std::nullopt, std::vector<ElementTree>{}, childScope);
             for (auto child = n.children.rbegin(); child != n.children.rend(); ++child) pending.push_back(&*child);
         }
         return root;
     }
 
 private:
+    SharedElement shared(std::size_t i) const {
+        if (owner_) return SharedElement(std::shared_ptr<const Element>(owner_, elements_[i]));
+        return SharedElement(*elements_[i]);
+    }
+
     // The parent's `children` list gives the order (the editor moves a child by
     // rewriting that list alone); elements that claim the parent but are
     // missing from its list follow in storage order.
@@ -97,6 +103,7 @@ private:
 
     const std::vector<const Element*>& elements_;
     const Layout& layout_;
+    const std::shared_ptr<const void>& owner_;
     std::unordered_map<std::string_view, std::vector<std::size_t>> byParent_;
 };
 
@@ -139,7 +146,7 @@ bool ParentElementTree::operator==(const ParentElementTree& other) const {
     return linkComparer()(this, &other);
 }
 
-ElementTree::ElementTree(Element element, std::shared_ptr<const ParentElementTree> parent,
+ElementTree::ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent,
                          std::optional<ElementKey> key, std::vector<ElementTree> children,
                          std::shared_ptr<const Scope> scope)
     : element(std::move(element)),
@@ -157,13 +164,16 @@ ElementTree& ElementTree::operator=(const ElementTree& other) {
 
 ElementTree::~ElementTree() {
     if (children.empty()) return;
-    // Each node leaves with its children moved out to the pending list first.
-    std::vector<ElementTree> pending = std::move(children);
+    // Each list of nodes is freed after its nodes' own lists were moved out to
+    // the pending stack. Only the lists move: moving a node would move its element.
+    std::vector<std::vector<ElementTree>> pending;
+    pending.push_back(std::move(children));
     while (!pending.empty()) {
-        ElementTree last = std::move(pending.back());
+        std::vector<ElementTree> last = std::move(pending.back());
         pending.pop_back();
-        for (ElementTree& child : last.children) pending.push_back(std::move(child));
-        last.children.clear();
+        for (ElementTree& child : last) {
+            if (!child.children.empty()) pending.push_back(std::move(child.children));
+        }
     }
 }
 
@@ -176,7 +186,8 @@ std::optional<ElementTree> ElementTree::build(const std::vector<Element>& elemen
 }
 
 std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>& elements, const Layout& layout,
-                                              const PageTree* page, const Component* component) {
+                                              const PageTree* page, const Component* component,
+                                              const std::shared_ptr<const void>& owner) {
     auto rootScope = std::make_shared<Scope>();
     auto append = [&](Scope entries) {
         rootScope->insert(rootScope->end(), std::make_move_iterator(entries.begin()),
@@ -194,7 +205,7 @@ std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>&
 
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i]->elementId) continue;
-        Builder builder(elements, layout);
+        Builder builder(elements, layout, owner);
         return builder.tree(i, std::move(rootScope));
     }
     return std::nullopt;
@@ -202,29 +213,29 @@ std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>&
 
 const Scope& ElementTree::variables() const { return scope ? *scope : kNoEntries; }
 
-Scope ElementTree::elementVariables(const Layout& layout) const { return element.variables(layout, *this); }
+Scope ElementTree::elementVariables(const Layout& layout) const { return element->variables(layout, *this); }
 
 std::vector<Element> ElementTree::elements() const {
-    std::vector<Element> out{element};
-    preOrder(*this, [&](const ElementTree& n) { out.push_back(n.element); });
+    std::vector<Element> out{*element};
+    preOrder(*this, [&](const ElementTree& n) { out.push_back(*n.element); });
     return out;
 }
 
 std::vector<Element> ElementTree::descendants() const {
     std::vector<Element> out;
-    preOrder(*this, [&](const ElementTree& n) { out.push_back(n.element); });
+    preOrder(*this, [&](const ElementTree& n) { out.push_back(*n.element); });
     return out;
 }
 
 std::vector<std::pair<Element, Scope>> ElementTree::elementsWithVariables() const {
-    std::vector<std::pair<Element, Scope>> out{{element, variables()}};
-    preOrder(*this, [&](const ElementTree& n) { out.emplace_back(n.element, n.variables()); });
+    std::vector<std::pair<Element, Scope>> out{{*element, variables()}};
+    preOrder(*this, [&](const ElementTree& n) { out.emplace_back(*n.element, n.variables()); });
     return out;
 }
 
 std::vector<std::pair<Element, Scope>> ElementTree::descendantsWithVariables() const {
     std::vector<std::pair<Element, Scope>> out;
-    preOrder(*this, [&](const ElementTree& n) { out.emplace_back(n.element, n.variables()); });
+    preOrder(*this, [&](const ElementTree& n) { out.emplace_back(*n.element, n.variables()); });
     return out;
 }
 
@@ -241,7 +252,7 @@ void ElementTree::forEachLevelOrder(const std::function<void(const ElementTree&)
 const ElementTree* ElementTree::findById(std::string_view id) const {
     const ElementTree* found = nullptr;
     forEachLevelOrder([&](const ElementTree& n) {
-        if (n.element.id == id) found = &n;
+        if (n.element->id == id) found = &n;
     });
     return found;
 }

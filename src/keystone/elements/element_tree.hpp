@@ -20,10 +20,33 @@ namespace keystone {
 struct PageTree;
 struct Component;
 
+// An element as a tree holds it: shared, never copied, with the layout the
+// tree was built from and with every copy of the tree; compared by value. An
+// element is several kilobytes and a tree may hold thousands.
+class SharedElement {
+public:
+    SharedElement() = default;
+    SharedElement(const Element& element) : element_(std::make_shared<const Element>(element)) {}
+    SharedElement(Element&& element) : element_(std::make_shared<const Element>(std::move(element))) {}
+    explicit SharedElement(std::shared_ptr<const Element> element) : element_(std::move(element)) {}
+
+    const Element& operator*() const { return *element_; }
+    const Element* operator->() const { return element_.get(); }
+    operator const Element&() const { return *element_; }
+
+    bool operator==(const SharedElement& other) const {
+        return element_ == other.element_ || (element_ && other.element_ && *element_ == *other.element_);
+    }
+    bool operator==(const Element& other) const { return element_ && *element_ == other; }
+
+private:
+    std::shared_ptr<const Element> element_;
+};
+
 // The link from a node to its ancestors: the parent's element and the
 // grandparent's link, none above the root. Shared by all children of a node.
 struct ParentElementTree {
-    Element element;
+    SharedElement element;
     std::shared_ptr<const ParentElementTree> parent;
 
     ~ParentElementTree();
@@ -38,14 +61,14 @@ using KeyFactory = std::function<ElementKey()>;
 // A node of the tree. A basic node has no key; the editor's complex copy
 // gives every node a key of its own.
 struct ElementTree {
-    Element element;
+    SharedElement element;
     std::shared_ptr<const ParentElementTree> parent;  // none for the root
     std::optional<ElementKey> key;
     std::vector<ElementTree> children;
     std::shared_ptr<const Scope> scope;  // shared between nodes with the same scope
 
     ElementTree() = default;
-    ElementTree(Element element, std::shared_ptr<const ParentElementTree> parent, std::optional<ElementKey> key,
+    ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent, std::optional<ElementKey> key,
                 std::vector<ElementTree> children, std::shared_ptr<const Scope> scope);
     ElementTree(const ElementTree& other);
     ElementTree(ElementTree&& other) noexcept = default;
@@ -58,8 +81,10 @@ struct ElementTree {
     static std::optional<ElementTree> build(const std::vector<Element>& elements, const Layout& layout,
                                             const PageTree* page, const Component* component);
     // The same over elements held elsewhere (the layout's list), without copying them first.
+    // With an `owner` that keeps them alive, the nodes share them instead of copying them.
     static std::optional<ElementTree> build(const std::vector<const Element*>& elements, const Layout& layout,
-                                            const PageTree* page, const Component* component);
+                                            const PageTree* page, const Component* component,
+                                            const std::shared_ptr<const void>& owner = nullptr);
 
     bool isComplex() const { return key.has_value(); }
     const Scope& variables() const;

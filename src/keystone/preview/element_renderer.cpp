@@ -91,11 +91,11 @@ IdSet unchangedTops(const ElementTree& tree, const IdSet& changed) {
         bool ancestorChanged;
         bool subtreeChanged;
     };
-    std::vector<Entry> order{{&tree, 0, false, changed.contains(tree.element.id)}};
+    std::vector<Entry> order{{&tree, 0, false, changed.contains(tree.element->id)}};
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const bool above = order[i].ancestorChanged || changed.contains(order[i].node->element.id);
+        const bool above = order[i].ancestorChanged || changed.contains(order[i].node->element->id);
         for (const ElementTree& child : order[i].node->children)
-            order.push_back({&child, i, above, changed.contains(child.element.id)});
+            order.push_back({&child, i, above, changed.contains(child.element->id)});
     }
     // Children come after their parents: a reversed pass gathers subtrees.
     for (std::size_t i = order.size(); i-- > 1;)
@@ -105,7 +105,7 @@ IdSet unchangedTops(const ElementTree& tree, const IdSet& changed) {
         const Entry& e = order[i];
         const bool same = !e.ancestorChanged && !e.subtreeChanged;
         const bool parentSame = i > 0 && !order[e.parent].ancestorChanged && !order[e.parent].subtreeChanged;
-        if (same && !parentSame) tops.insert(e.node->element.id);
+        if (same && !parentSame) tops.insert(e.node->element->id);
     }
     return tops;
 }
@@ -145,7 +145,7 @@ NodePtr ElementRenderer::render(const ElementTree& node) {
     } nesting(*this);
     if (depth_ > kMaxDepth) return failed(node, "nested too deeply");
     if (instanceDepth_ == 0 && !reusable_.empty())
-        if (auto it = reusable_.find(node.element.id); it != reusable_.end()) {
+        if (auto it = reusable_.find(node.element->id); it != reusable_.end()) {
             NodePtr view = std::move(it->second);
             reusable_.erase(it);
             view->keepLayoutOnce();
@@ -188,7 +188,7 @@ NodePtr ElementRenderer::renderComponent(const std::string& componentId) {
 void ElementRenderer::reuse(const ElementRenderer& previous, NodePtr view, const ElementTree& tree) {
     reusable_.clear();
     if (!view || !sameOptions(options_, previous.options_) || !sameBesidesElements(layout_, previous.layout_)) return;
-    auto changed = changedElements(previous.layout_, layout_, tree.element.usageId);
+    auto changed = changedElements(previous.layout_, layout_, tree.element->usageId);
     if (!changed) return;
     // An element that failed renders again, so its failure is reported again.
     for (const ElementFailure& failure : previous.failures_) changed->insert(failure.elementId);
@@ -283,7 +283,7 @@ NodePtr ElementRenderer::finish(const ElementTree& node, NodePtr view) {
     // Inside a component instance the elements are not selectable one by one:
     // hits go to the instance.
     if (instanceDepth_ > 0) return view;
-    view->setElementId(node.element.id);
+    view->setElementId(node.element->id);
     if (!options_.wrapper) return view;
     NodePtr wrapped = options_.wrapper(node, std::move(view));
     if (!wrapped) throw std::runtime_error("the wrapper gave no view");
@@ -292,7 +292,7 @@ NodePtr ElementRenderer::finish(const ElementTree& node, NodePtr view) {
 
 void ElementRenderer::reportFailure(const ElementTree& node, std::string message) noexcept {
     try {
-        failures_.push_back({node.element.id, std::move(message)});
+        failures_.push_back({node.element->id, std::move(message)});
     } catch (...) {
     }
 }
@@ -303,7 +303,7 @@ NodePtr ElementRenderer::failed(const ElementTree& node, std::string message) no
     // Keep the element's own box where it can still be read.
     try {
         const Scope& scope = node.variables();
-        const auto& size = node.element.properties.general.size;
+        const auto& size = node.element->properties.general.size;
         const auto width = size.width.getSize(layout_, scope);
         const auto height = size.height.getSize(layout_, scope);
         if (width || height) placeholder = std::make_unique<SizedBoxNode>(width, height, std::move(placeholder));
@@ -314,7 +314,7 @@ NodePtr ElementRenderer::failed(const ElementTree& node, std::string message) no
         return finish(node, std::move(placeholder));
     } catch (...) {
         NodePtr bare = std::make_unique<PlaceholderNode>();
-        if (instanceDepth_ == 0) bare->setElementId(node.element.id);
+        if (instanceDepth_ == 0) bare->setElementId(node.element->id);
         return bare;
     }
 }

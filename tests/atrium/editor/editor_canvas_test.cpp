@@ -249,7 +249,7 @@ TEST_F(EditorCanvasTest, DraggedKindsBecomeElementsThatReachTheOtherMember) {
     EXPECT_EQ(form->state().value.hoverIds, (std::vector{root.id, text->id}));
     click(onText);
     ASSERT_TRUE(form->state().value.element);
-    EXPECT_EQ(form->state().value.element->element.id, text->id);
+    EXPECT_EQ(form->state().value.element->element->id, text->id);
     click(onCanvas({5, 5}));
     EXPECT_FALSE(form->state().value.element);
 
@@ -322,7 +322,7 @@ TEST_F(EditorCanvasTest, BracketsMoveTheSelectedElementAmongItsSiblingsAndArrows
     ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(first).has_value(); }));
     click(onCanvas(canvas()->elementScreenRect(first)->center()));
     ASSERT_TRUE(form->state().value.element);
-    ASSERT_EQ(form->state().value.element->element.id, first);
+    ASSERT_EQ(form->state().value.element->element->id, first);
 
     // [ moves it one place later, ] one earlier; at either end nothing is sent.
     struct Step {
@@ -345,7 +345,7 @@ TEST_F(EditorCanvasTest, BracketsMoveTheSelectedElementAmongItsSiblingsAndArrows
         ASSERT_TRUE(waitUntil([&] { return shown(root)->children == s.order; })) << s.key;
         QTest::qWait(50);
         EXPECT_EQ(transactions().size(), before + (s.sends ? 1 : 0)) << s.key;
-        EXPECT_EQ(form->state().value.element->element.id, first);  // the moved element stays selected
+        EXPECT_EQ(form->state().value.element->element->id, first);  // the moved element stays selected
     }
 
     // The arrows are bound while an element is selected: the focus stays on the
@@ -357,7 +357,7 @@ TEST_F(EditorCanvasTest, BracketsMoveTheSelectedElementAmongItsSiblingsAndArrows
     EXPECT_TRUE(canvas()->hasFocus());
     EXPECT_EQ(transactions().size(), before);
     EXPECT_EQ(*canvas()->elementPageRect(first), box);
-    EXPECT_EQ(form->state().value.element->element.id, first);
+    EXPECT_EQ(form->state().value.element->element->id, first);
 }
 
 TEST_F(EditorCanvasTest, ARefusedDeleteRestoresTheElementWithItsChildrenAndShowsTheToast) {

@@ -149,7 +149,7 @@ protected:
     std::optional<Element> shown(const std::string& id) const {
         const auto& value = view->state().value;
         if (!value) return std::nullopt;
-        for (const auto& e : value->layout.elements)
+        for (const auto& e : value->layout->elements)
             if (e.id == id) return e;
         return std::nullopt;
     }
@@ -228,7 +228,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] {
             const auto& v = view->state().value;
             if (!v || !v->element) return false;
-            id = v->element->element.id;
+            id = v->element->element->id;
             return true;
         }));
         return id;

@@ -96,13 +96,14 @@ TEST(PresentationStateTest, TheCanvasTreeIsTheOpenItemsElementTreeWithAKeyOnEver
 
     keystone::Member owner;
     owner.role = keystone::MemberRole::owner;
+    const auto shared = std::make_shared<const keystone::Layout>(layout);
     const auto trees = layout.pageTree();
     for (const auto& [id, expected] :
          std::vector<std::pair<std::string, std::optional<keystone::ElementTree>>>{
              {"page_top", keystone::findById(trees, "page_top")->child},
              {"page_sub", keystone::findById(trees, "page_sub")->child},
              {"comp_card", component.child(layout)}}) {
-        const auto state = presentationState(owner, layout, PresentationIds{"proj_s", layout.id, id});
+        const auto state = presentationState(owner, shared, PresentationIds{"proj_s", layout.id, id});
         ASSERT_TRUE(state && state->element && expected) << id;
         EXPECT_EQ(state->element->toBasicElementTree(), *expected) << id;
         std::set<const void*> keys;
@@ -112,17 +113,20 @@ TEST(PresentationStateTest, TheCanvasTreeIsTheOpenItemsElementTreeWithAKeyOnEver
             const auto* node = pending.back();
             pending.pop_back();
             ++nodes;
-            ASSERT_TRUE(node->key && *node->key) << node->element.id;
+            ASSERT_TRUE(node->key && *node->key) << node->element->id;
             keys.insert(node->key->get());
             for (const auto& child : node->children) pending.push_back(&child);
         }
         EXPECT_EQ(keys.size(), nodes) << id;
         EXPECT_EQ(state->pages.size(), 1u) << "the sub-page lies in its parent's tree";
     }
-    const auto top = presentationState(owner, layout, PresentationIds{"proj_s", layout.id, "page_top"});
+    const auto top = presentationState(owner, shared, PresentationIds{"proj_s", layout.id, "page_top"});
     ASSERT_EQ(top->element->children.size(), 2u);
-    EXPECT_EQ(top->element->children[0].element.id, "ele_a");
-    EXPECT_EQ(top->element->children[0].children.at(0).element.id, "ele_leaf");
+    EXPECT_EQ(top->element->children[0].element->id, "ele_a");
+    EXPECT_EQ(top->element->children[0].children.at(0).element->id, "ele_leaf");
+    // The nodes hold the layout's own elements, not copies of them.
+    const auto stored = std::ranges::find(shared->elements, "ele_leaf", &keystone::Element::id);
+    EXPECT_EQ(&*top->element->children[0].children.at(0).element, &*stored);
 }
 
 TEST_F(PresentationEditorTest, TheReadSideDerivesTheOpenItemAndSendsOtherIdsToAPageThatExists) {
@@ -131,7 +135,7 @@ TEST_F(PresentationEditorTest, TheReadSideDerivesTheOpenItemAndSendsOtherIdsToAP
     const PresentationViewState& state = *view->state().value;
     EXPECT_EQ(state.authMember.userId, me.id);
     EXPECT_TRUE(state.authMember.canEdit());
-    EXPECT_EQ(state.layout.id, layout.id);
+    EXPECT_EQ(state.layout->id, layout.id);
     ASSERT_EQ(state.pages.size(), 1u);
     EXPECT_EQ(state.pageOrComponent.id(), home.id);
     ASSERT_NE(state.currentPageTree(), nullptr);
@@ -223,12 +227,12 @@ TEST_F(PresentationEditorTest, EachInsertIsOneTransactionThatReachesTheOtherMemb
     form->selectElement(text.id);
     ASSERT_TRUE(waitUntil([&] { return selections().size() == 2u; }));
     EXPECT_EQ(selections().back(), text.id);
-    EXPECT_EQ(form->state().value.element->element.id, text.id);
+    EXPECT_EQ(form->state().value.element->element->id, text.id);
     EXPECT_FALSE(run(form->updateElementPosition(text.id, true)));  // the only child: nothing to move
     ASSERT_TRUE(run(form->saveElementProperties(text.id, setHeight(20), true)));
     ASSERT_TRUE(waitUntil([&] { return hasHeight(shown(text.id), 20); }));
     EXPECT_EQ(selections().size(), 2u);  // edits re-announce nothing
-    EXPECT_EQ(form->state().value.element->element.id, text.id);
+    EXPECT_EQ(form->state().value.element->element->id, text.id);
 }
 
 TEST_F(PresentationEditorTest, AGestureSendsLiveEditsAndOneCommitAndItsRefusalRestoresWhereItBegan) {
@@ -276,7 +280,7 @@ TEST_F(PresentationEditorTest, ADeleteNamesEveryDescendantAndARefusedOneRestores
 
     refuseNextTransaction();
     auto deleting = form->deleteElement();
-    EXPECT_EQ(form->state().value.element->element.id, ids[0]);  // the parent at once
+    EXPECT_EQ(form->state().value.element->element->id, ids[0]);  // the parent at once
     EXPECT_FALSE(await(std::move(deleting)));
     EXPECT_EQ(actionsTypesAndIds(steps(transactions().back())),
               "delete element " + ids[2] + ", delete element " + ids[1] + ", save element " + ids[0]);
@@ -285,7 +289,7 @@ TEST_F(PresentationEditorTest, ADeleteNamesEveryDescendantAndARefusedOneRestores
     EXPECT_EQ(stored(ids[1])->children, std::vector{ids[2]});
     ASSERT_TRUE(waitUntil([&] {
         const auto& e = form->state().value.element;
-        return e && e->element.id == ids[1] && e->children.size() == 1u;
+        return e && e->element->id == ids[1] && e->children.size() == 1u;
     }));
     EXPECT_TRUE(toastShown(kEditorRequired));
     ASSERT_TRUE(bobStore->element(project.id, ids[2]));  // nothing reached Bob
@@ -435,7 +439,7 @@ TEST_F(PresentationEditorTest, AMemberWhoMayNotEditChangesNothing) {
     const std::size_t before = transactions().size();  // Bob's own
 
     form->selectElement(box.id);  // looking is allowed
-    EXPECT_EQ(form->state().value.element->element.id, box.id);
+    EXPECT_EQ(form->state().value.element->element->id, box.id);
     EXPECT_FALSE(run(form->saveElementProperties(box.id, setWidth(130), false)));
     EXPECT_FALSE(run(form->saveElementProperties(box.id, setWidth(130), true)));
     EXPECT_FALSE(run(form->createElement(ElementType::text, box.id)));

@@ -233,7 +233,7 @@ TEST_F(DecorationEditorTest, TheEyeDropperTakesTheCanvasColourAndCommitsOnceKeep
     ASSERT_TRUE(run(form->createElement(ElementType::container, red)));
     std::string other;
     ASSERT_TRUE(waitUntil([&] {
-        for (const auto& e : view->state().value->layout.elements)
+        for (const auto& e : view->state().value->layout->elements)
             if (e.elementId == red) other = e.id;
         return !other.empty();
     }));
@@ -279,7 +279,7 @@ TEST_F(DecorationEditorTest, TheEyeDropperTakesTheCanvasColourAndCommitsOnceKeep
     QTest::qWait(300);
     EXPECT_EQ(transactions().size(), sent + 1);
     ASSERT_TRUE(form->state().value.element);
-    EXPECT_EQ(form->state().value.element->element.id, other) << "the pick selects nothing on the canvas";
+    EXPECT_EQ(form->state().value.element->element->id, other) << "the pick selects nothing on the canvas";
 }
 
 TEST_F(DecorationEditorTest, AListValueOpensTheListFormWhoseUpdateReportsTheItems) {

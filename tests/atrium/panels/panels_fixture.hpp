@@ -107,7 +107,7 @@ protected:
         return keystone::projectDataActionsFromJson(transactions().back());
     }
     keystone::Layout serverLayout() { return await(api->getProjectData(project.id)).value().layouts.front(); }
-    const keystone::Layout& shownLayout() const { return view->state().value->layout; }
+    const keystone::Layout& shownLayout() const { return *view->state().value->layout; }
     bool hasToast(const std::string& text) const {
         const auto all = toastTexts();
         return std::ranges::find(all, text) != all.end();

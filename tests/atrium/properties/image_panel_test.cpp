@@ -67,7 +67,7 @@ protected:
     }
     std::size_t assets() const {
         const auto& v = view->state().value;
-        return v ? v->layout.assets.size() : 0;
+        return v ? v->layout->assets.size() : 0;
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(ImagePanelTest, UploadsAppearWhileOpenTheSearchKeepsCaseAndAPickNamesTheA
     ASSERT_EQ(picks.size(), 1u);
     EXPECT_EQ(picks.front().type, keystone::ImageType::asset);
     std::string skyId;
-    for (const auto& a : view->state().value->layout.assets)
+    for (const auto& a : view->state().value->layout->assets)
         if (a.name == "Sky") skyId = a.id;
     EXPECT_EQ(picks.front().image, keystone::toUnit(skyId));
     EXPECT_EQ(panel->text(), "Sky");

@@ -50,13 +50,13 @@ protected:
     std::string add(ElementType type, std::optional<std::string> parent = std::nullopt) {
         std::vector<std::string> before;
         if (const auto& v = view->state().value)
-            for (const auto& e : v->layout.elements) before.push_back(e.id);
+            for (const auto& e : v->layout->elements) before.push_back(e.id);
         EXPECT_TRUE(run(form->createElement(type, parent)));
         std::string id;
         EXPECT_TRUE(waitUntil([&] {
             const auto& v = view->state().value;
             if (!v) return false;
-            for (const auto& e : v->layout.elements)
+            for (const auto& e : v->layout->elements)
                 if (e.type == type && std::ranges::find(before, e.id) == before.end()) id = e.id;
             return !id.empty();
         }));

@@ -233,7 +233,7 @@ TEST_F(PanelRowsTest, AnAssetFillIsPickedInThePickerWhereAnUploadAppearsWhileItI
         << "the upload shows while the picker is open";
     ASSERT_EQ(files->requests.size(), 1u);
     std::string skyId;
-    for (const auto& a : view->state().value->layout.assets)
+    for (const auto& a : view->state().value->layout->assets)
         if (a.name == "Sky") skyId = a.id;
     click(picker->tile("Sky"));
     ASSERT_TRUE(waitUntil([&] {

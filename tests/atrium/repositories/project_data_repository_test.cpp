@@ -270,7 +270,7 @@ TEST_F(ProjectDataRepositoryTest, AFailedFirstFetchShowsItsErrorAndTheStoreIsSti
     boot("ada@example.com", /*scriptedApi=*/true);
     scripted->script("GET", "/projects/project_x/data", 500, "server_error");
     auto data = container->read(projectDataProvider, std::string("project_x"));
-    ASSERT_TRUE(waitUntil([&] { return data->state().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return data->state() != nullptr; }));
     EXPECT_TRUE(data->state()->layouts.empty());
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"error: Server error. Try again later"});
 }

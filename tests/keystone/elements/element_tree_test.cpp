@@ -31,7 +31,7 @@ std::vector<std::string> ids(const std::vector<Element>& elements) {
 
 std::vector<std::string> childIds(const ElementTree& node) {
     std::vector<std::string> out;
-    for (const auto& c : node.children) out.push_back(c.element.id);
+    for (const auto& c : node.children) out.push_back(c.element->id);
     return out;
 }
 
@@ -58,7 +58,7 @@ TEST(ElementTree, OnlyTheFirstRootAndWhatHangsBelowIt) {
     const auto tree = build({el("a", std::nullopt), el("b", std::nullopt), el("c", "a"), el("d", "b"),
                              el("x", "missing"), el("p", "q"), el("q", "p"), el("e", "c")});
     ASSERT_TRUE(tree);
-    EXPECT_EQ(tree->element.id, "a");
+    EXPECT_EQ(tree->element->id, "a");
     EXPECT_EQ(ids(tree->elements()), (std::vector<std::string>{"a", "c", "e"}));
     EXPECT_EQ(ids(tree->descendants()), (std::vector<std::string>{"c", "e"}));
 }
@@ -80,11 +80,11 @@ TEST(ElementTree, ParentLinksCarryTheAncestorsElements) {
     EXPECT_FALSE(tree->parent);
     const ElementTree& child = tree->children.at(0);
     ASSERT_TRUE(child.parent);
-    EXPECT_EQ(child.parent->element.id, "r");
+    EXPECT_EQ(child.parent->element->id, "r");
     EXPECT_FALSE(child.parent->parent);
     const ElementTree& grandchild = child.children.at(0);
-    EXPECT_EQ(grandchild.parent->element.id, "c");
-    EXPECT_EQ(grandchild.parent->parent->element.id, "r");
+    EXPECT_EQ(grandchild.parent->element->id, "c");
+    EXPECT_EQ(grandchild.parent->parent->element->id, "r");
 }
 
 TEST(ElementTree, FormWithChildrenBuildsAndAddsNothing) {
@@ -102,7 +102,7 @@ TEST(ElementTree, FindByIdKeepsTheLastInLevelOrder) {
     const auto tree = build({el("r", std::nullopt), el("b", "r"), deep, shallow});
     ASSERT_TRUE(tree);
     ASSERT_TRUE(tree->findById("dup"));
-    EXPECT_EQ(tree->findById("dup")->element.name, "deep");
+    EXPECT_EQ(tree->findById("dup")->element->name, "deep");
     EXPECT_FALSE(tree->findById("nothing"));
     EXPECT_EQ(tree->findById("r"), &*tree);
 }
@@ -152,7 +152,7 @@ TEST(ElementTree, ReplaceVariablesSwapsEntriesByIdEverywhere) {
         EXPECT_EQ(scope[0], VarData::color(layout.properties.colors[0]));
         EXPECT_EQ(scope[1], VarData::color(replacement));
     }
-    EXPECT_EQ(replaced.findById("g")->parent->element.id, "c");
+    EXPECT_EQ(replaced.findById("g")->parent->element->id, "c");
     EXPECT_EQ(ids(replaced.elements()), ids(tree->elements()));
 }
 

@@ -54,8 +54,8 @@ TEST(ContentFixture, EveryRecordWritesBackAsStored) {
     ASSERT_TRUE(trees[0].child);
     EXPECT_EQ(trees[0].child->children.size(), 19u);  // text, card and the seventeen other kinds, in list order
     EXPECT_EQ(trees[0].child->elements().size(), layout.elements.size() - 5);  // all but the other pages' and the component's
-    EXPECT_EQ(trees[0].child->children[0].element.id, "ele_text");
-    EXPECT_EQ(trees[0].child->children[1].element.id, "ele_card");
+    EXPECT_EQ(trees[0].child->children[0].element->id, "ele_text");
+    EXPECT_EQ(trees[0].child->children[1].element->id, "ele_card");
     ASSERT_EQ(trees[1].pages.size(), 1u);
     EXPECT_EQ(trees[1].pages[0].page.id, "page_profile");
     ASSERT_TRUE(trees[1].pages[0].child);

@@ -217,7 +217,7 @@ TEST_F(PageTreeTest, ElementsBelongToThePageTheirOwnerIdNames) {
     // "home" has no "page" prefix and still gets its elements; the component
     // whose id has the prefix keeps its elements out of every page.
     ASSERT_TRUE(trees[0].child);
-    EXPECT_EQ(trees[0].child->element.id, "h_root");
+    EXPECT_EQ(trees[0].child->element->id, "h_root");
     std::vector<std::string> all;
     for (const auto& t : trees)
         t.forEachLevelOrder([&](const PageTree& p) {
@@ -247,9 +247,9 @@ TEST(Component, ChildTakesOnlyItsOwnElementsAndScope) {
                        el("y", "r", "page_1")};
     const auto tree = c.child(layout);
     ASSERT_TRUE(tree);
-    EXPECT_EQ(tree->element.id, "r");
+    EXPECT_EQ(tree->element->id, "r");
     ASSERT_EQ(tree->children.size(), 1u);
-    EXPECT_EQ(tree->children[0].element.id, "k");
+    EXPECT_EQ(tree->children[0].element->id, "k");
     EXPECT_EQ(scopeNames(tree->variables()), (std::vector<std::string>{"title", "open"}));
     EXPECT_FALSE((Component{"cmp_9", "None", std::nullopt, "layout_1", std::nullopt, {}}.child(layout)));
 }

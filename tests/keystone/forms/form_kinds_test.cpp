@@ -531,8 +531,9 @@ TEST(FormKinds, KindOperationsLeaveTheRecordsUnchanged) {
         // A form with children adds nothing to their scope, and must not fail:
         // the tree asks every parent for its entries.
         ElementTree node;
-        node.element = elementOf(c.type, core);
-        node.element.children = {"child_1", "child_2"};
+        Element element = elementOf(c.type, core);
+        element.children = {"child_1", "child_2"};
+        node.element = element;
         EXPECT_TRUE(variables(core, layout, node).empty());
     }
 }

@@ -59,7 +59,7 @@ TEST(DeepNestingTest, AChainOfElementsIsBuiltWalkedAndRendered) {
     const ElementTree* deepest = tree->findById(elementId(kDepth - 1));
     ASSERT_TRUE(deepest);
     EXPECT_EQ(linkCount(*deepest), kDepth - 1);
-    EXPECT_EQ(deepest->parent->element.id, elementId(kDepth - 2));
+    EXPECT_EQ(deepest->parent->element->id, elementId(kDepth - 2));
     EXPECT_EQ(deepest->variables(), (Scope{VarData::color(brand)}));
     EXPECT_EQ(tree->descendantsWithVariables().size(), std::size_t(kDepth - 1));
     int visited = 0;
@@ -71,7 +71,7 @@ TEST(DeepNestingTest, AChainOfElementsIsBuiltWalkedAndRendered) {
     EXPECT_EQ(copy, *tree);
     EXPECT_EQ(*ElementTree::build(d.layout.elements, d.layout, nullptr, nullptr), *tree);
     copy = copy.children.front();
-    EXPECT_EQ(copy.element.id, elementId(1));
+    EXPECT_EQ(copy.element->id, elementId(1));
     EXPECT_FALSE(copy == *tree);
 
     int keys = 0;

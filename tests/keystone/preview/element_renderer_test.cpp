@@ -62,7 +62,7 @@ TEST(ElementFailureTest, AWrapperThatFailsLeavesAPlaceholder) {
     PreviewOptions options;
     options.wrapper = [&](const ElementTree& node, NodePtr view) -> NodePtr {
         ++calls;
-        if (node.element.id == "kid") throw std::runtime_error("no");
+        if (node.element->id == "kid") throw std::runtime_error("no");
         return view;
     };
     ElementRenderer renderer(d.layout, options);
@@ -91,7 +91,7 @@ TEST(ElementRendererTest, WrapperAndHitTestsSeeEveryElementButThoseInsideACompon
     std::vector<std::string> wrapped;
     PreviewOptions options;
     options.wrapper = [&](const ElementTree& node, NodePtr view) {
-        wrapped.push_back(node.element.id);
+        wrapped.push_back(node.element->id);
         return view;
     };
     NodePtr view = renderTree(d.layout, d.tree(), options);

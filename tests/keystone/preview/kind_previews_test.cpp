@@ -387,7 +387,7 @@ struct ScopeProbe {
     std::vector<std::optional<Value>> seen;
     ElementWrapper wrapper() {
         return [this](const ElementTree& node, NodePtr view) {
-            if (node.element.id == element)
+            if (node.element->id == element)
                 for (const VarData& v : node.variables())
                     if (v.id() == entry)
                         if (const auto* e = std::get_if<ElementVariableData>(&v.variant())) seen.push_back(e->variable.value);
@@ -434,7 +434,7 @@ TEST(ListViewPreview, ItemScopesShareTheListInsteadOfCopyingIt) {
     std::vector<const VarDataVariant*> listEntries;
     PreviewOptions options;
     options.wrapper = [&](const ElementTree& node, NodePtr view) {
-        if (node.element.id == "label")
+        if (node.element->id == "label")
             for (const VarData& v : node.variables())
                 if (v.id() == "var_items") listEntries.push_back(&v.variant());
         return view;

@@ -45,7 +45,7 @@ std::vector<Usage> AnimationProperties::usages(const Layout& layout, const Eleme
 std::vector<VarData> AnimationProperties::variables(const Layout&, const ElementTree& node) const {
     std::vector<VarData> out;
     out.reserve(actions.size());
-    for (const auto& action : actions) out.push_back(VarData::animation(action, node.element.id));
+    for (const auto& action : actions) out.push_back(VarData::animation(action, node.element->id));
     return out;
 }
 

@@ -10,7 +10,7 @@ namespace {
 // The component's parameters, each bound to the instance's argument for it
 // (resolved in the instance's scope); parameters without one keep their value.
 Scope boundParameters(const Component& component, const ElementTree& instance, const ElementRenderer& renderer) {
-    const auto& properties = std::get<ComponentElementElementProperties>(instance.element.properties.core).properties;
+    const auto& properties = std::get<ComponentElementElementProperties>(instance.element->properties.core).properties;
     const std::vector<VariableValue>& arguments = properties.values;
     Scope bound;
     for (const Variable& parameter : component.properties.parameters) {
@@ -28,7 +28,7 @@ Scope boundParameters(const Component& component, const ElementTree& instance, c
 NodePtr buildComponent(ElementRenderer& renderer, const ElementTree& node) {
     // A missing component, one without elements and one met again inside
     // itself all show an empty box.
-    const auto& componentId = node.element.componentId;
+    const auto& componentId = node.element->componentId;
     if (!componentId || renderer.isOnPath(*componentId)) return std::make_unique<EmptyNode>();
     const Component* component = renderer.layout().findComponent(*componentId);
     const ElementTree* tree = component ? renderer.components().tree(*componentId) : nullptr;
@@ -40,7 +40,7 @@ NodePtr buildComponent(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 bool componentExpands(Expansion& expansion, const ElementTree& node, Axis axis) {
-    return node.element.componentId && expansion.componentExpands(*node.element.componentId, axis);
+    return node.element->componentId && expansion.componentExpands(*node.element->componentId, axis);
 }
 
 }  // namespace

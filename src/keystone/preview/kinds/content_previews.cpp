@@ -52,11 +52,11 @@ std::string unknownIconMessage(const IconDataProperties& icon) {
 }
 
 NodePtr buildIcon(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<IconElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<IconElementProperties>(node.element->properties.core).properties;
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const std::optional<QColor> color = colorOf(p.color, renderer, scope);
-    const ElementSize& size = node.element.properties.general.size;
+    const ElementSize& size = node.element->properties.general.size;
     const auto width = size.width.getSize(layout, scope);
     const auto height = size.height.getSize(layout, scope);
 
@@ -84,10 +84,10 @@ NodePtr buildIcon(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildImage(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<ImageElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<ImageElementProperties>(node.element->properties.core).properties;
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
-    const ElementSize& size = node.element.properties.general.size;
+    const ElementSize& size = node.element->properties.general.size;
     ImageFill fill;
     fill.image = renderer.resources().image(imageUrl(p.imageData, layout, scope));
     fill.fit = toFit(p.fit);
@@ -99,14 +99,14 @@ NodePtr buildImage(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildDivider(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<DividerElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<DividerElementProperties>(node.element->properties.core).properties;
     const Scope& scope = node.variables();
     return std::make_unique<DividerNode>(p.vertical, p.thickness.getDouble(renderer.layout(), scope).value_or(1),
                                          colorOf(p.color, renderer, scope).value_or(Qt::transparent));
 }
 
 NodePtr buildLoading(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<LoadingElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<LoadingElementProperties>(node.element->properties.core).properties;
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const bool circular = p.type == IndicatorType::circular;
@@ -125,7 +125,7 @@ NodePtr buildLoading(ElementRenderer& renderer, const ElementTree& node) {
     std::shared_ptr<const EndlessMotion> motion;
     if (!look.value) {
         AnimationStates* states = renderer.options().animations;
-        motion = states ? states->endless(node.element.id) : EndlessMotion::still();
+        motion = states ? states->endless(node.element->id) : EndlessMotion::still();
     }
     if (circular) return std::make_unique<CircularProgressNode>(std::move(look), std::move(motion));
     return std::make_unique<LinearProgressNode>(std::move(look), std::move(motion));

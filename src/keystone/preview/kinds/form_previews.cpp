@@ -45,12 +45,12 @@ struct Reader {
         const BorderRadii r = radius.toBorderRadius(layout(), scope());
         return {r.topLeft, r.topRight, r.bottomLeft, r.bottomRight};
     }
-    bool disabled() const { return showsDisabled(renderer.uiState(), node.element.id); }
+    bool disabled() const { return showsDisabled(renderer.uiState(), node.element->id); }
 };
 
 template <typename Properties, typename Variant>
 const Properties& recordOf(const ElementTree& node) {
-    return std::get<Variant>(node.element.properties.core).properties;
+    return std::get<Variant>(node.element->properties.core).properties;
 }
 
 NodePtr buildForm(ElementRenderer& renderer, const ElementTree& node) { return firstRenderedChild(renderer, node); }
@@ -160,7 +160,7 @@ NodePtr buildToggle(ElementRenderer& renderer, const ElementTree& node) {
     const bool value = p.value.getBool(read.layout(), read.scope()).value_or(true);
     const SwitchLook look = disabledSwitchLook(d, value);
     AnimationStates* states = renderer.options().animations;
-    return std::make_unique<SwitchNode>(states ? states->switchMotion(node.element.id, look, d.duration)
+    return std::make_unique<SwitchNode>(states ? states->switchMotion(node.element->id, look, d.duration)
                                                : SwitchMotion::still(look));
 }
 

@@ -19,7 +19,7 @@ namespace {
 const ElementTree* childWithId(const ElementTree& node, const std::optional<std::string>& id) {
     if (!id || id->empty()) return nullptr;
     for (const ElementTree& child : node.children)
-        if (child.element.id == *id) return &child;
+        if (child.element->id == *id) return &child;
     return nullptr;
 }
 
@@ -45,7 +45,7 @@ const ElementTree* itemChild(ElementRenderer& renderer, const ElementTree& node,
 // reversed content starts at the far end.
 NodePtr scrolling(ElementRenderer& renderer, const ElementTree& node, Axis axis, bool reverse, ScrollType type,
                   NodePtr content) {
-    const auto insets = node.element.properties.general.padding.toEdgeInsets(renderer.layout(), node.variables());
+    const auto insets = node.element->properties.general.padding.toEdgeInsets(renderer.layout(), node.variables());
     auto scroll = std::make_unique<ScrollNode>(axis, insets ? toMargins(*insets) : QMarginsF(), std::move(content),
                                                toPhysics(type));
     if (!reverse) return scroll;
@@ -57,7 +57,7 @@ bool reversed(const Unit& reverse, const ElementRenderer& renderer, const Elemen
 }
 
 NodePtr buildListView(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<ListViewElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<ListViewElementProperties>(node.element->properties.core).properties;
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const std::vector<Unit> items = repeaterItems(p.list, layout, scope).value_or(std::vector<Unit>{});
@@ -79,7 +79,7 @@ NodePtr buildListView(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildGrid(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<GridElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<GridElementProperties>(node.element->properties.core).properties;
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const Axis axis = p.vertical ? Axis::vertical : Axis::horizontal;
@@ -109,7 +109,7 @@ NodePtr buildGrid(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildPageView(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<PageViewElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<PageViewElementProperties>(node.element->properties.core).properties;
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const auto items = p.type && p.list ? repeaterItems(*p.list, layout, scope) : std::nullopt;
@@ -124,7 +124,7 @@ NodePtr buildPageView(ElementRenderer& renderer, const ElementTree& node) {
     // The slot the preview state names; one that is not there, and text that
     // is no index, show slot 0; without slots an empty page.
     std::int64_t index = 0;
-    if (const auto it = renderer.uiState().find(node.element.id); it != renderer.uiState().end())
+    if (const auto it = renderer.uiState().find(node.element->id); it != renderer.uiState().end())
         index = parseUiIndex(it->second).value_or(0);
     if (index < 0 || index >= std::int64_t(p.pageChild.size())) index = 0;
     const ElementTree* child = p.pageChild.empty() ? nullptr : childWithId(node, p.pageChild[std::size_t(index)]);
@@ -132,9 +132,9 @@ NodePtr buildPageView(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildCondition(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<ConditionElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<ConditionElementProperties>(node.element->properties.core).properties;
     // A negative selection shows the else child, as one past the branches does.
-    const std::int64_t index = p.selectedIndex(node.element.id, renderer.uiState());
+    const std::int64_t index = p.selectedIndex(node.element->id, renderer.uiState());
     const auto& chosen = index >= 0 && index < std::int64_t(p.conditions.size())
                              ? p.conditions[std::size_t(index)].childId
                              : p.elseChildId;
@@ -143,7 +143,7 @@ NodePtr buildCondition(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildBreakpoint(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<BreakpointElementProperties>(node.element.properties.core).properties;
+    const auto& p = std::get<BreakpointElementProperties>(node.element->properties.core).properties;
     return childOrEmpty(renderer, childWithId(node, p.slotFor(renderer.uiState())));
 }
 
