@@ -33,6 +33,31 @@ std::string quoteIdentifier(std::string_view name) {
     return out;
 }
 
+SqlValue Codec<std::vector<std::string>>::toSql(const std::vector<std::string>& v) {
+    // Texts that need no escaping (ids, names) are written as they are; the
+    // JSON writer takes the rest, with its escapes and its UTF-8 check, so the
+    // text is the same either way.
+    std::size_t size = 2;
+    for (const std::string& item : v) {
+        for (const char c : item) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') return sprig::Json(v).dump();
+        }
+        size += item.size() + 3;
+    }
+    std::string out;
+    out.reserve(size);
+    out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) out += ',';
+        out += '"';
+        out += v[i];
+        out += '"';
+    }
+    out += ']';
+    return out;
+}
+
 std::vector<std::string> Codec<std::vector<std::string>>::fromSql(const SqlValue& v) {
     const auto* text = std::get_if<std::string>(&v);
     if (!text) throw DecodeError("expected a JSON array of texts, found " + sqlValueText(v));

@@ -134,7 +134,7 @@ struct Codec<std::vector<std::string>> {
     static constexpr SqlType type = SqlType::Text;
     static constexpr bool nullable = false;
     static constexpr bool checked = false;
-    static SqlValue toSql(const std::vector<std::string>& v) { return sprig::Json(v).dump(); }
+    static SqlValue toSql(const std::vector<std::string>& v);
     static std::vector<std::string> fromSql(const SqlValue& v);
 };
 

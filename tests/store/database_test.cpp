@@ -450,6 +450,11 @@ TEST(StoreCodecs, JsonColumnsAreCompactAndStrict) {
 
     using L = store::Codec<std::vector<std::string>>;
     EXPECT_EQ(std::get<std::string>(L::toSql({})), "[]");
+    // Written directly or through the JSON writer, the text is the JSON writer's.
+    const std::vector<std::vector<std::string>> lists{
+        {""}, {"element_1", "element_2"}, {"a\"b", "c\\d"}, {"tab\t", "\x01", "\x7f"}, {"caf\u00e9", "\u65e5"}};
+    for (const auto& list : lists) EXPECT_EQ(std::get<std::string>(L::toSql(list)), sprig::Json(list).dump());
+    EXPECT_THROW(L::toSql({"ok", "\xff"}), std::exception);  // not UTF-8
     EXPECT_EQ(L::fromSql(std::string(R"(["b","a","b"])")), (std::vector<std::string>{"b", "a", "b"}));
     EXPECT_THROW(L::fromSql(std::string("")), store::DecodeError);
 }
