@@ -105,7 +105,7 @@ Connection::Connection(std::filesystem::path file, const Schema& schema) : file_
         const auto aside = file_.string() + ".broken-" + std::to_string(QDateTime::currentMSecsSinceEpoch());
         qWarning("store: %s is not a readable database (%s); moved it to %s and started a new one",
                  file_.string().c_str(), e.what(), aside.c_str());
-        statements_.clear();
+        forgetStatements();
         db_.reset();
         std::error_code renameError;
         std::filesystem::rename(file_, aside, renameError);
@@ -120,6 +120,13 @@ Connection::Connection(std::filesystem::path file, const Schema& schema, ReadOnl
     db_ = std::make_unique<SQLite::Database>(file_.string(), SQLite::OPEN_READONLY);
 }
 
+void Connection::forgetStatements() {
+    lastShapeKey_ = nullptr;
+    lastShape_ = nullptr;
+    insertShapes_.clear();
+    statements_.clear();
+}
+
 void Connection::openFile() {
     db_ = std::make_unique<SQLite::Database>(file_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db_->exec("PRAGMA foreign_keys = ON;");
@@ -130,7 +137,7 @@ void Connection::bringToSchema() {
     if (version != 0 && version != schema_.version) {
         qInfo("store: %s has schema version %d, not %d; recreating it", file_.string().c_str(), version,
               schema_.version);
-        statements_.clear();
+        forgetStatements();
         db_.reset();
         removeFile(file_);
         openFile();
@@ -178,13 +185,23 @@ void Connection::validate(const TableBase& table, const std::vector<std::optiona
     if (!issues.empty()) throw IntegrityError(table.integrityMessage(values, rowid, issues));
 }
 
-const std::string& Connection::insertSql(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
-                                         bool withRowid, bool upsert) {
+Connection::InsertShape& Connection::insertShape(const TableBase& table,
+                                                const std::vector<std::optional<SqlValue>>& values, bool withRowid,
+                                                bool upsert) {
     const auto& columns = table.columns();
+    const auto isPresent = [&](std::size_t i) { return i < values.size() && values[i].has_value(); };
+    if (lastShapeKey_) {
+        const auto& [lastTable, lastPresent, lastWithRowid, lastUpsert] = *lastShapeKey_;
+        bool same = lastTable == &table && lastWithRowid == withRowid && lastUpsert == upsert;
+        for (std::size_t i = 0; same && i < columns.size(); ++i) same = lastPresent[i] == isPresent(i);
+        if (same) return *lastShape_;
+    }
     std::vector<bool> present(columns.size(), false);
-    for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) present[i] = values[i].has_value();
-    auto key = std::make_tuple(&table, std::move(present), withRowid, upsert);
-    if (auto it = insertSql_.find(key); it != insertSql_.end()) return it->second;
+    for (std::size_t i = 0; i < columns.size(); ++i) present[i] = isPresent(i);
+    auto [it, added] = insertShapes_.try_emplace(ShapeKey{&table, std::move(present), withRowid, upsert});
+    lastShapeKey_ = &it->first;
+    lastShape_ = &it->second;
+    if (!added) return it->second;
     std::string names;
     std::string marks;
     std::string updates;
@@ -218,13 +235,18 @@ const std::string& Connection::insertSql(const TableBase& table, const std::vect
         for (std::size_t k : table.primaryKey()) keys += (keys.empty() ? "" : ", ") + quoteIdentifier(columns[k].name);
         sql += " ON CONFLICT (" + keys + ")" + (updates.empty() ? " DO NOTHING" : " DO UPDATE SET " + updates);
     }
-    return insertSql_.emplace(std::move(key), sql + ";").first->second;
+    it->second.sql = sql + ";";
+    return it->second;
 }
 
 SQLite::Statement& Connection::bindRecord(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
                                           const std::optional<std::int64_t>& rowid, bool upsert) {
     const bool withRowid = rowid.has_value() && table.hasRowid();
-    SQLite::Statement& statement = prepare(insertSql(table, values, withRowid, upsert));
+    InsertShape& shape = insertShape(table, values, withRowid, upsert);
+    if (!shape.statement) shape.statement = std::make_unique<SQLite::Statement>(*db_, shape.sql);
+    // Reset after its last use, and every parameter is bound here: no reset
+    // and no clearing of bindings first.
+    SQLite::Statement& statement = *shape.statement;
     int index = 1;
     for (const auto& value : values)
         if (value) bindValue(statement, index++, *value);
@@ -237,7 +259,7 @@ void Connection::upsertValues(const TableBase& table, const std::vector<std::opt
     if (!checked) validate(table, values, rowid, true);
     SQLite::Statement& statement = bindRecord(table, values, rowid, true);
     ResetGuard guard{statement};
-    if (statement.exec() > 0) touched(table.name(), Change::Insert);
+    if (statement.exec() > 0) touchedTable(table, Change::Insert);
 }
 
 void Connection::upsertWithUpdate(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
@@ -264,7 +286,7 @@ void Connection::upsertWithUpdate(const TableBase& table, const std::vector<std:
     if (withRowid) statement.bind(index++, *rowid);
     for (const auto& value : update)
         if (value) bindValue(statement, index++, *value);
-    if (statement.exec() > 0) touched(table.name(), Change::Insert);
+    if (statement.exec() > 0) touchedTable(table, Change::Insert);
 }
 
 std::int64_t Connection::insertValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
@@ -273,7 +295,7 @@ std::int64_t Connection::insertValues(const TableBase& table, const std::vector<
     SQLite::Statement& statement = bindRecord(table, values, rowid, false);
     ResetGuard guard{statement};
     statement.exec();
-    touched(table.name(), Change::Insert);
+    touchedTable(table, Change::Insert);
     return db_->getLastInsertRowid();
 }
 
@@ -294,7 +316,7 @@ int Connection::updateValues(const TableBase& table, const std::vector<std::opti
         binds.insert(binds.end(), where->binds.begin(), where->binds.end());
     }
     const int changed = execute(sql + ";", binds);
-    if (changed > 0) touched(table.name(), Change::Update);
+    if (changed > 0) touchedTable(table, Change::Update);
     return changed;
 }
 
@@ -302,7 +324,7 @@ int Connection::remove(const TableBase& table, const std::optional<Expr>& where)
     std::string sql = "DELETE FROM " + table.quotedName();
     if (where) sql += " WHERE " + where->sql;
     const int removed = execute(sql + ";", where ? where->binds : std::vector<SqlValue>{});
-    if (removed > 0) touched(table.name(), Change::Delete);
+    if (removed > 0) touchedTable(table, Change::Delete);
     return removed;
 }
 

@@ -76,7 +76,10 @@ public:
 
     // Records that this job changed `table`; what cascades from it is added later.
     void touched(const std::string& table, Change kind) { changes_.insert({table, kind}); }
-    std::set<TableChange> takeChanges() { return std::exchange(changes_, {}); }
+    std::set<TableChange> takeChanges() {
+        lastTouched_ = nullptr;
+        return std::exchange(changes_, {});
+    }
 
     template <typename Row>
     std::vector<Row> select(const Query<Row>& query) {
@@ -117,22 +120,49 @@ public:
                      const std::optional<Expr>& where);
 
 private:
+    // The INSERT of one table and set of present columns, and its statement.
+    // The statement is this shape's own and always reset after use, so a row
+    // only binds and runs it.
+    struct InsertShape {
+        std::string sql;
+        std::unique_ptr<SQLite::Statement> statement;
+    };
+    using ShapeKey = std::tuple<const TableBase*, std::vector<bool>, bool, bool>;
+
     void openFile();
     void bringToSchema();
+    void forgetStatements();
     void validate(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
                   const std::optional<std::int64_t>& rowid, bool forInsert) const;
-    // Cached per table and set of present columns, as batches repeat one shape.
+    // Cached per table and set of present columns; batches repeat one shape,
+    // so the last one is checked first, without building a key.
+    InsertShape& insertShape(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+                             bool withRowid, bool upsert);
     const std::string& insertSql(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
-                                 bool withRowid, bool upsert);
+                                 bool withRowid, bool upsert) {
+        return insertShape(table, values, withRowid, upsert).sql;
+    }
     SQLite::Statement& bindRecord(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
                                   const std::optional<std::int64_t>& rowid, bool upsert);
+    // touched() for the store's own writes: a row of a batch like the one
+    // before it adds nothing, so it costs no lookup.
+    void touchedTable(const TableBase& table, Change kind) {
+        if (lastTouched_ == &table && lastTouchedKind_ == kind) return;
+        touched(table.name(), kind);
+        lastTouched_ = &table;
+        lastTouchedKind_ = kind;
+    }
 
     std::filesystem::path file_;
     const Schema& schema_;
     std::unique_ptr<SQLite::Database> db_;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
     std::set<TableChange> changes_;
-    std::map<std::tuple<const TableBase*, std::vector<bool>, bool, bool>, std::string> insertSql_;
+    const TableBase* lastTouched_ = nullptr;  // already in changes_ with lastTouchedKind_
+    Change lastTouchedKind_ = Change::Insert;
+    std::map<ShapeKey, InsertShape> insertShapes_;
+    const ShapeKey* lastShapeKey_ = nullptr;
+    InsertShape* lastShape_ = nullptr;
 };
 
 std::vector<SqlValue> readRow(SQLite::Statement& statement);

@@ -163,13 +163,25 @@ QCoro::Task<sprig::Result<void>> Database::batch(Batch batch) {
         SQLite::Transaction transaction(c.sqlite());
         try {
             if (defer) c.sqlite().exec("PRAGMA defer_foreign_keys = ON;");  // ends with the transaction
-            for (const auto& step : steps) step(c);
+            for (const auto& step : steps) Batch::run(step, c);
             transaction.commit();
         } catch (...) {
             c.takeChanges();  // rolled back: nothing to announce
             throw;
         }
     });
+}
+
+void Batch::run(const Step& step, Connection& c) {
+    const auto* write = std::get_if<Write>(&step);
+    if (!write) return std::get<std::function<void(Connection&)>>(step)(c);
+    switch (write->kind) {
+        case Write::Kind::Upsert: c.upsertValues(*write->table, write->values, write->rowid, true); break;
+        case Write::Kind::UpsertWithUpdate:
+            c.upsertWithUpdate(*write->table, write->values, write->rowid, write->update, true);
+            break;
+        case Write::Kind::Insert: c.insertValues(*write->table, write->values, write->rowid, true); break;
+    }
 }
 
 Batch& Batch::remove(const TableBase& table, std::optional<Expr> where) {

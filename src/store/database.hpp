@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace store {
@@ -50,32 +51,27 @@ public:
     template <typename Row>
     Batch& upsert(const Table<Row>& table, Insert<Row> record) {
         check(table, record.values(), record.rowid(), true);
-        steps_.push_back([&table, record = std::move(record)](Connection& c) {
-            c.upsertValues(table, record.values(), record.rowid(), true);
-        });
+        steps_.emplace_back(Write{Write::Kind::Upsert, &table, std::move(record.values_), record.rowid(), {}});
         return *this;
     }
     template <typename Row>
     Batch& upsert(const Table<Row>& table, Insert<Row> record, Insert<Row> update) {
         check(table, record.values(), record.rowid(), true);
         check(table, update.values(), std::nullopt, false);
-        steps_.push_back([&table, record = std::move(record), update = std::move(update)](Connection& c) {
-            c.upsertWithUpdate(table, record.values(), record.rowid(), update.values(), true);
-        });
+        steps_.emplace_back(Write{Write::Kind::UpsertWithUpdate, &table, std::move(record.values_), record.rowid(),
+                                  std::move(update.values_)});
         return *this;
     }
     template <typename Row>
     Batch& insert(const Table<Row>& table, Insert<Row> record) {
         check(table, record.values(), record.rowid(), true);
-        steps_.push_back([&table, record = std::move(record)](Connection& c) {
-            c.insertValues(table, record.values(), record.rowid(), true);
-        });
+        steps_.emplace_back(Write{Write::Kind::Insert, &table, std::move(record.values_), record.rowid(), {}});
         return *this;
     }
     template <typename Row>
     Batch& update(const Table<Row>& table, Insert<Row> changes, std::optional<Expr> where) {
         check(table, changes.values(), changes.rowid(), false);
-        steps_.push_back([&table, changes = std::move(changes), where = std::move(where)](Connection& c) {
+        steps_.emplace_back([&table, changes = std::move(changes), where = std::move(where)](Connection& c) {
             c.update(table, changes, where);
         });
         return *this;
@@ -94,10 +90,23 @@ public:
 
 private:
     friend class Database;
+    // A record write kept as data, not as a closure: batches of thousands of
+    // rows are common, and this is one allocation fewer per row.
+    struct Write {
+        enum class Kind { Upsert, UpsertWithUpdate, Insert };
+        Kind kind;
+        const TableBase* table;
+        std::vector<std::optional<SqlValue>> values;
+        std::optional<std::int64_t> rowid;
+        std::vector<std::optional<SqlValue>> update;
+    };
+    using Step = std::variant<Write, std::function<void(Connection&)>>;
+
     void check(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
                const std::optional<std::int64_t>& rowid, bool forInsert);
+    static void run(const Step& step, Connection& c);
 
-    std::vector<std::function<void(Connection&)>> steps_;
+    std::vector<Step> steps_;
     std::optional<std::string> failure_;
     bool deferForeignKeys_ = false;
 };

@@ -126,6 +126,7 @@ private:
 
 template <typename Row>
 class Table;
+class Batch;
 
 template <typename Row, typename T, typename C = Codec<T>>
 class Col {
@@ -218,6 +219,8 @@ public:
     }
 
 private:
+    friend class Table<Row>;
+    friend class Batch;
     std::optional<SqlValue>& slot(std::size_t index) {
         if (values_.size() <= index) values_.resize(index + 1);
         return values_[index];
@@ -238,7 +241,8 @@ public:
     // Every column present, NULLs included: an upsert of it replaces the whole row.
     Insert<Row> toInsert(const Row& row) const {
         Insert<Row> ins;
-        for (std::size_t i = 0; i < access_.size(); ++i) ins.setRaw(i, access_[i].get(row));
+        ins.values_.reserve(access_.size());
+        for (const Access& access : access_) ins.values_.emplace_back(access.get(row));
         return ins;
     }
     // Decodes one result row holding every column in declared order.

@@ -200,6 +200,44 @@ TEST_F(StoreTest, ABatchIsAllOrNothing) {
     EXPECT_EQ(announced, (std::vector<std::set<std::string>>{{"users", "members"}}));
 }
 
+TEST_F(StoreTest, ABatchWritesEachRecordWithItsOwnColumnsAndKind) {
+    auto db = openDb();
+    // Rows of one table in turns of shape: whole, without name, whole again.
+    Insert<DUser> noName;
+    noName.set(users().id, "u1").set(users().active, false).set(users().role, Role::Admin);
+    store::Batch mixed;
+    mixed.upsert(users(), users().toInsert(user("u1", "Ada")));
+    mixed.upsert(users(), noName);
+    mixed.upsert(users(), users().toInsert(user("u2", std::nullopt)));
+    mixed.upsert(users(), Insert<DUser>(noName).set(users().id, "u3"));
+    mixed.insert(users(), users().toInsert(user("u4", "Eve")).setRowid(40));
+    ASSERT_TRUE(await(db->batch(std::move(mixed))));
+    auto rows = await(db->select(users().select().orderBy(users().id.asc())));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, (std::vector<DUser>{{"u1", "Ada", false, Role::Admin},
+                                         user("u2", std::nullopt),
+                                         {"u3", std::nullopt, false, Role::Admin},
+                                         user("u4", "Eve")}));
+    EXPECT_EQ(*await(db->run([](store::Connection& c) {
+        return std::get<std::int64_t>(c.rows("SELECT rowid FROM users WHERE id = 'u4';").at(0).at(0));
+    })), 40);
+
+    // An insert right after an upsert of the same columns is still a plain insert, and the reverse.
+    store::Batch insertAfterUpsert;
+    insertAfterUpsert.upsert(users(), users().toInsert(user("u5")));
+    insertAfterUpsert.insert(users(), users().toInsert(user("u1")));
+    auto refused = await(db->batch(std::move(insertAfterUpsert)));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("UNIQUE"), std::string::npos);
+    store::Batch upsertAfterInsert;
+    upsertAfterInsert.insert(users(), users().toInsert(user("u5", "Bob")));
+    upsertAfterInsert.upsert(users(), users().toInsert(user("u5", "Cy")));
+    ASSERT_TRUE(await(db->batch(std::move(upsertAfterInsert))));
+    auto u5 = await(db->selectSingle(users().select().filter(users().id.equals("u5"))));
+    ASSERT_TRUE(u5 && *u5);
+    EXPECT_EQ((*u5)->name, "Cy");
+}
+
 TEST_F(StoreTest, DeletesAnnounceTheirCascadesAndEmptyDeletesNothing) {
     auto db = openDb();
     std::vector<std::set<std::string>> announced;
