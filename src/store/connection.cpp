@@ -179,14 +179,14 @@ int Connection::execute(const std::string& sql, const std::vector<SqlValue>& bin
 
 std::int64_t Connection::lastInsertRowid() const { return db_->getLastInsertRowid(); }
 
-void Connection::validate(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+void Connection::validate(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                           const std::optional<std::int64_t>& rowid, bool forInsert) const {
     const auto issues = table.check(values, forInsert);
     if (!issues.empty()) throw IntegrityError(table.integrityMessage(values, rowid, issues));
 }
 
 Connection::InsertShape& Connection::insertShape(const TableBase& table,
-                                                const std::vector<std::optional<SqlValue>>& values, bool withRowid,
+                                                std::span<const std::optional<SqlValue>> values, bool withRowid,
                                                 bool upsert) {
     const auto& columns = table.columns();
     const auto isPresent = [&](std::size_t i) { return i < values.size() && values[i].has_value(); };
@@ -239,7 +239,7 @@ Connection::InsertShape& Connection::insertShape(const TableBase& table,
     return it->second;
 }
 
-SQLite::Statement& Connection::bindRecord(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+SQLite::Statement& Connection::bindRecord(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                                           const std::optional<std::int64_t>& rowid, bool upsert) {
     const bool withRowid = rowid.has_value() && table.hasRowid();
     InsertShape& shape = insertShape(table, values, withRowid, upsert);
@@ -254,7 +254,7 @@ SQLite::Statement& Connection::bindRecord(const TableBase& table, const std::vec
     return statement;
 }
 
-void Connection::upsertValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+void Connection::upsertValues(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                               const std::optional<std::int64_t>& rowid, bool checked) {
     if (!checked) validate(table, values, rowid, true);
     SQLite::Statement& statement = bindRecord(table, values, rowid, true);
@@ -262,9 +262,9 @@ void Connection::upsertValues(const TableBase& table, const std::vector<std::opt
     if (statement.exec() > 0) touchedTable(table, Change::Insert);
 }
 
-void Connection::upsertWithUpdate(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+void Connection::upsertWithUpdate(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                                   const std::optional<std::int64_t>& rowid,
-                                  const std::vector<std::optional<SqlValue>>& update, bool checked) {
+                                  std::span<const std::optional<SqlValue>> update, bool checked) {
     if (!checked) {
         validate(table, values, rowid, true);
         validate(table, update, std::nullopt, false);
@@ -289,7 +289,7 @@ void Connection::upsertWithUpdate(const TableBase& table, const std::vector<std:
     if (statement.exec() > 0) touchedTable(table, Change::Insert);
 }
 
-std::int64_t Connection::insertValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+std::int64_t Connection::insertValues(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                                       const std::optional<std::int64_t>& rowid, bool checked) {
     if (!checked) validate(table, values, rowid, true);
     SQLite::Statement& statement = bindRecord(table, values, rowid, false);
@@ -299,7 +299,7 @@ std::int64_t Connection::insertValues(const TableBase& table, const std::vector<
     return db_->getLastInsertRowid();
 }
 
-int Connection::updateValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+int Connection::updateValues(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                              const std::optional<Expr>& where) {
     validate(table, values, std::nullopt, false);
     std::string sets;

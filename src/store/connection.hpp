@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -109,14 +110,14 @@ public:
     int remove(const TableBase& table, const std::optional<Expr>& where = std::nullopt);
 
     // `checked`: the record already passed the integrity check (a batch checks while assembling).
-    void upsertValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+    void upsertValues(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                       const std::optional<std::int64_t>& rowid, bool checked = false);
-    void upsertWithUpdate(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+    void upsertWithUpdate(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                           const std::optional<std::int64_t>& rowid,
-                          const std::vector<std::optional<SqlValue>>& update, bool checked = false);
-    std::int64_t insertValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+                          std::span<const std::optional<SqlValue>> update, bool checked = false);
+    std::int64_t insertValues(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                               const std::optional<std::int64_t>& rowid, bool checked = false);
-    int updateValues(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+    int updateValues(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                      const std::optional<Expr>& where);
 
 private:
@@ -132,17 +133,17 @@ private:
     void openFile();
     void bringToSchema();
     void forgetStatements();
-    void validate(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+    void validate(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                   const std::optional<std::int64_t>& rowid, bool forInsert) const;
     // Cached per table and set of present columns; batches repeat one shape,
     // so the last one is checked first, without building a key.
-    InsertShape& insertShape(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+    InsertShape& insertShape(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                              bool withRowid, bool upsert);
-    const std::string& insertSql(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+    const std::string& insertSql(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                                  bool withRowid, bool upsert) {
         return insertShape(table, values, withRowid, upsert).sql;
     }
-    SQLite::Statement& bindRecord(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+    SQLite::Statement& bindRecord(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                                   const std::optional<std::int64_t>& rowid, bool upsert);
     // touched() for the store's own writes: a row of a batch like the one
     // before it adds nothing, so it costs no lookup.

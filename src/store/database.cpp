@@ -6,8 +6,10 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -158,12 +160,12 @@ QCoro::Task<sprig::Result<int>> Database::remove(const TableBase& table, std::op
 
 QCoro::Task<sprig::Result<void>> Database::batch(Batch batch) {
     return run([failure = std::move(batch.failure_), steps = std::move(batch.steps_),
-                defer = batch.deferForeignKeys_](Connection& c) {
+                blocks = std::move(batch.blocks_), defer = batch.deferForeignKeys_](Connection& c) {
         if (failure) throw IntegrityError(*failure);  // refused while assembled: no SQL runs
         SQLite::Transaction transaction(c.sqlite());
         try {
             if (defer) c.sqlite().exec("PRAGMA defer_foreign_keys = ON;");  // ends with the transaction
-            for (const auto& step : steps) Batch::run(step, c);
+            for (const auto& step : steps) Batch::run(step, blocks, c);
             transaction.commit();
         } catch (...) {
             c.takeChanges();  // rolled back: nothing to announce
@@ -172,15 +174,16 @@ QCoro::Task<sprig::Result<void>> Database::batch(Batch batch) {
     });
 }
 
-void Batch::run(const Step& step, Connection& c) {
+void Batch::run(const Step& step, const std::vector<Block>& blocks, Connection& c) {
     const auto* write = std::get_if<Write>(&step);
     if (!write) return std::get<std::function<void(Connection&)>>(step)(c);
+    const auto values = write->values.in(blocks);
     switch (write->kind) {
-        case Write::Kind::Upsert: c.upsertValues(*write->table, write->values, write->rowid, true); break;
+        case Write::Kind::Upsert: c.upsertValues(*write->table, values, write->rowid, true); break;
         case Write::Kind::UpsertWithUpdate:
-            c.upsertWithUpdate(*write->table, write->values, write->rowid, write->update, true);
+            c.upsertWithUpdate(*write->table, values, write->rowid, write->update.in(blocks), true);
             break;
-        case Write::Kind::Insert: c.insertValues(*write->table, write->values, write->rowid, true); break;
+        case Write::Kind::Insert: c.insertValues(*write->table, values, write->rowid, true); break;
     }
 }
 
@@ -194,7 +197,18 @@ Batch& Batch::custom(std::function<void(Connection&)> step) {
     return *this;
 }
 
-void Batch::check(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+Batch::Slice Batch::keep(std::vector<std::optional<SqlValue>>&& values) {
+    constexpr std::size_t kBlockValues = 4096;
+    if (values.empty()) return {};
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < values.size())
+        blocks_.emplace_back().reserve(std::max(kBlockValues, values.size()));
+    Block& block = blocks_.back();
+    const Slice slice{blocks_.size() - 1, block.size(), values.size()};
+    std::move(values.begin(), values.end(), std::back_inserter(block));
+    return slice;
+}
+
+void Batch::check(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                   const std::optional<std::int64_t>& rowid, bool forInsert) {
     if (failure_) return;
     const auto issues = table.check(values, forInsert);

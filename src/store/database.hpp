@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -51,21 +52,21 @@ public:
     template <typename Row>
     Batch& upsert(const Table<Row>& table, Insert<Row> record) {
         check(table, record.values(), record.rowid(), true);
-        steps_.emplace_back(Write{Write::Kind::Upsert, &table, std::move(record.values_), record.rowid(), {}});
+        steps_.emplace_back(Write{Write::Kind::Upsert, &table, keep(std::move(record.values_)), record.rowid(), {}});
         return *this;
     }
     template <typename Row>
     Batch& upsert(const Table<Row>& table, Insert<Row> record, Insert<Row> update) {
         check(table, record.values(), record.rowid(), true);
         check(table, update.values(), std::nullopt, false);
-        steps_.emplace_back(Write{Write::Kind::UpsertWithUpdate, &table, std::move(record.values_), record.rowid(),
-                                  std::move(update.values_)});
+        steps_.emplace_back(Write{Write::Kind::UpsertWithUpdate, &table, keep(std::move(record.values_)),
+                                  record.rowid(), keep(std::move(update.values_))});
         return *this;
     }
     template <typename Row>
     Batch& insert(const Table<Row>& table, Insert<Row> record) {
         check(table, record.values(), record.rowid(), true);
-        steps_.emplace_back(Write{Write::Kind::Insert, &table, std::move(record.values_), record.rowid(), {}});
+        steps_.emplace_back(Write{Write::Kind::Insert, &table, keep(std::move(record.values_)), record.rowid(), {}});
         return *this;
     }
     template <typename Row>
@@ -90,23 +91,39 @@ public:
 
 private:
     friend class Database;
-    // A record write kept as data, not as a closure: batches of thousands of
-    // rows are common, and this is one allocation fewer per row.
+    // A record write kept as data, not as a closure, its values in the
+    // batch's blocks: batches of thousands of rows are common, and a row then
+    // costs no allocation of its own, nor a free of one on the UI thread.
+    using Block = std::vector<std::optional<SqlValue>>;
+    // Where a record's values are: by position, so that a copied batch reads its own.
+    struct Slice {
+        std::size_t block = 0;
+        std::size_t start = 0;
+        std::size_t size = 0;
+        std::span<const std::optional<SqlValue>> in(const std::vector<Block>& blocks) const {
+            if (size == 0) return {};
+            return std::span(blocks[block]).subspan(start, size);
+        }
+    };
     struct Write {
         enum class Kind { Upsert, UpsertWithUpdate, Insert };
         Kind kind;
         const TableBase* table;
-        std::vector<std::optional<SqlValue>> values;
+        Slice values;
         std::optional<std::int64_t> rowid;
-        std::vector<std::optional<SqlValue>> update;
+        Slice update;
     };
     using Step = std::variant<Write, std::function<void(Connection&)>>;
 
-    void check(const TableBase& table, const std::vector<std::optional<SqlValue>>& values,
+    void check(const TableBase& table, std::span<const std::optional<SqlValue>> values,
                const std::optional<std::int64_t>& rowid, bool forInsert);
-    static void run(const Step& step, Connection& c);
+    // Moves a record's values to the end of the last block; a block never
+    // grows past its reserve, so filling one moves nothing kept before.
+    Slice keep(std::vector<std::optional<SqlValue>>&& values);
+    static void run(const Step& step, const std::vector<Block>& blocks, Connection& c);
 
     std::vector<Step> steps_;
+    std::vector<Block> blocks_;
     std::optional<std::string> failure_;
     bool deferForeignKeys_ = false;
 };

@@ -141,7 +141,7 @@ std::string TableBase::createSql() const {
     return sql;
 }
 
-std::vector<IntegrityIssue> TableBase::check(const std::vector<std::optional<SqlValue>>& values,
+std::vector<IntegrityIssue> TableBase::check(std::span<const std::optional<SqlValue>> values,
                                              bool forInsert) const {
     std::vector<IntegrityIssue> issues;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -158,7 +158,7 @@ std::vector<IntegrityIssue> TableBase::check(const std::vector<std::optional<Sql
     return issues;
 }
 
-std::string TableBase::recordText(const std::vector<std::optional<SqlValue>>& values,
+std::string TableBase::recordText(std::span<const std::optional<SqlValue>> values,
                                   const std::optional<std::int64_t>& rowid) const {
     std::string text = (insertName_.empty() ? name_ : insertName_) + "(";
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -170,7 +170,7 @@ std::string TableBase::recordText(const std::vector<std::optional<SqlValue>>& va
     return text + ")";
 }
 
-std::string TableBase::integrityMessage(const std::vector<std::optional<SqlValue>>& values,
+std::string TableBase::integrityMessage(std::span<const std::optional<SqlValue>> values,
                                         const std::optional<std::int64_t>& rowid,
                                         const std::vector<IntegrityIssue>& issues) const {
     std::string message = "Sorry, " + recordText(values, rowid) + " cannot be used for that because: \n";

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -106,13 +107,13 @@ public:
     std::string createSql() const;
 
     // What an insert record, given as column values, lacks: in column order.
-    std::vector<IntegrityIssue> check(const std::vector<std::optional<SqlValue>>& values, bool forInsert) const;
+    std::vector<IntegrityIssue> check(std::span<const std::optional<SqlValue>> values, bool forInsert) const;
     // "Sorry, <record> cannot be used for that because: \n• column: reason\n..."
-    std::string integrityMessage(const std::vector<std::optional<SqlValue>>& values,
+    std::string integrityMessage(std::span<const std::optional<SqlValue>> values,
                                  const std::optional<std::int64_t>& rowid,
                                  const std::vector<IntegrityIssue>& issues) const;
     // The insert record's text form: every column, absent ones included, then rowid.
-    std::string recordText(const std::vector<std::optional<SqlValue>>& values,
+    std::string recordText(std::span<const std::optional<SqlValue>> values,
                            const std::optional<std::int64_t>& rowid) const;
 
 protected:
