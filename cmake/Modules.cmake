@@ -15,8 +15,10 @@ function(fw_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  # Inside a batch every source counts as a header to this warning.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # Inside a batch every source counts as a header to this g++ warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(NOT ARG_BY_FOLDER AND NOT ARG_PACKED)
     return()
   endif()

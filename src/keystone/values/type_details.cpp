@@ -193,6 +193,8 @@ ListTypeDetails listTypeDetailsFromJson(const Json& json, int depth) {
     return l;
 }
 
+FunctionTypeDetails::~FunctionTypeDetails() = default;
+
 FunctionTypeDetails functionTypeDetailsFromJson(const Json& json, int depth) {
     sprig::DepthGuard guard(depth);
     sprig::requireObject(json);

@@ -41,6 +41,10 @@ struct FunctionTypeDetails {
     bool isRequired = true;
     std::optional<std::string> runtimeType = std::nullopt;
     bool operator==(const FunctionTypeDetails& o) const;
+    // Out of line: clang tries TypeDetails' converting constructors while
+    // Variable is still incomplete, and an inline destructor of the
+    // parameter list would need Variable there. It stays an aggregate.
+    ~FunctionTypeDetails();
 };
 
 using TypeDetailsVariant = std::variant<NormalTypeDetails, ListTypeDetails, FunctionTypeDetails>;

@@ -102,7 +102,7 @@ template <typename K>
 constexpr ValueKind kindOf() {
     return static_cast<ValueKind>([]<std::size_t... I>(std::index_sequence<I...>) {
         std::size_t r = 0;
-        ((std::is_same_v<K, std::variant_alternative_t<I, ValueVariant>> ? (r = I, true) : false) || ...);
+        (void)((std::is_same_v<K, std::variant_alternative_t<I, ValueVariant>> ? (r = I, true) : false) || ...);
         return r;
     }(std::make_index_sequence<std::variant_size_v<ValueVariant>>{}));
 }

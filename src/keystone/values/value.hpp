@@ -22,7 +22,7 @@ namespace keystone {
 
 struct Unit;
 struct Node;
-struct VarData;
+class VarData;
 struct TypeDetails;
 struct Layout;
 using Scope = std::vector<VarData>;
@@ -194,7 +194,7 @@ const K& Value::as() const {
     // Index of K in the variant, for its name.
     constexpr std::size_t idx = []<std::size_t... I>(std::index_sequence<I...>) {
         std::size_t r = 0;
-        ((std::is_same_v<K, std::variant_alternative_t<I, ValueVariant>> ? (r = I, true) : false) || ...);
+        (void)((std::is_same_v<K, std::variant_alternative_t<I, ValueVariant>> ? (r = I, true) : false) || ...);
         return r;
     }(std::make_index_sequence<std::variant_size_v<ValueVariant>>{});
     throwKindMismatch(kindName(static_cast<ValueKind>(idx)), kindName(kind()));
@@ -266,13 +266,11 @@ struct Unit {
 
     bool operator==(const Unit&) const = default;
 
-    static Unit ofValue(std::optional<Value> value, std::optional<ValueKind> kind = std::nullopt) {
-        return Unit{ValueUnit{std::move(value)}, kind};
-    }
-    static Unit ofVariable(std::string variableId, std::vector<VariablePath> paths = {},
-                           std::optional<ValueKind> kind = std::nullopt) {
-        return Unit{VariableUnit{std::move(variableId), std::move(paths)}, kind};
-    }
+    // Defined below VariableValue: destroying a unit's content needs it complete.
+    static Unit ofValue(std::optional<Value> value, std::optional<ValueKind> kind = std::nullopt);
+    static Unit ofVariable(std::string variableId);
+    static Unit ofVariable(std::string variableId, std::vector<VariablePath> paths,
+                           std::optional<ValueKind> kind = std::nullopt);
 
     const ValueUnit* valueUnit() const { return std::get_if<ValueUnit>(&content); }
     const VariableUnit* variableUnit() const { return std::get_if<VariableUnit>(&content); }
@@ -318,6 +316,14 @@ struct VariableValue {
 };
 
 inline bool VariablePath::operator==(const VariablePath& o) const { return pathId == o.pathId && values == o.values; }
+
+inline Unit Unit::ofValue(std::optional<Value> value, std::optional<ValueKind> kind) {
+    return Unit{ValueUnit{std::move(value)}, kind};
+}
+inline Unit Unit::ofVariable(std::string variableId) { return ofVariable(std::move(variableId), {}); }
+inline Unit Unit::ofVariable(std::string variableId, std::vector<VariablePath> paths, std::optional<ValueKind> kind) {
+    return Unit{VariableUnit{std::move(variableId), std::move(paths)}, kind};
+}
 
 // JSON of units; the reader gives the unit the declared kind `kind` and checks
 // a fixed value against it.
