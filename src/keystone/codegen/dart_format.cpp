@@ -128,15 +128,21 @@ private:
                 i_ += 2;
             } else if (!raw && c == '$' && i_ + 1 < s_.size() && s_[i_ + 1] == '{') {
                 i_ += 2;
+                // Each level is a call of its own; generated code nests a few.
+                if (++interpolations_ > kMaxInterpolationDepth) fail("interpolations nested too deeply");
                 run(nullptr, true);
+                --interpolations_;
             } else {
                 ++i_;
             }
         }
     }
 
+    static constexpr int kMaxInterpolationDepth = 100;
+
     std::string_view s_;
     std::size_t i_ = 0;
+    int interpolations_ = 0;
 };
 
 
@@ -147,40 +153,67 @@ private:
 // expression, a condition or a block.
 class LineSplitter {
 public:
+    // The tokens' brackets are balanced (the lexer refuses text whose are not).
     LineSplitter(std::string_view source, const std::vector<Token>& tokens, std::size_t width)
-        : s_(source), t_(tokens), width_(width) {}
-
-    // Appends tokens [first, last] at `indent`, split as needed.
-    void emit(std::size_t first, std::size_t last, int indent, bool extraComma, std::string* out) const {
-        std::string text(s_.substr(t_[first].begin, t_[last].end - t_[first].begin));
-        if (extraComma) text.push_back(',');
-        const std::size_t opener = static_cast<std::size_t>(indent) * 2 + text.size() > width_
-                                       ? splitPoint(first, last) : npos;
-        if (opener == npos) {
-            out->append(static_cast<std::size_t>(std::max(indent, 0)) * 2, ' ');
-            out->append(text);
-            out->push_back('\n');
-            return;
-        }
-        const std::size_t closer = match(opener, last);
-        emit(first, opener, indent, false, out);
-        std::size_t item = opener + 1;
-        int depth = 0;
-        for (std::size_t k = opener + 1; k < closer; ++k) {
-            if (isOpen(k)) ++depth;
-            else if (isClose(k)) --depth;
-            else if (depth == 0 && isPunct(k, ",")) {
-                emit(item, k, indent + 1, false, out);
-                item = k + 1;
+        : s_(source), t_(tokens), width_(width), pair_(tokens.size(), npos), semicolons_(tokens.size() + 1, 0) {
+        std::vector<std::size_t> open;
+        for (std::size_t k = 0; k < t_.size(); ++k) {
+            semicolons_[k + 1] = semicolons_[k] + (isPunct(k, ";") ? 1 : 0);
+            if (isOpen(k)) {
+                open.push_back(k);
+            } else if (isClose(k) && !open.empty()) {
+                pair_[open.back()] = k;
+                pair_[k] = open.back();
+                open.pop_back();
             }
         }
-        if (item < closer) {
-            // Optional or named parameters end a parameter list: no comma may follow them.
-            const bool group = t_[opener].text == "(" && (isPunct(item, "{") || isPunct(item, "[")) &&
-                               match(item, closer) == closer - 1;
-            emit(item, closer - 1, indent + 1, !group, out);
+    }
+
+    // Appends tokens [first, last] at `indent`, split as needed. The pieces of
+    // a split wait on a stack, not in nested calls: a line may nest as deep
+    // as its text is long.
+    void emit(std::size_t first, std::size_t last, int indent, bool extraComma, std::string* out) const {
+        struct Piece {
+            std::size_t first, last;
+            int indent;
+            bool extraComma;
+        };
+        std::vector<Piece> pending{{first, last, indent, extraComma}};
+        std::vector<Piece> parts;
+        while (!pending.empty()) {
+            const Piece p = pending.back();
+            pending.pop_back();
+            const std::size_t size = t_[p.last].end - t_[p.first].begin + (p.extraComma ? 1 : 0);
+            const std::size_t opener =
+                static_cast<std::size_t>(p.indent) * 2 + size > width_ ? splitPoint(p.first, p.last) : npos;
+            if (opener == npos) {
+                out->append(static_cast<std::size_t>(std::max(p.indent, 0)) * 2, ' ');
+                out->append(s_.substr(t_[p.first].begin, t_[p.last].end - t_[p.first].begin));
+                if (p.extraComma) out->push_back(',');
+                out->push_back('\n');
+                continue;
+            }
+            const std::size_t closer = match(opener, p.last);
+            parts.clear();
+            parts.push_back({p.first, opener, p.indent, false});
+            std::size_t item = opener + 1;
+            for (std::size_t k = opener + 1; k < closer; ++k) {
+                // Nested brackets are stepped over whole.
+                if (isOpen(k)) k = pair_[k];
+                else if (isPunct(k, ",")) {
+                    parts.push_back({item, k, p.indent + 1, false});
+                    item = k + 1;
+                }
+            }
+            if (item < closer) {
+                // Optional or named parameters end a parameter list: no comma may follow them.
+                const bool group = t_[opener].text == "(" && (isPunct(item, "{") || isPunct(item, "[")) &&
+                                   match(item, closer) == closer - 1;
+                parts.push_back({item, closer - 1, p.indent + 1, !group});
+            }
+            parts.push_back({closer, p.last, p.indent, p.extraComma});
+            pending.insert(pending.end(), parts.rbegin(), parts.rend());
         }
-        emit(closer, last, indent, extraComma, out);
     }
 
     // Whether the tokens [first, last] can be laid out again: nothing but
@@ -205,14 +238,7 @@ private:
     bool isClose(std::size_t k) const { return t_[k].kind == TokenKind::punctuation && isCloser(t_[k].text[0]); }
 
     // The closer of the opener at `k`, if it lies at or before `last`.
-    std::size_t match(std::size_t k, std::size_t last) const {
-        int depth = 0;
-        for (std::size_t j = k; j <= last; ++j) {
-            if (isOpen(j)) ++depth;
-            else if (isClose(j) && --depth == 0) return j;
-        }
-        return npos;
-    }
+    std::size_t match(std::size_t k, std::size_t last) const { return pair_[k] <= last ? pair_[k] : npos; }
 
     bool isIdent(std::size_t k, std::initializer_list<std::string_view> words) const {
         return t_[k].kind == TokenKind::identifier && std::find(words.begin(), words.end(), t_[k].text) != words.end();
@@ -248,8 +274,7 @@ private:
         }
         if (c == '{') {
             // A map or set literal, or named parameters; never a block.
-            for (std::size_t j = k + 1; j < closer; ++j)
-                if (isPunct(j, ";")) return false;
+            if (semicolons_[closer] != semicolons_[k + 1]) return false;
             if (t_[b].kind == TokenKind::identifier) return isIdent(b, {"return", "const"});
             return punct && (t_[b].text == "(" || t_[b].text == "," || t_[b].text == "[" || t_[b].text == ":" ||
                              t_[b].text == "=" ||
@@ -297,6 +322,8 @@ private:
     std::string_view s_;
     const std::vector<Token>& t_;
     std::size_t width_;
+    std::vector<std::size_t> pair_;        // each bracket's partner
+    std::vector<std::size_t> semicolons_;  // `;` tokens before each token
 };
 
 }  // namespace

@@ -166,3 +166,41 @@ TEST(DartFormat, FormattingAgainChangesNothing) {
         EXPECT_EQ(formatSource(once), once) << source << "\n---\n" << once;
     }
 }
+
+TEST(DartFormat, DeepNestingFormatsInTimeAndDeepInterpolationsAreRefused) {
+    // Each bracket on a wide line was matched by scanning to its partner, for
+    // every split: brackets nested a hundred thousand deep would have taken
+    // half an hour.
+    const std::string group = std::string(100000, '(') + "1" + std::string(100000, ')');
+    EXPECT_EQ(formatSource("x = f(alpha, " + group + ");"), "x = f(\n  alpha,\n  " + group + ",\n);\n");
+
+    // A list nested in the item of a list is split in turn, level by level.
+    const std::size_t depth = 200;
+    std::string calls = "x = f(";
+    for (std::size_t i = 0; i < depth; ++i) calls += "f(";
+    calls += "1" + std::string(depth + 1, ')') + ";\n";
+    const std::string out = formatSource(calls);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), std::ptrdiff_t(2 * depth + 3));
+    EXPECT_EQ(out.substr(0, 16), "x = f(\n  f(\n    ");
+    EXPECT_EQ(withoutTrailingCommas(out), withoutTrailingCommas(calls));
+    EXPECT_EQ(formatSource(out), out);
+
+    // Each interpolation inside a string is read by a call of its own: nesting
+    // deeper than generated code ever does is refused, not a stack overflow.
+    const auto nested = [](std::size_t levels) {
+        std::string s = "x = ";
+        for (std::size_t i = 0; i < levels; ++i) s += "'${";
+        s += "1";
+        for (std::size_t i = 0; i < levels; ++i) s += "}'";
+        return s + ";\n";
+    };
+    EXPECT_EQ(texts(nested(100)).size(), 4u);
+    for (const std::size_t levels : {std::size_t{101}, std::size_t{200000}}) {
+        try {
+            tokenize(nested(levels));
+            ADD_FAILURE() << levels << " levels were read";
+        } catch (const SyntaxError& e) {
+            EXPECT_STREQ(e.what(), "line 1: interpolations nested too deeply");
+        }
+    }
+}
