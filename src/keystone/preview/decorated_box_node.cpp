@@ -340,6 +340,9 @@ void DecoratedBoxNode::paintShadow(QPainter& painter, const BoxShadow& shadow) c
     // Blur a coverage mask at device resolution, then tint it with the colour.
     const double margin = std::ceil(3 * sigma);
     const QRectF area = path.boundingRect().adjusted(-margin, -margin, margin, margin);
+    // A blur or spread near the largest double leaves no finite area to make
+    // a mask of (its size would be NaN): such a shadow is left out.
+    if (!std::isfinite(area.width()) || !std::isfinite(area.height()) || area.isEmpty()) return;
     const QTransform device = painter.deviceTransform();
     double scale = std::sqrt(std::abs(device.determinant()));
     constexpr double kMaxSide = 4096;

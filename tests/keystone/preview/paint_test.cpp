@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -152,6 +153,27 @@ TEST(DecorationPaintTest, ShadowBlurStyles) {
     const QImage solid = withShadow(BlurStyle::solid);
     EXPECT_EQ(solid.pixel(60, 60), 0xFF000000);
     EXPECT_GT(darkness(solid.pixel(36, 60)), 20);
+}
+
+TEST(DecorationPaintTest, ShadowsBeyondAnyFiniteAreaAreLeftOut) {
+    // Values a member may type into the shadow fields: the mask's size came
+    // out NaN and was converted to int.
+    const BoxShadow shadows[] = {
+        {QColor(Qt::black), 1e308, 0, {}, BlurStyle::normal},
+        {QColor(Qt::black), 5, 1e308, {}, BlurStyle::outer},
+        {QColor(Qt::black), std::numeric_limits<double>::max(), -1e308, {10, 10}, BlurStyle::solid},
+    };
+    for (const BoxShadow& shadow : shadows) {
+        BoxDecoration decoration;
+        decoration.fill = QColor::fromRgba(kBlue);
+        decoration.shadows.push_back(shadow);
+        std::vector<StackChild> children;
+        children.push_back({std::make_unique<SizedBoxNode>(60, 60), {}});
+        children.push_back({decorated(decoration, 20, 20), {.left = 20, .top = 20}});
+        const QImage image = render(std::make_unique<ZStackNode>(std::move(children)));
+        EXPECT_EQ(image.pixel(30, 30), kBlue) << shadow.blur << " " << shadow.spread;
+        EXPECT_EQ(image.pixel(2, 2), kWhite) << shadow.blur << " " << shadow.spread;
+    }
 }
 
 TEST(DecorationPaintTest, ImageFillFitsAlignsAndRepeats) {
