@@ -87,7 +87,7 @@ TextFieldPropertiesPanel::TextFieldPropertiesPanel(PanelEnv env, const Node& nod
     const QString subject = QString::fromStdString(node.element->id);
     using UnitMember = Unit P::*;
     // A bindable row of the record: pushed in place.
-    auto unitRow = [this](Sec& s, PropertyField* field, UnitMember member) {
+    auto unitRow = [](Sec& s, PropertyField* field, UnitMember member) {
         s.row(static_cast<UnitField*>(field), std::function([member](UnitField* f, const ElementTree& m) {
                   f->setValue(coreOf<K>(m).*member);
               }));
