@@ -42,14 +42,15 @@ void check(NodePtr view, QSizeF frame) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Under libFuzzer the application lives until the process ends; the
+    // replay owns one of its own and tears it down before leaks are checked.
     static int argc = 1;
     static char name[] = "fuzz_preview_render";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
+    if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+        new QGuiApplication(argc, argv);
+    }
 
     const auto document = fwfuzz::json(data, size);
     if (!document) return 0;

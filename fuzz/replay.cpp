@@ -2,6 +2,7 @@
 // target under the given root), so the targets keep building with g++ and
 // their seeds keep passing in the test build. A broken property traps as it
 // does under libFuzzer. Optional further arguments name the targets to run.
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SEEDS_DIR [TARGET...]\n", argv[0]);
         return 2;
     }
+    // Torn down before the leak check at exit, which would otherwise report
+    // the font caches the application keeps for its life.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const std::filesystem::path root = argv[1];
     const std::vector<std::string> only(argv + 2, argv + argc);
     int status = 0;
