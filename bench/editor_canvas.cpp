@@ -2,7 +2,10 @@
 // from the layout the store hands over to the repainted canvas (the editor's
 // state derived again, rendered, laid out and painted), a change of hover and
 // selection (a repaint with the marks), and 1,000 hit tests, each against the
-// baseline of the same run that bounds it.
+// baseline of the same run that bounds it. The edit's growth with the page is
+// measured on a page of the same depth at both sizes, and apart on one that
+// grows deeper as it grows larger (each section inside the one before): laying
+// out a deeper tree costs more per element.
 #include "atrium/editor/canvas_scene.hpp"
 #include "atrium/editor/presentation_details_model.hpp"
 
@@ -31,7 +34,7 @@ keystone::Member owner() {
 // The editor's state over a page of `count` elements, rendered and laid out as
 // the canvas shows it, fitted like a newly opened page.
 struct Canvas {
-    explicit Canvas(int count) : page(count), image(kCanvas, QImage::Format_ARGB32_Premultiplied) {
+    explicit Canvas(int count, bool nested = true) : page(count, nested), image(kCanvas, QImage::Format_ARGB32_Premultiplied) {
         transform = fitTransform(kFrame, QSizeF(1440, 900), 80);
         show(std::make_shared<const keystone::Layout>(page.layout));
         // A leaf and a box near the top of the page, where they are on screen.
@@ -73,8 +76,9 @@ struct Canvas {
     std::string leaf, box;
 };
 
+// Arguments: the element count, and 1 for the page whose sections nest.
 void BM_PropertyEdit(benchmark::State& state) {
-    Canvas canvas(int(state.range(0)));
+    Canvas canvas(int(state.range(0)), state.range(1) != 0);
     double width = 100;
     for (auto _ : state) {
         // The store hands over the layout with the one element changed.
@@ -89,7 +93,12 @@ void BM_PropertyEdit(benchmark::State& state) {
     }
     state.counters["elements"] = double(canvas.page.layout.elements.size());
 }
-BENCHMARK(BM_PropertyEdit)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyEdit)
+    ->Args({2000, 1})
+    ->Args({2000, 0})
+    ->Args({4000, 0})
+    ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The baseline of an edit: the same page laid out and painted again.
 void BM_LayoutPaint(benchmark::State& state) {
@@ -139,8 +148,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     return fwbench::runBenchmarks(
         argc, argv,
-        {{"property edit / layout and paint, 2,000 elements", "BM_PropertyEdit/2000", "BM_LayoutPaint/2000", 2.5},
+        {{"property edit / layout and paint, 2,000 elements", "BM_PropertyEdit/2000/1", "BM_LayoutPaint/2000", 2.5},
          {"hover and selection change / repaint", "BM_SelectionRepaint/2000", "BM_Repaint/2000", 1.2},
          {"1,000 hit tests / repaint", "BM_HitTests/2000", "BM_Repaint/2000", 0.25},
-         {"property edit, 4,000 / 2,000 elements", "BM_PropertyEdit/4000", "BM_PropertyEdit/2000", 2.3}});
+         {"property edit, 4,000 / 2,000 elements, same depth", "BM_PropertyEdit/4000/0", "BM_PropertyEdit/2000/0", 2.3},
+         {"property edit, 4,000 / 2,000 elements, twice as deep", "BM_PropertyEdit/4000/1", "BM_PropertyEdit/2000/1"}});
 }

@@ -12,12 +12,13 @@
 namespace fwbench {
 
 // A layout with one page of exactly `count` elements: sections of 100
-// elements, each nested inside the one before, every section a tree of
-// columns, rows, flows and z-order stacks with four children each down to
-// text leaves.
+// elements, each a tree of columns, rows, flows and z-order stacks with four
+// children each down to text leaves. Nested, each section sits inside the one
+// before, so the page grows deeper as it grows larger; otherwise the sections
+// are side by side in the root column and the depth stays the same.
 class ElementPage {
 public:
-    explicit ElementPage(int count) {
+    explicit ElementPage(int count, bool nested = true) {
         layout.id = "layout_bench";
         layout.properties.homePageId = "page_bench";
         keystone::Page page;
@@ -37,7 +38,7 @@ public:
             const std::string section = add(parent, keystone::ElementType::container);
             configure(section, keystone::StackType::vertical, false);
             block(section, sectionSize - 1, depth);
-            parent = section;
+            if (nested) parent = section;
         }
         tree = keystone::ElementTree::build(layout.elements, layout, nullptr, nullptr);
     }
@@ -57,7 +58,7 @@ private:
         e.properties = keystone::ElementProperties::empty(
             std::nullopt, keystone::ElementSize::fromSides(std::nullopt, std::nullopt), type);
         if (type == keystone::ElementType::text)
-            std::get<keystone::TextElementProperties>(e.properties.core).properties.content =
+            std::get<keystone::TextElementProperties>(e.properties.core.mut()).properties.content =
                 keystone::units::stringValue("Item " + e.id);
         if (parent) index_.at(*parent)->children.push_back(e.id);
         layout.elements.push_back(std::move(e));
@@ -66,7 +67,7 @@ private:
     }
 
     void configure(const std::string& id, keystone::StackType type, bool scrollable) {
-        auto& stack = std::get<keystone::ContainerElementProperties>(index_.at(id)->properties.core).properties.stack;
+        auto& stack = std::get<keystone::ContainerElementProperties>(index_.at(id)->properties.core.mut()).properties.stack;
         stack.type = type;
         stack.scrollable = scrollable;
         stack.gap.main = keystone::units::doubleValue(4.0);
@@ -92,7 +93,7 @@ private:
                                                              keystone::StackType::height, keystone::StackType::vertical};
             configure(box, kTypes[(depth + i) % 4], false);
             if ((depth + i) % 4 == 3)
-                std::get<keystone::ContainerElementProperties>(index_.at(box)->properties.core).properties.stack.wrap =
+                std::get<keystone::ContainerElementProperties>(index_.at(box)->properties.core.mut()).properties.stack.wrap =
                     true;
             block(box, share, depth + 1);
         }

@@ -1,11 +1,16 @@
-// Building the element tree of one page: the time must grow linearly with the
-// number of elements, so the printed ratio of the 20,000 run over the 10,000
-// run should stay near 2.
+// Building the element tree of one page, alone (PageTree::build) and with the
+// preview's render of it: the time must grow linearly with the number of
+// elements on pages whose depth stays the same as they grow, so those ratios
+// of a run over the run of half its size should stay near 2 (at most 2.2).
+// Pages that grow deeper as they grow larger are reported apart, unbounded.
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/layout/layout.hpp"
+#include "keystone/preview/element_renderer.hpp"
 
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include "element_page.hpp"
 #include "ratio_reporter.hpp"
 
 #include <algorithm>
@@ -14,10 +19,16 @@ namespace {
 
 using namespace keystone;
 
-// A page whose elements form a tree where every element holds ten children,
-// stored in a shuffled but deterministic order. Some parents are list views
-// and animations, so the scope entries of items and actions are built too.
-Layout makeLayout(int count) {
+// Sections of 1,111 elements under the root: each a full tree where every
+// element holds ten children, three levels below the section's own element.
+// Side by side the page is five levels deep at any size; nested, each
+// section's element sits in the one before and every section adds a level.
+// The elements are stored in a shuffled but deterministic order. Some parents
+// are list views and animations, so the scope entries of items and actions
+// are built too.
+constexpr int kSection = 1 + 10 + 100 + 1000;
+
+Layout makeLayout(int count, bool nested) {
     Layout layout;
     Page page;
     page.id = "page_bench";
@@ -26,6 +37,14 @@ Layout makeLayout(int count) {
     page.layoutId = "layout_bench";
     page.properties.fill = units::colorValue(0xFFFFFFFF);
     layout.pages.push_back(page);
+
+    auto parentOf = [&](int i) {
+        const int section = (i - 1) / kSection;
+        const int k = (i - 1) % kSection;
+        const int first = 1 + section * kSection;
+        if (k > 0) return first + (k - 1) / 10;
+        return nested && section > 0 ? first - kSection : 0;
+    };
 
     std::vector<Element> elements;
     elements.reserve(count);
@@ -39,7 +58,7 @@ Layout makeLayout(int count) {
         e.name = "Element " + std::to_string(i);
         e.type = type;
         e.layoutId = "layout_bench";
-        if (i > 0) e.elementId = "ele_" + std::to_string((i - 1) / 10);
+        if (i > 0) e.elementId = "ele_" + std::to_string(parentOf(i));
         e.usageId = page.id;
         e.properties =
             ElementProperties::empty(std::nullopt, ElementSize::fromSides(defaultWidth(type), defaultHeight(type)), type);
@@ -50,9 +69,7 @@ Layout makeLayout(int count) {
         }
         elements.push_back(std::move(e));
     }
-    for (int i = 0; i < count; ++i) {
-        for (int c = i * 10 + 1; c <= i * 10 + 10 && c < count; ++c) elements[i].children.push_back(elements[c].id);
-    }
+    for (int i = 1; i < count; ++i) elements[parentOf(i)].children.push_back(elements[i].id);
     // Children listed in reverse of their storage order, so ordering by the
     // parent's list does real work.
     for (auto& e : elements) std::reverse(e.children.begin(), e.children.end());
@@ -61,19 +78,49 @@ Layout makeLayout(int count) {
     return layout;
 }
 
-void BM_BuildPageTree(benchmark::State& state) {
-    const Layout layout = makeLayout(static_cast<int>(state.range(0)));
+void buildPageTree(benchmark::State& state, bool nested) {
+    const Layout layout = makeLayout(static_cast<int>(state.range(0)), nested);
     for (auto _ : state) {
         auto trees = PageTree::build(layout.pages, layout);
         benchmark::DoNotOptimize(trees);
     }
     state.SetComplexityN(state.range(0));
 }
+
+void BM_BuildPageTree(benchmark::State& state) { buildPageTree(state, false); }
+void BM_BuildDeepPageTree(benchmark::State& state) { buildPageTree(state, true); }
 BENCHMARK(BM_BuildPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_BuildDeepPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The preview's render of a page's element tree (sections of 100 elements;
+// see element_page.hpp), as the canvas builds it on every change.
+void elementBuild(benchmark::State& state, bool nested) {
+    const fwbench::ElementPage page(int(state.range(0)), nested);
+    for (auto _ : state) {
+        preview::ElementRenderer renderer(page.layout, {.pageSize = {1280, 2000}});
+        benchmark::DoNotOptimize(renderer.render(*page.tree));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ElementBuild(benchmark::State& state) { elementBuild(state, false); }
+void BM_DeepElementBuild(benchmark::State& state) { elementBuild(state, true); }
+BENCHMARK(BM_ElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_DeepElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     return fwbench::runBenchmarks(
-        argc, argv, {{"20,000 / 10,000 elements (2 is linear)", "BM_BuildPageTree/20000", "BM_BuildPageTree/10000"}});
+        argc, argv,
+        {{"page tree, same depth: 20,000 / 10,000 elements (2 is linear)", "BM_BuildPageTree/20000",
+          "BM_BuildPageTree/10000", 2.2},
+         {"element build, same depth: 10,000 / 5,000 elements (2 is linear)", "BM_ElementBuild/10000",
+          "BM_ElementBuild/5000", 2.2},
+         {"page tree, deeper as it grows (no bound): 20,000 / 10,000 elements", "BM_BuildDeepPageTree/20000",
+          "BM_BuildDeepPageTree/10000"},
+         {"element build, deeper as it grows (no bound): 10,000 / 5,000 elements", "BM_DeepElementBuild/10000",
+          "BM_DeepElementBuild/5000"}});
 }

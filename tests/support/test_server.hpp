@@ -46,10 +46,12 @@ private:
     quint16 port_ = 0;
 };
 
-// Runs the event loop until `done` returns true or `timeoutMs` passes; returns done().
 // The checkout's root, as CTest passes it in FW_SOURCE_DIR. An environment
 // variable rather than a compiled-in path, so objects build alike in every checkout.
 std::filesystem::path sourceDir();
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop until `done` returns true or `timeoutMs` passes; returns done().
+// The default is generous: it only bounds a failing wait, and a sanitized
+// build on a loaded machine has taken over five seconds to open a popup.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
 
 }  // namespace fwtest

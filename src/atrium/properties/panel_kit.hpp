@@ -227,7 +227,7 @@ public:
     template <typename K, typename T>
     OnChanged<T> editCore(std::function<void(decltype(K::properties)&, const T&)> put) const {
         return edit<T>([put = std::move(put)](keystone::ElementProperties& p, const T& v) {
-            if (auto* k = std::get_if<K>(&p.core)) put(k->properties, v);
+            if (std::holds_alternative<K>(*p.core)) put(std::get<K>(p.core.mut()).properties, v);
         });
     }
     // A change of the element's properties: live, or committed when done.
@@ -239,7 +239,7 @@ public:
     void applyCore(std::function<void(decltype(K::properties)&)> change, bool done) const {
         apply(
             [change = std::move(change)](keystone::ElementProperties& p) {
-                if (auto* k = std::get_if<K>(&p.core)) change(k->properties);
+                if (std::holds_alternative<K>(*p.core)) change(std::get<K>(p.core.mut()).properties);
             },
             done);
     }
@@ -249,7 +249,7 @@ public:
         launchEdit(env_.form->saveElementProperties(
             id_,
             [change = std::move(change)](keystone::ElementProperties& p) {
-                if (auto* k = std::get_if<K>(&p.core)) change(k->properties);
+                if (std::holds_alternative<K>(*p.core)) change(std::get<K>(p.core.mut()).properties);
             },
             true));
     }
@@ -263,7 +263,7 @@ private:
 // The kind's record of a node (the panel is only built for nodes of its kind).
 template <typename K>
 const auto& coreOf(const keystone::ElementTree& node) {
-    return std::get<K>(node.element->properties.core).properties;
+    return std::get<K>(*node.element->properties.core).properties;
 }
 
 // A colour row over one colour unit of the kind's record `K`.

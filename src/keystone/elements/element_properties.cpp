@@ -83,20 +83,20 @@ ElementProperties ElementProperties::fromJson(const Json& j) {
 Json ElementProperties::toJson() const {
     Json j = Json::object();
     j["general"] = general.toJson();
-    j["core"] = keystone::toJson(core);
+    j["core"] = keystone::toJson(*core);
     j["parent"] = parent.toJson();
     return j;
 }
 
 std::vector<Usage> ElementProperties::usages(const Layout& layout, const Element& element) const {
     std::vector<Usage> out = general.usages(layout, element);
-    appendUsages(out, keystone::usages(core, layout, element));
+    appendUsages(out, keystone::usages(*core, layout, element));
     appendUsages(out, parent.usages(layout, element));
     return out;
 }
 
 std::vector<VarData> ElementProperties::variables(const Layout& layout, const ElementTree& node) const {
-    return keystone::variables(core, layout, node);
+    return keystone::variables(*core, layout, node);
 }
 
 }  // namespace keystone

@@ -4,6 +4,7 @@
 
 #include "keystone/elements/core_properties.hpp"
 #include "keystone/elements/geometry.hpp"
+#include "keystone/values/shared_box.hpp"
 
 namespace keystone {
 
@@ -36,7 +37,9 @@ struct ParentElementProperties {
 
 struct ElementProperties {
     GeneralElementProperties general;
-    CoreElementProperties core;
+    // Shared between copies until one changes it: the kind's record is most of
+    // an element's size, and copies of a layout rarely change it.
+    SharedBox<CoreElementProperties> core;
     ParentElementProperties parent;
 
     // The properties of a new element of kind `type`.

@@ -19,7 +19,7 @@ FillRule always(FillAnswer answer) {
 
 // A list view scrolls along one axis: its children may not fill that one.
 FillAnswer listViewFill(const Element& element, Axis axis, const Layout&, const Scope&) {
-    const auto* core = std::get_if<ListViewElementProperties>(&element.properties.core);
+    const auto* core = std::get_if<ListViewElementProperties>(&*element.properties.core);
     const bool vertical = !core || core->properties.vertical;
     const Axis scroll = vertical ? Axis::vertical : Axis::horizontal;
     return axis == scroll ? FillAnswer::no : FillAnswer::whenBounded;
@@ -28,7 +28,7 @@ FillAnswer listViewFill(const Element& element, Axis axis, const Layout&, const 
 // A grid's cells have the size of their cell: the children may fill the
 // scroll axis, and across it when the grid is bounded.
 FillAnswer gridFill(const Element& element, Axis axis, const Layout&, const Scope&) {
-    const auto* core = std::get_if<GridElementProperties>(&element.properties.core);
+    const auto* core = std::get_if<GridElementProperties>(&*element.properties.core);
     const bool vertical = !core || core->properties.vertical;
     const Axis scroll = vertical ? Axis::vertical : Axis::horizontal;
     return axis == scroll ? FillAnswer::yes : FillAnswer::whenBounded;

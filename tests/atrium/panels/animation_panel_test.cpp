@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(run(form->saveElementProperties(
             animationId,
             [a, b](keystone::ElementProperties& p) {
-                std::get<keystone::AnimationElementProperties>(p.core).properties.actions = {a, b};
+                std::get<keystone::AnimationElementProperties>(p.core.mut()).properties.actions = {a, b};
                 // A box of its own to tap: it has no child to take the size of.
                 p.general.size = keystone::ElementSize::fromSides(200, 120);
             },
@@ -120,7 +120,7 @@ protected:
     std::vector<Action> actions() {
         auto e = shown(animationId);
         if (!e) return {};
-        return std::get<keystone::AnimationElementProperties>(e->properties.core).properties.actions;
+        return std::get<keystone::AnimationElementProperties>(*e->properties.core).properties.actions;
     }
     AnimationPanel* panel() const { return page->animationPanel(); }
     void tapMarker(const std::string& keyId) {

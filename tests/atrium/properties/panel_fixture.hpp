@@ -104,7 +104,7 @@ protected:
     std::optional<decltype(K::properties)> storedCore(const std::string& id) {
         auto e = stored(id);
         if (!e) return std::nullopt;
-        return std::get<K>(e->properties.core).properties;
+        return std::get<K>(*e->properties.core).properties;
     }
 };
 

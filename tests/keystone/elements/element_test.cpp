@@ -95,7 +95,7 @@ TEST(Element, NewTextDefaults) {
     EXPECT_FALSE(units::holdsValue(general.transform.rotation));
     EXPECT_EQ(general.size.width.mode, SizingMode::fitContent);
     EXPECT_EQ(e.properties.parent.position, ElementPosition::empty());
-    EXPECT_EQ(std::get<TextElementProperties>(e.properties.core).properties, TextProperties::empty());
+    EXPECT_EQ(std::get<TextElementProperties>(*e.properties.core).properties, TextProperties::empty());
 
     ElementPosition at = ElementPosition::empty();
     at.top = units::doubleValue(12.0);
@@ -109,6 +109,33 @@ TEST(Element, UpdateSizeLeavesTheRestAlone) {
     EXPECT_EQ(p.general.size.height, e.properties.general.size.height);
     EXPECT_EQ(p.core, e.properties.core);
     EXPECT_EQ(p.general.padding, e.properties.general.padding);
+}
+
+// The kind's record is shared between copies until one of them changes it.
+TEST(Element, CopiesShareTheKindRecordUntilOneChangesIt) {
+    const Element original = make(ElementType::text);
+    Element copy = original;
+    EXPECT_EQ(&*copy.properties.core, &*original.properties.core);
+
+    std::get<TextElementProperties>(copy.properties.core.mut()).properties.content = units::stringValue("Changed");
+    EXPECT_NE(&*copy.properties.core, &*original.properties.core);
+    EXPECT_EQ(std::get<TextElementProperties>(*original.properties.core).properties, TextProperties::empty());
+    EXPECT_NE(copy, original);
+
+    // A record owned alone is changed in place.
+    const auto* owned = &*copy.properties.core;
+    std::get<TextElementProperties>(copy.properties.core.mut()).properties.content = units::stringValue("Again");
+    EXPECT_EQ(&*copy.properties.core, owned);
+
+    // Equal records held apart compare equal, and an empty box holds the default record.
+    Element rebuilt = original;
+    rebuilt.properties.core = TextElementProperties{TextProperties::empty()};
+    EXPECT_EQ(rebuilt, original);
+    EXPECT_EQ(Element{}.properties.core, SharedBox<CoreElementProperties>(CoreElementProperties{}));
+    Element moved = original;
+    const Element taken = std::move(moved);
+    EXPECT_EQ(taken, original);
+    EXPECT_EQ(taken.toJson(), original.toJson());
 }
 
 TEST(Element, ReplaceElementIdDropsEveryOccurrence) {

@@ -1,0 +1,57 @@
+#pragma once
+// A value kept behind a shared pointer: copies share the pointee until one of
+// them is changed through `mut()` (copy on write), and two boxes holding the
+// same pointee compare equal without a walk. It lets a large record that is
+// copied far more often than it is changed (an element's kind record, copied
+// with every layout the store hands out) cost a reference count per copy.
+// An empty box (default-made or moved from) holds the default value.
+
+#include <atomic>
+#include <concepts>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace keystone {
+
+template <typename T>
+class SharedBox {
+public:
+    SharedBox() = default;
+    SharedBox(const T& value) : ptr_(std::make_shared<T>(value)) {}  // NOLINT: implicit like the value
+    SharedBox(T&& value) : ptr_(std::make_shared<T>(std::move(value))) {}  // NOLINT
+    // Anything the value itself is made from (an alternative of a variant).
+    template <typename U>
+        requires(!std::same_as<std::remove_cvref_t<U>, SharedBox> && !std::same_as<std::remove_cvref_t<U>, T> &&
+                 std::constructible_from<T, U &&>)
+    SharedBox(U&& value) : ptr_(std::make_shared<T>(std::forward<U>(value))) {}  // NOLINT
+
+    const T& operator*() const { return ptr_ ? *ptr_ : empty(); }
+    const T* operator->() const { return &**this; }
+
+    // The value to change, owned by this box alone from now on.
+    T& mut() {
+        if (!ptr_) {
+            ptr_ = std::make_shared<T>();
+        } else if (ptr_.use_count() != 1) {
+            ptr_ = std::make_shared<T>(*ptr_);
+        } else {
+            // Another thread's last reads of the pointee happen before this write.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
+        // Every pointee is made non-const by make_shared above.
+        return const_cast<T&>(*ptr_);
+    }
+
+    bool operator==(const SharedBox& other) const { return ptr_ == other.ptr_ || **this == *other; }
+
+private:
+    static const T& empty() {
+        static const T value{};
+        return value;
+    }
+
+    std::shared_ptr<const T> ptr_;
+};
+
+}  // namespace keystone
