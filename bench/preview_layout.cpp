@@ -1,7 +1,8 @@
 // Layout and paint of a preview page of 5,000 and 10,000 nested nodes, and of
-// a page of 5,000 and 10,000 nested elements built by the element renderer;
-// the 5,000 run is the baseline of the 10,000 run, and each should take about
-// twice as long there: the ratios are printed last.
+// a page of 5,000 and 10,000 nested elements built by the element renderer
+// (whose build is timed in element_tree.cpp); the 5,000 run is the baseline
+// of the 10,000 run, and each should take about twice as long there: the
+// ratios are printed last.
 #include "keystone/elements/element_tree.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/decorated_box_node.hpp"
@@ -123,17 +124,6 @@ BENCHMARK(BM_Paint)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Compl
 
 const BoxConstraints kDevice = BoxConstraints::tight({1280, 2000});
 
-void BM_ElementBuild(benchmark::State& state) {
-    const ElementPage page(int(state.range(0)));
-    for (auto _ : state) {
-        ElementRenderer renderer(page.layout, {.pageSize = {1280, 2000}});
-        benchmark::DoNotOptimize(renderer.render(*page.tree));
-    }
-    state.counters["elements"] = double(page.layout.elements.size());
-    state.SetComplexityN(state.range(0));
-}
-BENCHMARK(BM_ElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-
 void BM_ElementLayout(benchmark::State& state) {
     const ElementPage page(int(state.range(0)));
     ElementRenderer renderer(page.layout, {.pageSize = {1280, 2000}});
@@ -168,7 +158,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::vector<fwbench::Ratio> ratios;
-    for (const std::string name : {"BM_Layout", "BM_Paint", "BM_ElementBuild", "BM_ElementLayout", "BM_ElementPaint"})
+    for (const std::string name : {"BM_Layout", "BM_Paint", "BM_ElementLayout", "BM_ElementPaint"})
         ratios.push_back({name + " 10,000 / 5,000 (2 is linear)", name + "/10000", name + "/5000"});
     return fwbench::runBenchmarks(argc, argv, std::move(ratios));
 }
