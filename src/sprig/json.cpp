@@ -127,6 +127,12 @@ const Json& readArray(const Json& j, std::string_view key) {
     return v;
 }
 
+Json objectWithRoom(std::size_t members) {
+    Json j = Json::object();
+    j.get_ref<Json::object_t&>().reserve(members);
+    return j;
+}
+
 std::string readDiscriminator(const Json& j, std::string_view key, std::string_view unionName) {
     if (!j.is_object()) throwWrongType("value", "object", j);
     auto it = j.find(key);

@@ -101,9 +101,15 @@ Json writeOpt(const std::optional<T>& v) {
     return v ? Json(*v) : Json(nullptr);
 }
 
+// An empty object with room for `members` members. An ordered object copies
+// every member it holds whenever it grows (its keys are const, so they cannot
+// move), so a writer reserves the room it fills.
+Json objectWithRoom(std::size_t members);
+
 template <typename T, typename F>
 Json writeList(const std::vector<T>& items, F&& write) {
     Json arr = Json::array();
+    arr.get_ref<Json::array_t&>().reserve(items.size());
     for (const auto& item : items) arr.push_back(write(item));
     return arr;
 }

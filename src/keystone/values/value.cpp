@@ -152,7 +152,7 @@ Json writeContent(const K& v) {
     if constexpr (std::is_same_v<K, DoubleValue>) return doubleToJson(v.value);
     else if constexpr (std::is_same_v<K, DateTimeValue>) return Json(v.value.toIso8601());
     else if constexpr (std::is_same_v<K, DurationValue>) {
-        Json d = Json::object();
+        Json d = sprig::objectWithRoom(2);
         d["duration"] = v.value.duration;
         d["unit"] = kDurationUnitNames.toJson(v.value.unit);
         return d;
@@ -160,18 +160,20 @@ Json writeContent(const K& v) {
         return v.value ? colorToJson(*v.value) : Json(nullptr);
     } else if constexpr (std::is_same_v<K, ListValue>) {
         Json arr = Json::array();
+        arr.get_ref<Json::array_t&>().reserve(v.values.size());
         for (const auto& item : v.values) arr.push_back(toJson(item));
         return arr;
     } else if constexpr (std::is_same_v<K, UnitListValue>) {
         Json arr = Json::array();
+        arr.get_ref<Json::array_t&>().reserve(v.values.size());
         for (const auto& item : v.values) arr.push_back(toJson(item));
         return arr;
     } else if constexpr (std::is_same_v<K, ValueJsonValue>) {
-        Json m = Json::object();
+        Json m = sprig::objectWithRoom(v.value.size());
         for (const auto& [key, item] : v.value) m[key] = toJson(item);
         return m;
     } else if constexpr (std::is_same_v<K, UnitJsonValue>) {
-        Json m = Json::object();
+        Json m = sprig::objectWithRoom(v.value.size());
         for (const auto& [key, item] : v.value) m[key] = toJson(item);
         return m;
     } else {
@@ -217,7 +219,7 @@ Json toJson(const Value& value) {
     return std::visit(
         [&](const auto& v) {
             using K = std::decay_t<decltype(v)>;
-            Json j = Json::object();
+            Json j = sprig::objectWithRoom(2);
             constexpr bool plural = std::is_same_v<K, ListValue> || std::is_same_v<K, UnitListValue>;
             j[plural ? "values" : "value"] = writeContent(v);
             j["runtimeType"] = v.runtimeType ? *v.runtimeType : std::string(kindName(kindOf<K>()));
@@ -257,7 +259,7 @@ std::optional<Value> optValueFromJson(const Json& json, int depth) {
 // ---------------------------------------------------------------- unit JSON
 
 Json VariableValue::toJson() const {
-    Json j = Json::object();
+    Json j = sprig::objectWithRoom(2);
     j["id"] = id;
     j["value"] = keystone::toJson(value);
     return j;
@@ -269,7 +271,7 @@ VariableValue VariableValue::fromJson(const Json& json, int depth) {
 }
 
 Json toJson(const Unit& unit) {
-    Json j = Json::object();
+    Json j = sprig::objectWithRoom(unit.valueUnit() ? 2 : unit.variableUnit() ? 3 : 5);
     if (const auto* v = unit.valueUnit()) {
         j["runtimeType"] = "value";
         j["value"] = toJson(v->value);
@@ -278,7 +280,7 @@ Json toJson(const Unit& unit) {
         j["variableId"] = var->variableId;
         Json paths = Json::array();
         for (const auto& p : var->paths) {
-            Json pj = Json::object();
+            Json pj = sprig::objectWithRoom(2);
             pj["pathId"] = p.pathId;
             pj["values"] = sprig::writeList(p.values, [](const VariableValue& vv) { return vv.toJson(); });
             paths.push_back(std::move(pj));
