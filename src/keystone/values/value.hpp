@@ -257,7 +257,9 @@ struct FunctionUnit {
     bool operator==(const FunctionUnit& other) const;
 };
 
-using UnitContent = std::variant<ValueUnit, VariableUnit, FunctionUnit>;
+// A function unit lives boxed: it is rare and large, and inline it would size
+// every unit of every element record.
+using UnitContent = std::variant<ValueUnit, VariableUnit, Box<FunctionUnit>>;
 
 struct Unit {
     UnitContent content;
@@ -274,7 +276,10 @@ struct Unit {
 
     const ValueUnit* valueUnit() const { return std::get_if<ValueUnit>(&content); }
     const VariableUnit* variableUnit() const { return std::get_if<VariableUnit>(&content); }
-    const FunctionUnit* functionUnit() const { return std::get_if<FunctionUnit>(&content); }
+    const FunctionUnit* functionUnit() const {
+        const auto* f = std::get_if<Box<FunctionUnit>>(&content);
+        return f ? f->operator->() : nullptr;
+    }
 
     // True exactly for a value unit without a value.
     bool isNull() const;
