@@ -11,6 +11,12 @@ const char* typeName(const Json& v) {
     return v.type_name();
 }
 
+// The member under `key`, or null when it is absent or JSON null: one search.
+const Json* present(const Json& j, std::string_view key) {
+    const auto it = j.find(key);
+    return it == j.end() || it->is_null() ? nullptr : &*it;
+}
+
 }  // namespace
 
 void throwMissingKey(std::string_view key) {
@@ -41,17 +47,13 @@ const Json& requireObject(const Json& j, std::string_view what) {
     return j;
 }
 
-bool has(const Json& j, std::string_view key) {
-    if (!j.is_object()) return false;
-    auto it = j.find(key);
-    return it != j.end() && !it->is_null();
-}
+bool has(const Json& j, std::string_view key) { return j.is_object() && present(j, key); }
 
 const Json& require(const Json& j, std::string_view key) {
     requireObject(j);
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) throwMissingKey(key);
-    return *it;
+    const Json* v = present(j, key);
+    if (!v) throwMissingKey(key);
+    return *v;
 }
 
 std::string asString(const Json& v, std::string_view key) {
@@ -96,23 +98,27 @@ bool readBool(const Json& j, std::string_view key) { return asBool(require(j, ke
 
 std::optional<std::string> readOptString(const Json& j, std::string_view key) {
     requireObject(j);
-    if (!has(j, key)) return std::nullopt;
-    return asString(*j.find(key), key);
+    const Json* v = present(j, key);
+    if (!v) return std::nullopt;
+    return asString(*v, key);
 }
 std::optional<std::int64_t> readOptInt(const Json& j, std::string_view key) {
     requireObject(j);
-    if (!has(j, key)) return std::nullopt;
-    return asInt(*j.find(key), key);
+    const Json* v = present(j, key);
+    if (!v) return std::nullopt;
+    return asInt(*v, key);
 }
 std::optional<double> readOptDouble(const Json& j, std::string_view key) {
     requireObject(j);
-    if (!has(j, key)) return std::nullopt;
-    return asDouble(*j.find(key), key);
+    const Json* v = present(j, key);
+    if (!v) return std::nullopt;
+    return asDouble(*v, key);
 }
 std::optional<bool> readOptBool(const Json& j, std::string_view key) {
     requireObject(j);
-    if (!has(j, key)) return std::nullopt;
-    return asBool(*j.find(key), key);
+    const Json* v = present(j, key);
+    if (!v) return std::nullopt;
+    return asBool(*v, key);
 }
 
 const Json& readObject(const Json& j, std::string_view key) {
