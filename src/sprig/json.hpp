@@ -4,12 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace sprig {
@@ -105,6 +108,27 @@ Json writeOpt(const std::optional<T>& v) {
 // every member it holds whenever it grows (its keys are const, so they cannot
 // move), so a writer reserves the room it fills.
 Json objectWithRoom(std::size_t members);
+
+// Builds an object member by member in room reserved up front, appending each
+// key without the search that Json's operator[] makes first: a record writes
+// each of its keys once.
+class ObjectWriter {
+public:
+    explicit ObjectWriter(std::size_t room) : json_(objectWithRoom(room)) {}
+
+    // The value of the new member `key`, null until set.
+    Json& operator[](std::string_view key) {
+        auto& members = json_.get_ref<Json::object_t&>();
+        assert(members.find(key) == members.end());
+        return members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())
+            .second;
+    }
+
+    operator Json() && { return std::move(json_); }  // NOLINT: returned as the Json it builds
+
+private:
+    Json json_;
+};
 
 template <typename T, typename F>
 Json writeList(const std::vector<T>& items, F&& write) {

@@ -56,12 +56,12 @@ void addBindingIds(IdSet& ids, const std::vector<VariableValue>& values, const s
 // ---------------------------------------------------------------- JSON of each kind
 
 Json kindJson(const ClipboardNode& n) {
-    Json j = sprig::objectWithRoom(1);
+    sprig::ObjectWriter j(1);
     j["value"] = toJson(n.value);
     return j;
 }
 Json kindJson(const DialogNode& n) {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["componentId"] = sprig::writeOpt(n.componentId);
     j["values"] = bindingsJson(n.values);
     j["barrierColor"] = toJson(n.barrierColor);
@@ -69,7 +69,7 @@ Json kindJson(const DialogNode& n) {
     return j;
 }
 Json kindJson(const KVStorageNode& n) {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     if (const auto* g = std::get_if<GetFromKVStorageNode>(&n)) {
         j["varName"] = g->varName;
         j["type"] = kKVStorageTypeNames.toJson(g->type);
@@ -87,12 +87,12 @@ Json kindJson(const KVStorageNode& n) {
     return j;
 }
 Json kindJson(const LaunchUrlNode& n) {
-    Json j = sprig::objectWithRoom(1);
+    sprig::ObjectWriter j(1);
     j["url"] = toJson(n.url);
     return j;
 }
 Json kindJson(const NavigationNode& n) {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     if (const auto* p = std::get_if<PushNavigationNode>(&n)) {
         j["pageId"] = sprig::writeOpt(p->pageId);
         j["values"] = bindingsJson(p->values);
@@ -102,32 +102,32 @@ Json kindJson(const NavigationNode& n) {
     return j;
 }
 Json kindJson(const ReturnNode& n) {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["value"] = toJson(n.value);
     j["type"] = n.type.toJson();
     return j;
 }
 Json kindJson(const SetThemeNode& n) {
-    Json j = sprig::objectWithRoom(1);
+    sprig::ObjectWriter j(1);
     j["theme"] = kThemeModeNames.toJson(n.theme);
     return j;
 }
 Json kindJson(const SetVariableNode& n) {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["variableId"] = sprig::writeOpt(n.variableId);
     j["value"] = toJson(n.value);
     return j;
 }
 Json kindJson(const WidgetAnimationNode& n) {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["elementId"] = sprig::writeOpt(n.elementId);
     j["controlType"] = kAnimationControlTypeNames.toJson(n.controlType);
     return j;
 }
 Json kindJson(const ConditionNode& n) {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["conditions"] = sprig::writeList(n.conditions, [](const ConditionBranch& b) {
-        Json bj = sprig::objectWithRoom(2);
+        sprig::ObjectWriter bj(2);
         bj["condition"] = b.condition.toJson();
         bj["node"] = optNodeJson(b.node);
         return bj;
@@ -136,7 +136,7 @@ Json kindJson(const ConditionNode& n) {
     return j;
 }
 Json kindJson(const LoopNode& n) {
-    Json j = sprig::objectWithRoom(7);
+    sprig::ObjectWriter j(7);
     if (const auto* w = std::get_if<WhileLoopNode>(&n)) {
         j["condition"] = w->condition.toJson();
         j["node"] = optNodeJson(w->node);
@@ -159,7 +159,7 @@ Json kindJson(const LoopNode& n) {
     return j;
 }
 Json kindJson(const ParallelNode& n) {
-    Json j = sprig::objectWithRoom(1);
+    sprig::ObjectWriter j(1);
     j["nodes"] = sprig::writeList(n.nodes, [](const Node& node) { return node.toJson(); });
     return j;
 }
@@ -325,7 +325,7 @@ IdSet kindIds(const ParallelNode& n, const Layout& layout) {
 // ---------------------------------------------------------------- envelope
 
 Json NodeProperties::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["properties"] = std::visit([](const auto& k) { return kindJson(k); }, properties);
     j["runtimeType"] = kNodeTypeNames.name(member());
     return j;

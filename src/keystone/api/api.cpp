@@ -91,7 +91,7 @@ std::vector<std::string> ApiValue::usages() const {
 }
 
 Json ApiValue::toJson() const {
-    Json j = sprig::objectWithRoom(6);
+    sprig::ObjectWriter j(6);
     if (const SpecificApiValue* s = specific()) {
         j["id"] = s->id;
         j["type"] = TypeDetails(s->type).toJson();
@@ -149,7 +149,7 @@ std::vector<std::string> ApiBody::usages() const {
 }
 
 Json ApiBody::toJson() const {
-    Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     std::visit(
         [&](const auto& body) {
             using B = std::decay_t<decltype(body)>;
@@ -193,7 +193,7 @@ ApiBody ApiBody::fromJson(const Json& j, int depth) {
 // ---------------------------------------------------------------- APIs
 
 Json ApiProperties::toJson() const {
-    Json j = sprig::objectWithRoom(7);
+    sprig::ObjectWriter j(7);
     j["response"] = response.toJson();
     j["body"] = body.toJson();
     j["headers"] = writeApiValues(headers);
@@ -258,7 +258,7 @@ std::vector<Usage> Api::usages() const {
 }
 
 Json Api::toJson() const {
-    Json j = sprig::objectWithRoom(8);
+    sprig::ObjectWriter j(8);
     j["id"] = id;
     j["name"] = name;
     j["description"] = sprig::writeOpt(description);
@@ -288,7 +288,7 @@ Api Api::fromJson(const Json& j, int depth) {
 // ---------------------------------------------------------------- groups
 
 Json ApiGroupProperties::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["headers"] = writeApiValues(headers);
     j["variables"] = writeVariables(variables);
     return j;
@@ -320,7 +320,7 @@ std::vector<Usage> ApiGroup::usages() const {
 }
 
 Json ApiGroup::toJson() const {
-    Json j = sprig::objectWithRoom(6);
+    sprig::ObjectWriter j(6);
     j["id"] = id;
     j["name"] = name;
     j["description"] = sprig::writeOpt(description);

@@ -5,7 +5,7 @@ namespace keystone {
 using sprig::Json;
 
 Json toJson(const AnimationCurve& curve) {
-    Json j = sprig::objectWithRoom(std::holds_alternative<CubicAnimationCurve>(curve) ? 5 : 2);
+    sprig::ObjectWriter j(std::holds_alternative<CubicAnimationCurve>(curve) ? 5 : 2);
     if (const auto* c = std::get_if<CubicAnimationCurve>(&curve)) {
         j["x1"] = c->x1;
         j["y1"] = c->y1;
@@ -35,7 +35,7 @@ AnimatedElement AnimatedElement::fromJson(const Json& j) {
 }
 
 Json AnimatedElement::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["duration"] = units::write(duration);
     j["curve"] = keystone::toJson(curve);
     return j;

@@ -41,7 +41,7 @@ AnimationKey AnimationKey::fromJson(const Json& j) {
 }
 
 Json AnimationKey::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["id"] = id;
     j["time"] = units::write(time);
     j["value"] = units::write(value);
@@ -66,7 +66,7 @@ Action Action::fromJson(const Json& j) {
 }
 
 Json Action::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["id"] = id;
     j["name"] = name;
     j["type"] = kAnimationValueTypeNames.toJson(type);

@@ -19,7 +19,7 @@ ComponentProperties ComponentProperties::fromJson(const Json& j) {
 }
 
 Json ComponentProperties::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["parameters"] = sprig::writeList(parameters, [](const Variable& v) { return v.toJson(); });
     j["variables"] = sprig::writeList(variables, [](const StateVariable& v) { return v.toJson(); });
     return j;
@@ -36,7 +36,7 @@ Component Component::fromJson(const Json& j) {
 }
 
 Json Component::toJson() const {
-    Json j = sprig::objectWithRoom(6);
+    sprig::ObjectWriter j(6);
     j["id"] = id;
     j["name"] = name;
     j["description"] = sprig::writeOpt(description);

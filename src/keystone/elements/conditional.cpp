@@ -5,7 +5,7 @@ namespace keystone {
 using sprig::Json;
 
 Json Conditional::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     if (const auto* b = std::get_if<BasicConditional>(&variant())) {
         j["conditionalType"] = kConditionalTypeNames.toJson(b->conditionalType);
         j["type"] = b->type.toJson();

@@ -43,7 +43,7 @@ static_assert(kReaders.size() == kElementTypeNames.names.size());
 }  // namespace
 
 Json toJson(const CoreElementProperties& core) {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["properties"] = std::visit([](const auto& v) { return v.properties.toJson(); }, core);
     j["runtimeType"] = toName(kindOf(core));
     return j;

@@ -24,7 +24,7 @@ Element Element::fromJson(const Json& j) {
 }
 
 Json Element::toJson() const {
-    Json j = sprig::objectWithRoom(9);
+    sprig::ObjectWriter j(9);
     j["id"] = id;
     j["name"] = name;
     j["type"] = toName(type);

@@ -27,7 +27,7 @@ GeneralElementProperties GeneralElementProperties::fromJson(const Json& j) {
 }
 
 Json GeneralElementProperties::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["transform"] = transform.toJson();
     j["size"] = size.toJson();
     j["padding"] = padding.toJson();
@@ -53,7 +53,7 @@ ParentElementProperties ParentElementProperties::fromJson(const Json& j) {
 }
 
 Json ParentElementProperties::toJson() const {
-    Json j = sprig::objectWithRoom(1);
+    sprig::ObjectWriter j(1);
     j["position"] = position.toJson();
     return j;
 }
@@ -81,7 +81,7 @@ ElementProperties ElementProperties::fromJson(const Json& j) {
 }
 
 Json ElementProperties::toJson() const {
-    Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     j["general"] = general.toJson();
     j["core"] = keystone::toJson(*core);
     j["parent"] = parent.toJson();

@@ -43,7 +43,7 @@ ElementLength ElementLength::fromJson(const Json& j) {
 }
 
 Json ElementLength::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["size"] = units::write(size);
     j["mode"] = kSizingModeNames.toJson(mode);
     return j;
@@ -95,7 +95,7 @@ ElementSize ElementSize::fromJson(const Json& j) {
 }
 
 Json ElementSize::toJson() const {
-    Json j = sprig::objectWithRoom(6);
+    sprig::ObjectWriter j(6);
     j["width"] = width.toJson();
     j["height"] = height.toJson();
     j["minWidth"] = minWidth.toJson();
@@ -138,7 +138,7 @@ ElementPadding ElementPadding::fromJson(const Json& j) {
 }
 
 Json ElementPadding::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["top"] = units::write(top);
     j["right"] = units::write(right);
     j["bottom"] = units::write(bottom);
@@ -167,7 +167,7 @@ ElementPosition ElementPosition::fromJson(const Json& j) {
 }
 
 Json ElementPosition::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["top"] = units::write(top);
     j["left"] = units::write(left);
     j["bottom"] = units::write(bottom);
@@ -198,7 +198,7 @@ ElementRadius ElementRadius::fromJson(const Json& j) {
 }
 
 Json ElementRadius::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["topLeft"] = units::write(topLeft);
     j["topRight"] = units::write(topRight);
     j["bottomLeft"] = units::write(bottomLeft);
@@ -223,7 +223,7 @@ ElementSafeArea ElementSafeArea::fromJson(const Json& j) {
 }
 
 Json ElementSafeArea::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["top"] = units::write(top);
     j["right"] = units::write(right);
     j["bottom"] = units::write(bottom);
@@ -248,7 +248,7 @@ ElementAlignment ElementAlignment::fromJson(const Json& j) {
 }
 
 Json ElementAlignment::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["x"] = units::write(x);
     j["y"] = units::write(y);
     return j;
@@ -266,7 +266,7 @@ ElementOffset ElementOffset::fromJson(const Json& j) {
 }
 
 Json ElementOffset::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["x"] = units::write(x);
     j["y"] = units::write(y);
     return j;
@@ -288,7 +288,7 @@ ElementTransform ElementTransform::fromJson(const Json& j) {
 }
 
 Json ElementTransform::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["opacity"] = units::write(opacity);
     j["rotation"] = units::write(rotation);
     j["scale"] = sprig::writeOpt(scale, [](const ElementOffset& o) { return o.toJson(); });

@@ -14,7 +14,7 @@ ImageDataProperties ImageDataProperties::fromJson(const Json& j) {
 }
 
 Json ImageDataProperties::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["type"] = kImageTypeNames.toJson(type);
     j["image"] = units::write(image);
     return j;

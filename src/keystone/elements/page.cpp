@@ -22,7 +22,7 @@ PageProperties PageProperties::fromJson(const Json& j) {
 }
 
 Json PageProperties::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["fill"] = units::write(fill);
     j["parameters"] = sprig::writeList(parameters, [](const Variable& v) { return v.toJson(); });
     j["variables"] = sprig::writeList(variables, [](const StateVariable& v) { return v.toJson(); });
@@ -43,7 +43,7 @@ Page Page::fromJson(const Json& j) {
 }
 
 Json Page::toJson() const {
-    Json j = sprig::objectWithRoom(8);
+    sprig::ObjectWriter j(8);
     j["id"] = id;
     j["name"] = name;
     j["route"] = route;

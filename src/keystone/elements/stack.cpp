@@ -14,7 +14,7 @@ ElementGap ElementGap::fromJson(const Json& j) {
 }
 
 Json ElementGap::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["main"] = units::write(main);
     j["cross"] = units::write(cross);
     return j;
@@ -54,7 +54,7 @@ ElementStack ElementStack::fromJson(const Json& j) {
 }
 
 Json ElementStack::toJson() const {
-    Json j = sprig::objectWithRoom(10);
+    sprig::ObjectWriter j(10);
     j["type"] = kStackTypeNames.toJson(type);
     j["wrapAlignment"] = kMainAlignmentNames.toJson(wrapAlignment);
     j["mainAlignment"] = kMainAlignmentNames.toJson(mainAlignment);

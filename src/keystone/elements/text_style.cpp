@@ -49,7 +49,7 @@ TextElementStyleData TextElementStyleData::fromJson(const Json& j) {
 }
 
 Json TextElementStyleData::toJson() const {
-    Json j = sprig::objectWithRoom(11);
+    sprig::ObjectWriter j(11);
     j["font"] = fontToJson(font);
     j["weight"] = kTextWeightNames.toJson(weight);
     j["size"] = units::write(size);
@@ -90,7 +90,7 @@ TextElementStyle TextElementStyle::fromJson(const Json& j) {
 }
 
 Json TextElementStyle::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["textStyleId"] = sprig::writeOpt(textStyleId);
     j["styleData"] = styleData.toJson();
     return j;

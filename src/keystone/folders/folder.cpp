@@ -12,7 +12,7 @@ std::optional<FolderType> folderTypeFromString(std::string_view name) {
 }
 
 sprig::Json Folder::toJson() const {
-    sprig::Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["id"] = id;
     j["name"] = name;
     j["folderId"] = sprig::writeOpt(folderId);

@@ -16,7 +16,7 @@ using sprig::Json;
 // ---- Settings ---------------------------------------------------------------------
 
 Json LayoutIconAssets::toJson() const {
-    Json j = sprig::objectWithRoom(6);
+    sprig::ObjectWriter j(6);
     j["androidAssetId"] = sprig::writeOpt(androidAssetId);
     j["androidForegroundAssetId"] = sprig::writeOpt(androidForegroundAssetId);
     j["androidMonochromeAssetId"] = sprig::writeOpt(androidMonochromeAssetId);
@@ -38,7 +38,7 @@ LayoutTextStyle LayoutTextStyle::empty() {
 }
 
 Json LayoutTextStyle::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["id"] = id;
     j["name"] = name;
     j["folderId"] = sprig::writeOpt(folderId);
@@ -65,7 +65,7 @@ const LayoutTextStyle* LayoutProperties::findTextStyle(const std::string& id) co
 }
 
 Json LayoutProperties::toJson() const {
-    Json j = sprig::objectWithRoom(6);
+    sprig::ObjectWriter j(6);
     j["homePageId"] = homePageId;
     j["colors"] = sprig::writeList(colors, [](const ColorStyle& c) { return c.toJson(); });
     j["iconAssets"] = iconAssets.toJson();
@@ -119,7 +119,7 @@ NewLayout Layout::create(std::string name, std::string projectId, sprig::TimePoi
 }
 
 Json Layout::toJson() const {
-    Json j = sprig::objectWithRoom(15);
+    sprig::ObjectWriter j(15);
     j["id"] = id;
     j["name"] = name;
     j["projectId"] = projectId;

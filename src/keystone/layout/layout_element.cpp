@@ -11,7 +11,7 @@ const std::string& LayoutElement::id() const {
 }
 
 Json LayoutElement::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["data"] = std::visit([](const auto& record) { return record.toJson(); }, variant());
     j["type"] = std::string(type());
     return j;

@@ -18,7 +18,7 @@ const LayoutElement* ProjectDataElement::layoutElement() const {
 }
 
 Json ProjectDataElement::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     if (const LayoutElement* element = layoutElement()) j["data"] = element->toJson();
     j["type"] = std::string(type());
     return j;
@@ -52,7 +52,7 @@ const ProjectDataElement& ProjectDataAction::data() const {
 }
 
 Json ProjectDataAction::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["data"] = data().toJson();
     j["action"] = std::string(action());
     return j;
@@ -85,7 +85,7 @@ std::vector<ProjectDataAction> projectDataActionsFromJson(const Json& array, int
 // ---- Project data -------------------------------------------------------------------
 
 Json ProjectData::toJson() const {
-    Json j = sprig::objectWithRoom(1);
+    sprig::ObjectWriter j(1);
     j["layouts"] = sprig::writeList(layouts, [](const Layout& l) { return l.toJson(); });
     return j;
 }

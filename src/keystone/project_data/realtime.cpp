@@ -7,7 +7,7 @@ namespace keystone {
 using sprig::Json;
 
 Json ProjectRealtime::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     if (const auto* s = selection()) {
         j["layoutId"] = s->layoutId;
         j["pageOrComponentId"] = s->pageOrComponentId;

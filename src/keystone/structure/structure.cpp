@@ -7,7 +7,7 @@ namespace keystone {
 EnumValue EnumValue::empty() { return EnumValue{.id = generateId("enum-val"), .name = "", .description = std::nullopt}; }
 
 sprig::Json EnumValue::toJson() const {
-    sprig::Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     j["id"] = id;
     j["name"] = name;
     j["description"] = sprig::writeOpt(description);
@@ -42,7 +42,7 @@ TypeField TypeField::changeValue(const std::vector<Structure>& structures, const
 }
 
 sprig::Json TypeField::toJson() const {
-    sprig::Json j = sprig::objectWithRoom(7);
+    sprig::ObjectWriter j(7);
     j["id"] = id;
     j["name"] = name;
     j["jsonKey"] = sprig::writeOpt(jsonKey);
@@ -79,7 +79,7 @@ std::optional<std::string> StructureProperties::validValuesOrFields() const {
 }
 
 sprig::Json StructureProperties::toJson() const {
-    sprig::Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     if (const TypeProperties* t = type()) {
         j["fields"] = sprig::writeList(t->fields, [](const TypeField& f) { return f.toJson(); });
         j["runtimeType"] = "type";
@@ -137,7 +137,7 @@ std::vector<Usage> Structure::usages() const {
 }
 
 sprig::Json Structure::toJson() const {
-    sprig::Json j = sprig::objectWithRoom(7);
+    sprig::ObjectWriter j(7);
     j["id"] = id;
     j["name"] = name;
     j["description"] = sprig::writeOpt(description);

@@ -7,7 +7,7 @@ namespace keystone {
 using sprig::Json;
 
 Json ColorStyle::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["id"] = id;
     j["name"] = name;
     j["folderId"] = sprig::writeOpt(folderId);
@@ -24,7 +24,7 @@ ColorStyle ColorStyle::fromJson(const Json& json) {
 }
 
 Json Asset::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["id"] = id;
     j["name"] = name;
     j["path"] = path;

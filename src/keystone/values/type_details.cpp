@@ -126,7 +126,7 @@ std::vector<std::string> TypeDetails::usages() const {
 // ---------------------------------------------------------------- JSON
 
 Json TypeDetails::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     if (const auto* n = normal()) {
         j["type"] = kValueTypeNames.toJson(n->type);
         j["isRequired"] = n->isRequired;
@@ -309,7 +309,7 @@ std::string Variable::getDisplayValue(const std::vector<Structure>& structures) 
 }
 
 Json Variable::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["id"] = id;
     j["name"] = name;
     j["description"] = sprig::writeOpt(description);

@@ -152,7 +152,7 @@ Json writeContent(const K& v) {
     if constexpr (std::is_same_v<K, DoubleValue>) return doubleToJson(v.value);
     else if constexpr (std::is_same_v<K, DateTimeValue>) return Json(v.value.toIso8601());
     else if constexpr (std::is_same_v<K, DurationValue>) {
-        Json d = sprig::objectWithRoom(2);
+        sprig::ObjectWriter d(2);
         d["duration"] = v.value.duration;
         d["unit"] = kDurationUnitNames.toJson(v.value.unit);
         return d;
@@ -219,7 +219,7 @@ Json toJson(const Value& value) {
     return std::visit(
         [&](const auto& v) {
             using K = std::decay_t<decltype(v)>;
-            Json j = sprig::objectWithRoom(2);
+            sprig::ObjectWriter j(2);
             constexpr bool plural = std::is_same_v<K, ListValue> || std::is_same_v<K, UnitListValue>;
             j[plural ? "values" : "value"] = writeContent(v);
             j["runtimeType"] = v.runtimeType ? *v.runtimeType : std::string(kindName(kindOf<K>()));
@@ -259,7 +259,7 @@ std::optional<Value> optValueFromJson(const Json& json, int depth) {
 // ---------------------------------------------------------------- unit JSON
 
 Json VariableValue::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["id"] = id;
     j["value"] = keystone::toJson(value);
     return j;
@@ -271,7 +271,7 @@ VariableValue VariableValue::fromJson(const Json& json, int depth) {
 }
 
 Json toJson(const Unit& unit) {
-    Json j = sprig::objectWithRoom(unit.valueUnit() ? 2 : unit.variableUnit() ? 3 : 5);
+    sprig::ObjectWriter j(unit.valueUnit() ? 2 : unit.variableUnit() ? 3 : 5);
     if (const auto* v = unit.valueUnit()) {
         j["runtimeType"] = "value";
         j["value"] = toJson(v->value);
@@ -280,7 +280,7 @@ Json toJson(const Unit& unit) {
         j["variableId"] = var->variableId;
         Json paths = Json::array();
         for (const auto& p : var->paths) {
-            Json pj = sprig::objectWithRoom(2);
+            sprig::ObjectWriter pj(2);
             pj["pathId"] = p.pathId;
             pj["values"] = sprig::writeList(p.values, [](const VariableValue& vv) { return vv.toJson(); });
             paths.push_back(std::move(pj));

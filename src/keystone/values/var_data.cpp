@@ -13,7 +13,7 @@ StateVariable StateVariable::changeValue(const std::vector<Structure>& structure
 }
 
 Json StateVariable::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["id"] = id;
     j["name"] = name;
     j["description"] = sprig::writeOpt(description);

@@ -20,7 +20,7 @@ AnimationProperties AnimationProperties::fromJson(const Json& j) {
 }
 
 Json AnimationProperties::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["initialControl"] = kAnimationControlTypeNames.toJson(initialControl);
     j["actions"] = sprig::writeList(actions, [](const Action& a) { return a.toJson(); });
     return j;

@@ -22,7 +22,7 @@ BreakpointProperties BreakpointProperties::fromJson(const Json& j) {
 }
 
 Json BreakpointProperties::toJson() const {
-    Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     j["mobile"] = sprig::writeOpt(mobile);
     j["tablet"] = sprig::writeOpt(tablet);
     j["desktop"] = sprig::writeOpt(desktop);

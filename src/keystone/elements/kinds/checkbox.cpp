@@ -57,7 +57,7 @@ CheckboxProperties CheckboxProperties::fromJson(const Json& j) {
 }
 
 Json CheckboxProperties::toJson() const {
-    Json j = sprig::objectWithRoom(19);
+    sprig::ObjectWriter j(19);
     j["value"] = units::write(value);
     j["enabled"] = units::write(enabled);
     j["label"] = units::write(label);

@@ -13,7 +13,7 @@ ComponentElementProperties ComponentElementProperties::fromJson(const Json& j) {
 }
 
 Json ComponentElementProperties::toJson() const {
-    Json j = sprig::objectWithRoom(1);
+    sprig::ObjectWriter j(1);
     j["values"] = sprig::writeList(values, [](const VariableValue& v) { return v.toJson(); });
     return j;
 }

@@ -13,7 +13,7 @@ ConditionalChild ConditionalChild::fromJson(const Json& j) {
 }
 
 Json ConditionalChild::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["childId"] = sprig::writeOpt(childId);
     j["condition"] = condition.toJson();
     return j;
@@ -26,7 +26,7 @@ ConditionProperties ConditionProperties::fromJson(const Json& j) {
 }
 
 Json ConditionProperties::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["conditions"] = sprig::writeList(conditions, [](const ConditionalChild& b) { return b.toJson(); });
     j["elseChildId"] = sprig::writeOpt(elseChildId);
     return j;

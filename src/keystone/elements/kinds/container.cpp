@@ -15,7 +15,7 @@ GradientColor GradientColor::fromJson(const Json& j) {
 }
 
 Json GradientColor::toJson() const {
-    Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     j["id"] = id;
     j["color"] = units::write(color);
     j["stop"] = units::writeValue(stop);
@@ -37,7 +37,7 @@ ContainerGradient ContainerGradient::fromJson(const Json& j) {
 }
 
 Json ContainerGradient::toJson() const {
-    Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     j["type"] = kGradientTypeNames.toJson(type);
     j["colors"] = sprig::writeList(colors, [](const GradientColor& c) { return c.toJson(); });
     j["angle"] = units::write(angle);
@@ -67,7 +67,7 @@ ContainerImage ContainerImage::fromJson(const Json& j) {
 }
 
 Json ContainerImage::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["imageData"] = imageData.toJson();
     j["fit"] = kElementImageFitNames.toJson(fit);
     j["alignment"] = alignment.toJson();
@@ -84,7 +84,7 @@ Ids ContainerImage::usages(const Layout& layout) const {
 // ContainerBackground
 
 Json toJson(const ContainerBackground& background) {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     if (const auto* c = std::get_if<ContainerColorBackground>(&background)) {
         j["color"] = units::write(c->color);
         j["runtimeType"] = "color";
@@ -152,7 +152,7 @@ ElementBorder ElementBorder::fromJson(const Json& j) {
 }
 
 Json ElementBorder::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["color"] = units::write(color);
     j["top"] = units::write(top);
     j["right"] = units::write(right);
@@ -182,7 +182,7 @@ ContainerShadow ContainerShadow::fromJson(const Json& j) {
 }
 
 Json ContainerShadow::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["color"] = units::write(color);
     j["blur"] = units::write(blur);
     j["spread"] = units::write(spread);
@@ -216,7 +216,7 @@ ContainerDecoration ContainerDecoration::fromJson(const Json& j) {
 }
 
 Json ContainerDecoration::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["shape"] = kContainerShapeNames.toJson(shape);
     j["background"] = sprig::writeOpt(background, [](const ContainerBackground& b) { return keystone::toJson(b); });
     j["radius"] = radius.toJson();
@@ -250,7 +250,7 @@ ContainerProperties ContainerProperties::fromJson(const Json& j) {
 }
 
 Json ContainerProperties::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["stack"] = stack.toJson();
     j["decoration"] = decoration.toJson();
     j["clip"] = units::write(clip);

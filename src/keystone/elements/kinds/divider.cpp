@@ -14,7 +14,7 @@ DividerProperties DividerProperties::fromJson(const Json& j) {
 }
 
 Json DividerProperties::toJson() const {
-    Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     j["vertical"] = vertical;
     j["color"] = units::write(color);
     j["thickness"] = units::write(thickness);

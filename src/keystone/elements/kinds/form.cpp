@@ -14,7 +14,7 @@ FormProperties FormProperties::fromJson(const Json& j) {
 }
 
 Json FormProperties::toJson() const {
-    Json j = sprig::objectWithRoom(1);
+    sprig::ObjectWriter j(1);
     j["validate"] = units::write(validate);
     return j;
 }

@@ -36,7 +36,7 @@ GridProperties GridProperties::fromJson(const Json& j) {
 }
 
 Json GridProperties::toJson() const {
-    Json j = sprig::objectWithRoom(10);
+    sprig::ObjectWriter j(10);
     j["type"] = sprig::writeOpt(type, [](const TypeDetails& t) { return t.toJson(); });
     j["list"] = sprig::writeOpt(list, [](const Unit& l) { return units::write(l); });
     j["childId"] = sprig::writeOpt(childId);

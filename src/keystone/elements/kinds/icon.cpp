@@ -18,7 +18,7 @@ IconDataProperties IconDataProperties::fromJson(const Json& j) {
 }
 
 Json IconDataProperties::toJson() const {
-    Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     j["icon"] = units::write(icon);
     j["family"] = kIconFamilyNames.toJson(family);
     j["type"] = kIconTypeNames.toJson(type);
@@ -57,7 +57,7 @@ IconProperties IconProperties::fromJson(const Json& j) {
 }
 
 Json IconProperties::toJson() const {
-    Json j = sprig::objectWithRoom(2);
+    sprig::ObjectWriter j(2);
     j["iconData"] = iconData.toJson();
     j["color"] = units::write(color);
     return j;

@@ -19,7 +19,7 @@ ImageProperties ImageProperties::fromJson(const Json& j) {
 }
 
 Json ImageProperties::toJson() const {
-    Json j = sprig::objectWithRoom(4);
+    sprig::ObjectWriter j(4);
     j["imageData"] = imageData.toJson();
     j["fit"] = kElementImageFitNames.toJson(fit);
     j["alignment"] = alignment.toJson();

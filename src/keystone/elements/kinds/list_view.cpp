@@ -32,7 +32,7 @@ ListViewProperties ListViewProperties::fromJson(const Json& j) {
 }
 
 Json ListViewProperties::toJson() const {
-    Json j = sprig::objectWithRoom(8);
+    sprig::ObjectWriter j(8);
     j["type"] = type.toJson();
     j["list"] = units::write(list);
     j["varName"] = varName;

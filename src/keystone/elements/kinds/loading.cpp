@@ -26,7 +26,7 @@ LoadingProperties LoadingProperties::fromJson(const Json& j) {
 }
 
 Json LoadingProperties::toJson() const {
-    Json j = sprig::objectWithRoom(6);
+    sprig::ObjectWriter j(6);
     j["type"] = kIndicatorTypeNames.toJson(type);
     j["color"] = units::write(color);
     j["backgroundColor"] = units::write(backgroundColor);

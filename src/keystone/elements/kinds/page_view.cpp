@@ -64,7 +64,7 @@ PageViewProperties PageViewProperties::fromJson(const Json& j) {
 }
 
 Json PageViewProperties::toJson() const {
-    Json j = sprig::objectWithRoom(11);
+    sprig::ObjectWriter j(11);
     j["type"] = sprig::writeOpt(type, [](const TypeDetails& t) { return t.toJson(); });
     j["list"] = sprig::writeOpt(list, [](const Unit& l) { return units::write(l); });
     j["varName"] = varName;

@@ -43,7 +43,7 @@ RadioItemProperties RadioItemProperties::fromJson(const Json& j) {
 }
 
 Json RadioItemProperties::toJson() const {
-    Json j = sprig::objectWithRoom(3);
+    sprig::ObjectWriter j(3);
     j["id"] = id;
     j["value"] = units::write(value);
     j["label"] = units::write(label);
@@ -110,7 +110,7 @@ RadioProperties RadioProperties::fromJson(const Json& j) {
 }
 
 Json RadioProperties::toJson() const {
-    Json j = sprig::objectWithRoom(19);
+    sprig::ObjectWriter j(19);
     j["value"] = units::write(value);
     j["type"] = type.toJson();
     j["items"] = sprig::writeList(items, [](const RadioItemProperties& item) { return item.toJson(); });

@@ -55,7 +55,7 @@ SliderProperties SliderProperties::fromJson(const Json& j) {
 }
 
 Json SliderProperties::toJson() const {
-    Json j = sprig::objectWithRoom(18);
+    sprig::ObjectWriter j(18);
     j["value"] = units::write(value);
     j["enabled"] = units::write(enabled);
     j["min"] = units::write(min);

@@ -19,7 +19,7 @@ TextProperties TextProperties::fromJson(const Json& j) {
 }
 
 Json TextProperties::toJson() const {
-    Json j = sprig::objectWithRoom(5);
+    sprig::ObjectWriter j(5);
     j["content"] = units::write(content);
     j["style"] = style.toJson();
     j["align"] = kTextElementAlignNames.toJson(align);

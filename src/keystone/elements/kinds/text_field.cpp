@@ -90,7 +90,7 @@ TextFieldProperties TextFieldProperties::fromJson(const Json& j) {
 }
 
 Json TextFieldProperties::toJson() const {
-    Json j = sprig::objectWithRoom(28);
+    sprig::ObjectWriter j(28);
     j["initialValue"] = units::write(initialValue);
     j["enabled"] = units::write(enabled);
     j["obscure"] = units::write(obscure);

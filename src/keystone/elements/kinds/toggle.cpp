@@ -66,7 +66,7 @@ SwitchProperties SwitchProperties::fromJson(const Json& j) {
 }
 
 Json SwitchProperties::toJson() const {
-    Json j = sprig::objectWithRoom(14);
+    sprig::ObjectWriter j(14);
     j["value"] = units::write(value);
     j["enabled"] = units::write(enabled);
     j["activeTrackColor"] = units::write(activeTrackColor);
