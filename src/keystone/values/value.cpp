@@ -301,7 +301,8 @@ Unit unitFromJson(const Json& json, std::optional<ValueKind> kind, int depth) {
     const std::string rt = sprig::readDiscriminator(json, "runtimeType", "Unit");
     if (rt == "value") {
         std::optional<Value> value;
-        if (sprig::has(json, "value")) value = valueFromJson(json.at("value"), guard.depth);
+        if (const auto it = json.find("value"); it != json.end() && !it->is_null())
+            value = valueFromJson(*it, guard.depth);
         // A document whose fixed value has another kind than the field is malformed.
         if (value && kind && value->kind() != *kind)
             throw sprig::FormatError("Expected a " + std::string(kindName(*kind)) + " value, got " +
@@ -328,7 +329,8 @@ Unit unitFromJson(const Json& json, std::optional<ValueKind> kind, int depth) {
         std::optional<std::string> description = sprig::readOptString(json, "description");
         Node node = Node::fromJson(sprig::readObject(json, "node"), guard.depth);
         std::optional<Value> uiValue;
-        if (sprig::has(json, "uiValue")) uiValue = valueFromJson(json.at("uiValue"), guard.depth);
+        if (const auto it = json.find("uiValue"); it != json.end() && !it->is_null())
+            uiValue = valueFromJson(*it, guard.depth);
         return Unit{FunctionUnit(std::move(name), std::move(description), std::move(node), std::move(uiValue)), kind};
     }
     sprig::throwUnionError(rt, "Unit");
