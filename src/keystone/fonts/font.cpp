@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 namespace keystone {
 
@@ -48,10 +50,17 @@ std::string_view fontFamily(Font font) noexcept { return font_table::kFonts[font
 std::string fontText(Font font) { return "Font." + std::string(fontName(font)); }
 
 std::optional<Font> findFont(std::string_view name) noexcept {
-    for (int i = 0; i < kFontCount; ++i) {
-        if (font_table::kFonts[i].name == name) return static_cast<Font>(i);
-    }
-    return std::nullopt;
+    // Every text style of a layout read names its font: a table of 1,600 is
+    // too long to search each time. The first font of a name wins, as before.
+    static const std::unordered_map<std::string_view, Font> byName = [] {
+        std::unordered_map<std::string_view, Font> m;
+        m.reserve(kFontCount);
+        for (int i = 0; i < kFontCount; ++i) m.try_emplace(font_table::kFonts[i].name, static_cast<Font>(i));
+        return m;
+    }();
+    const auto it = byName.find(name);
+    if (it == byName.end()) return std::nullopt;
+    return it->second;
 }
 
 std::vector<Font> searchFonts(std::string_view text, std::size_t limit) {
