@@ -11,9 +11,11 @@
 #include "sprig/json.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -86,66 +88,95 @@ inline constexpr EnumTable<ValueKind, 12> kValueKindNames{
 
 class Value;
 
+// The discriminator a kind was read with on its own, when it is not the kind's
+// own name. It is rare, so it is kept behind a pointer: an inline optional
+// text would widen every value, and with it every unit of every element.
+class ReadName {
+public:
+    ReadName() = default;
+    ReadName(std::nullopt_t) {}  // NOLINT: none, like an optional
+    ReadName(std::optional<std::string> name)  // NOLINT
+        : name_(name ? std::make_unique<std::string>(std::move(*name)) : nullptr) {}
+    template <typename S>
+        requires std::is_constructible_v<std::string, S>
+    ReadName(S&& name) : name_(std::make_unique<std::string>(std::forward<S>(name))) {}  // NOLINT
+    ReadName(const ReadName& other) : name_(other.name_ ? std::make_unique<std::string>(*other.name_) : nullptr) {}
+    ReadName(ReadName&&) noexcept = default;
+    ReadName& operator=(const ReadName& other) {
+        if (this != &other) name_ = other.name_ ? std::make_unique<std::string>(*other.name_) : nullptr;
+        return *this;
+    }
+    ReadName& operator=(ReadName&&) noexcept = default;
+    ~ReadName() = default;
+
+    explicit operator bool() const noexcept { return name_ != nullptr; }
+    const std::string& operator*() const { return *name_; }
+    void reset() noexcept { name_.reset(); }
+
+private:
+    std::unique_ptr<std::string> name_;
+};
+
 // Each kind keeps the discriminator it was read with when read on its own;
 // none means the kind's own name. It takes no part in equality.
 struct StringValue {
     std::string value;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const StringValue& o) const { return value == o.value; }
 };
 struct IntegerValue {
     std::int64_t value = 0;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const IntegerValue& o) const { return value == o.value; }
 };
 struct DoubleValue {
     double value = 0;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const DoubleValue& o) const;
 };
 struct BooleanValue {
     bool value = false;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const BooleanValue& o) const { return value == o.value; }
 };
 struct DateTimeValue {
     sprig::DateTime value;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const DateTimeValue& o) const { return value == o.value; }
 };
 struct DurationValue {
     DurationData value;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const DurationValue& o) const { return value == o.value; }
 };
 struct ColorValue {
     std::optional<Color> value;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const ColorValue& o) const { return value == o.value; }
 };
 struct ListValue {
     std::vector<std::optional<Value>> values;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const ListValue& o) const;
 };
 struct UnitListValue {
     std::vector<Unit> values;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const UnitListValue& o) const;
 };
 struct ValueJsonValue {
     FieldMap<std::optional<Value>> value;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const ValueJsonValue& o) const;
 };
 struct UnitJsonValue {
     FieldMap<Unit> value;
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const UnitJsonValue& o) const;
 };
 struct JsonValue {
     sprig::Json value = sprig::Json::object();  // an object, kept as read
-    std::optional<std::string> runtimeType = std::nullopt;
+    ReadName runtimeType = std::nullopt;
     bool operator==(const JsonValue& o) const;
 };
 

@@ -126,6 +126,13 @@ TEST(Value, KindReadOnItsOwnKeepsItsDiscriminator) {
     EXPECT_EQ(toJson(Value(own)).dump(), R"({"value":"1.5","runtimeType":"double"})");
     auto custom = kindFromJson<DoubleValue>(j(R"({"value":"1.5","runtimeType":"stop"})"));
     EXPECT_EQ(toJson(Value(custom)).dump(), R"({"value":"1.5","runtimeType":"stop"})");
+    // A copy keeps its own name, whole after the original is gone.
+    std::optional<Value> copy;
+    {
+        const Value original(custom);
+        copy = original;
+    }
+    EXPECT_EQ(toJson(*copy).dump(), R"({"value":"1.5","runtimeType":"stop"})");
     EXPECT_THROW(kindFromJson<DoubleValue>(j(R"({"value":1.5})")), sprig::FormatError);
 }
 
