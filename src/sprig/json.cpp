@@ -134,7 +134,7 @@ const Json& readArray(const Json& j, std::string_view key) {
 }
 
 Json objectWithRoom(std::size_t members) {
-    Json j = Json::object();
+    Json j(Json::value_t::object);
     j.get_ref<Json::object_t&>().reserve(members);
     return j;
 }
