@@ -72,7 +72,7 @@ private:
         stack.scrollable = scrollable;
         stack.gap.main = keystone::units::doubleValue(4.0);
         stack.gap.cross = keystone::units::doubleValue(4.0);
-        index_.at(id)->properties.general.padding = keystone::ElementPadding::symmetric(
+        index_.at(id)->properties.general.mut().padding = keystone::ElementPadding::symmetric(
             keystone::units::doubleValue(2.0), keystone::units::doubleValue(2.0));
     }
 

@@ -54,7 +54,7 @@ Layout repeaterPage(ElementType type, int count) {
     page.properties.fill = units::colorValue(0xFFFFFFFF);
 
     Element repeater = element("ele_list", std::nullopt, type);
-    repeater.properties.general.size = ElementSize::fromSides(390.0, 844.0);
+    repeater.properties.general.mut().size = ElementSize::fromSides(390.0, 844.0);
     repeater.children = {"ele_item"};
     if (type == ElementType::listView) {
         ListViewProperties list = ListViewProperties::empty();

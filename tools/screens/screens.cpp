@@ -143,7 +143,7 @@ bool seedEditor(Atrium& atrium, const std::string& projectId) {
     auto add = [&](const std::string& id, ElementType type, std::optional<std::string> parent,
                    std::optional<double> w, std::optional<double> h) -> keystone::Element& {
         keystone::Element e = newElement(id, type, "layout_shop", "page_home", parent);
-        e.properties.general.size = keystone::ElementSize::fromSides(w, h);
+        e.properties.general.mut().size = keystone::ElementSize::fromSides(w, h);
         if (parent)
             for (auto& p : elements)
                 if (p.id == *parent) p.children.push_back(id);
@@ -157,7 +157,7 @@ bool seedEditor(Atrium& atrium, const std::string& projectId) {
         auto& s = std::get<keystone::ContainerElementProperties>(e.properties.core.mut()).properties.stack;
         s.type = type;
         s.gap.main = keystone::units::doubleValue(12.0);
-        e.properties.general.padding =
+        e.properties.general.mut().padding =
             keystone::ElementPadding::symmetric(keystone::units::doubleValue(16.0), keystone::units::doubleValue(16.0));
         return s;
     };

@@ -184,7 +184,7 @@ CanvasMarks EditorCanvas::marks() const {
         if (const keystone::Element* element = findElement(*state_->layout, *selectedId_))
             m.handles = gesture_ == Gesture::resize && resizeId_ == *selectedId_
                             ? resizeLatest_
-                            : toResizeSize(element->properties.general.size, *state_->layout);
+                            : toResizeSize(element->properties.general->size, *state_->layout);
     return m;
 }
 
@@ -193,7 +193,7 @@ std::optional<Handle> EditorCanvas::handleAt(QPointF at) const {
     auto box = elementScreenRect(*selectedId_);
     const keystone::Element* element = findElement(*state_->layout, *selectedId_);
     if (!box || !element) return std::nullopt;
-    for (const Handle& h : handlesFor(toResizeSize(element->properties.general.size, *state_->layout), *box))
+    for (const Handle& h : handlesFor(toResizeSize(element->properties.general->size, *state_->layout), *box))
         if (h.rect.contains(at)) return h;  // corners come first and win where they overlap
     return std::nullopt;
 }
@@ -262,7 +262,7 @@ void EditorCanvas::mousePressEvent(QMouseEvent* event) {
         gesture_ = Gesture::resize;
         resizeId_ = *selectedId_;
         resizeHandle_ = h->align;
-        resizeStart_ = toResizeSize(element->properties.general.size, *state_->layout);
+        resizeStart_ = toResizeSize(element->properties.general->size, *state_->layout);
         resizeLatest_ = resizeStart_;
         resizeSent_ = false;
     }

@@ -137,14 +137,14 @@ ContainerPropertiesPanel::ContainerPropertiesPanel(PanelEnv env, const Node& nod
                       }));
             }
         }
-        auto* padding = new PaddingField(f, n.element->properties.general.padding,
+        auto* padding = new PaddingField(f, n.element->properties.general->padding,
                                          edit<keystone::ElementPadding>(
                                              [](keystone::ElementProperties& p, const keystone::ElementPadding& v) {
-                                                 p.general.padding = v;
+                                                 p.general.mut().padding = v;
                                              }));
         padding->setSubject(subject);
         s.row(padding, std::function([](PaddingField* w, const ElementTree& m) {
-                  w->setValue(m.element->properties.general.padding);
+                  w->setValue(m.element->properties.general->padding);
               }));
         auto* safeArea = new SafeAreaField(f, stack.safeArea,
                                            stackEdit.template operator()<keystone::ElementSafeArea>(
@@ -165,14 +165,14 @@ ContainerPropertiesPanel::ContainerPropertiesPanel(PanelEnv env, const Node& nod
                 FieldContext* f = this->env().fields;
                 const QString subject = QString::fromStdString(n.element->id);
                 s.title(QStringLiteral("Decoration"));
-                auto* opacity = new DoubleField(f, QStringLiteral("Opacity"), n.element->properties.general.transform.opacity,
+                auto* opacity = new DoubleField(f, QStringLiteral("Opacity"), n.element->properties.general->transform.opacity,
                                                 edit<Unit>([](keystone::ElementProperties& q, const Unit& v) {
-                                                    q.general.transform.opacity = v;
+                                                    q.general.mut().transform.opacity = v;
                                                 }),
                                                 true);
                 opacity->setSubject(subject);
                 s.row(opacity, std::function([](DoubleField* w, const ElementTree& m) {
-                          w->setValue(m.element->properties.general.transform.opacity);
+                          w->setValue(m.element->properties.general->transform.opacity);
                       }));
                 using keystone::ContainerShape;
                 s.row(new TabField(f, QStringLiteral("Shape"), int(p.decoration.shape),

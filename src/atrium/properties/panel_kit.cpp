@@ -97,20 +97,20 @@ void addSizeModule(ElementPanel& panel) {
     const PanelEnv* env = &panel.env();
     panel.section({}, [env, &panel](Section<keystone::ElementTree>& s, const keystone::ElementTree& node) {
         s.title(QStringLiteral("Size"));
-        const auto& size = node.element->properties.general.size;
+        const auto& size = node.element->properties.general->size;
         for (bool height : {false, true}) {
             auto* field = new SizeField(
                 env->fields, height ? QStringLiteral("Height") : QStringLiteral("Width"),
                 height ? size.height : size.width, height,
                 panel.edit<keystone::ElementLength>(
                     [height](keystone::ElementProperties& p, const keystone::ElementLength& v) {
-                        (height ? p.general.size.height : p.general.size.width) = v;
+                        (height ? p.general.mut().size.height : p.general.mut().size.width) = v;
                     }),
                 offeredModes(*env, node, height));
             field->setSubject(QString::fromStdString(node.element->id));
             s.row<SizeField>(field, [env, height](SizeField* f, const keystone::ElementTree& n) {
                 f->setModes(offeredModes(*env, n, height));
-                const auto& sz = n.element->properties.general.size;
+                const auto& sz = n.element->properties.general->size;
                 f->setValue(height ? sz.height : sz.width);
             });
         }

@@ -69,7 +69,7 @@ ElementProperties ElementProperties::empty(std::optional<ElementPosition> positi
 
 ElementProperties ElementProperties::updateSize(std::optional<double> width, std::optional<double> height) const {
     ElementProperties out = *this;
-    out.general = general.updateSize(width, height);
+    out.general = general->updateSize(width, height);
     return out;
 }
 
@@ -82,16 +82,16 @@ ElementProperties ElementProperties::fromJson(const Json& j) {
 
 Json ElementProperties::toJson() const {
     sprig::ObjectWriter j(3);
-    j["general"] = general.toJson();
+    j["general"] = general->toJson();
     j["core"] = keystone::toJson(*core);
-    j["parent"] = parent.toJson();
+    j["parent"] = parent->toJson();
     return j;
 }
 
 std::vector<Usage> ElementProperties::usages(const Layout& layout, const Element& element) const {
-    std::vector<Usage> out = general.usages(layout, element);
+    std::vector<Usage> out = general->usages(layout, element);
     appendUsages(out, keystone::usages(*core, layout, element));
-    appendUsages(out, parent.usages(layout, element));
+    appendUsages(out, parent->usages(layout, element));
     return out;
 }
 

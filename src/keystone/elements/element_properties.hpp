@@ -36,11 +36,12 @@ struct ParentElementProperties {
 };
 
 struct ElementProperties {
-    GeneralElementProperties general;
-    // Shared between copies until one changes it: the kind's record is most of
-    // an element's size, and copies of a layout rarely change it.
+    // Each part is shared between copies until one changes it (`mut()`): the
+    // parts are kilobytes, a layout is copied far more often than changed, and
+    // parts held once compare equal at once.
+    SharedBox<GeneralElementProperties> general;
     SharedBox<CoreElementProperties> core;
-    ParentElementProperties parent;
+    SharedBox<ParentElementProperties> parent;
 
     // The properties of a new element of kind `type`.
     static ElementProperties empty(std::optional<ElementPosition> position, const ElementSize& size, ElementType type);

@@ -250,7 +250,7 @@ NodePtr ElementRenderer::renderInstance(const std::string& componentId, ElementT
 NodePtr ElementRenderer::renderElement(const ElementTree& node) {
     const Element& element = node.element;
     const Scope& scope = node.variables();
-    const GeneralElementProperties& general = element.properties.general;
+    const GeneralElementProperties& general = *element.properties.general;
     const KindPreview& kind = kinds()[element.type];
 
     NodePtr view;
@@ -303,7 +303,7 @@ NodePtr ElementRenderer::failed(const ElementTree& node, std::string message) no
     // Keep the element's own box where it can still be read.
     try {
         const Scope& scope = node.variables();
-        const auto& size = node.element->properties.general.size;
+        const auto& size = node.element->properties.general->size;
         const auto width = size.width.getSize(layout_, scope);
         const auto height = size.height.getSize(layout_, scope);
         if (width || height) placeholder = std::make_unique<SizedBoxNode>(width, height, std::move(placeholder));

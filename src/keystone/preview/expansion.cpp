@@ -21,7 +21,7 @@ const ElementLength& maximumOf(const ElementSize& size, Axis axis) {
 
 // An ancestor is bounded along the axis when its length or its maximum is fixed.
 bool isBounded(const Element& element, Axis axis) {
-    const ElementSize& size = element.properties.general.size;
+    const ElementSize& size = element.properties.general->size;
     return lengthOf(size, axis).mode == SizingMode::fixed || maximumOf(size, axis).mode == SizingMode::fixed;
 }
 
@@ -63,7 +63,7 @@ bool Expansion::isExpanded(const ElementTree& node, Axis axis) {
 
 bool Expansion::compute(const ElementTree& node, Axis axis) {
     const Element& element = node.element;
-    const ElementLength& length = lengthOf(element.properties.general.size, axis);
+    const ElementLength& length = lengthOf(element.properties.general->size, axis);
     switch (length.mode) {
     case SizingMode::fill: return true;
     case SizingMode::fixed:

@@ -38,7 +38,7 @@ TEST(EditorEdits, ANewElementTakesItsKindsNameAndSizeAndJoinsItsParentAtTheEnd) 
           std::pair{ElementType::text, "Text"}}) {
         const Element e = newElement("ele_new", type, "layout_1", "page_1", std::nullopt);
         EXPECT_EQ(e.name, name);
-        EXPECT_EQ(e.properties.general.size.width, keystone::ElementLength::empty(keystone::defaultWidth(type)));
+        EXPECT_EQ(e.properties.general->size.width, keystone::ElementLength::empty(keystone::defaultWidth(type)));
         EXPECT_EQ(e.usageId, "page_1");
         EXPECT_FALSE(e.elementId);
     }

@@ -189,16 +189,16 @@ protected:
     }
 
     static bool hasWidth(const std::optional<Element>& e, double w) {
-        return e && e->properties.general.size.width == keystone::ElementLength::empty(w);
+        return e && e->properties.general->size.width == keystone::ElementLength::empty(w);
     }
     static bool hasHeight(const std::optional<Element>& e, double h) {
-        return e && e->properties.general.size.height == keystone::ElementLength::empty(h);
+        return e && e->properties.general->size.height == keystone::ElementLength::empty(h);
     }
     static std::function<void(keystone::ElementProperties&)> setWidth(double w) {
-        return [w](keystone::ElementProperties& p) { p.general.size.width = keystone::ElementLength::empty(w); };
+        return [w](keystone::ElementProperties& p) { p.general.mut().size.width = keystone::ElementLength::empty(w); };
     }
     static std::function<void(keystone::ElementProperties&)> setHeight(double h) {
-        return [h](keystone::ElementProperties& p) { p.general.size.height = keystone::ElementLength::empty(h); };
+        return [h](keystone::ElementProperties& p) { p.general.mut().size.height = keystone::ElementLength::empty(h); };
     }
 
     // A root container with a child container holding a text: ids in pre-order.

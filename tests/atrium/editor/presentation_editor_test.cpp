@@ -194,8 +194,8 @@ TEST_F(PresentationEditorTest, EachInsertIsOneTransactionThatReachesTheOtherMemb
     EXPECT_EQ(container.name, "Container");
     EXPECT_EQ(container.usageId, home.id);
     EXPECT_FALSE(container.elementId);
-    EXPECT_EQ(container.properties.general.size.width, ElementLength::empty(100.0));
-    EXPECT_EQ(container.properties.general.size.height, ElementLength::empty(100.0));
+    EXPECT_EQ(container.properties.general->size.width, ElementLength::empty(100.0));
+    EXPECT_EQ(container.properties.general->size.height, ElementLength::empty(100.0));
     ASSERT_TRUE(waitUntil([&] { return bobStore->element(project.id, container.id).has_value(); }));
     EXPECT_EQ(waitForRoot(), container.id);
 
@@ -208,7 +208,7 @@ TEST_F(PresentationEditorTest, EachInsertIsOneTransactionThatReachesTheOtherMemb
     EXPECT_EQ(actionsTypesAndIds(second), "save element " + text.id + ", save element " + container.id);
     EXPECT_EQ(text.name, "Text");
     EXPECT_EQ(text.elementId, container.id);
-    EXPECT_EQ(text.properties.general.size.width, ElementLength::empty(std::nullopt));
+    EXPECT_EQ(text.properties.general->size.width, ElementLength::empty(std::nullopt));
     EXPECT_EQ(elementOf(second[1]).children, std::vector{text.id});
     ASSERT_TRUE(waitUntil([&] {
         auto there = bobStore->element(project.id, container.id);

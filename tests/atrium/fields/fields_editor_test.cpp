@@ -51,17 +51,17 @@ protected:
         fields->bindToEditor(*container, form->ids());
         const auto element = shown(id);
         ASSERT_TRUE(element);
-        padding = new PaddingField(fields, element->properties.general.padding,
+        padding = new PaddingField(fields, element->properties.general->padding,
                                    elementEdit<ElementPadding>(form, id, [](keystone::ElementProperties& p,
                                                                             const ElementPadding& v) {
-                                       p.general.padding = v;
+                                       p.general.mut().padding = v;
                                    }));
         padding->setSubject(QString::fromStdString(id));
         column->addWidget(padding);
         column->addStretch(1);
         QPointer<PaddingField> field(padding);
         panelSub = view->changes().subscribe([this, field, id](const PresentationViewModel::State&) {
-            if (auto e = shown(id); e && field) field->setValue(e->properties.general.padding);
+            if (auto e = shown(id); e && field) field->setValue(e->properties.general->padding);
         });
         window->show();
         window->activateWindow();
@@ -71,7 +71,7 @@ protected:
     void click(QWidget* w) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(w)); }
     std::optional<ElementPadding> storedPadding(const std::string& id) {
         auto e = stored(id);
-        return e ? std::optional(e->properties.general.padding) : std::nullopt;
+        return e ? std::optional(e->properties.general->padding) : std::nullopt;
     }
 };
 
@@ -91,7 +91,7 @@ TEST_F(FieldsEditorTest, TypingGoesLiveToTheOtherMemberAndEnterThenLeavingCommit
     QTest::keyClicks(QApplication::focusWidget(), "12");
     ASSERT_TRUE(waitUntil([&] {
         auto e = bobStore->element(project.id, id);
-        return e && e->properties.general.padding.top == toUnit(12.0);
+        return e && e->properties.general->padding.top == toUnit(12.0);
     })) << "live edits reach the other member";
     EXPECT_EQ(transactions().size(), sent) << "and stay off the server";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -101,8 +101,8 @@ TEST_F(FieldsEditorTest, TypingGoesLiveToTheOtherMemberAndEnterThenLeavingCommit
     EXPECT_EQ(transactions().size(), sent + 1) << "leaving after Enter commits nothing more";
     const auto onServerNow = onServer(id);
     ASSERT_TRUE(onServerNow);
-    EXPECT_EQ(onServerNow->properties.general.padding.top, toUnit(12.0));
-    EXPECT_EQ(onServerNow->properties.general.padding.bottom, toUnit(12.0));
+    EXPECT_EQ(onServerNow->properties.general->padding.top, toUnit(12.0));
+    EXPECT_EQ(onServerNow->properties.general->padding.bottom, toUnit(12.0));
 }
 
 TEST_F(FieldsEditorTest, PerSidePaddingCollapsesToCombinedInOneCommit) {
@@ -111,9 +111,9 @@ TEST_F(FieldsEditorTest, PerSidePaddingCollapsesToCombinedInOneCommit) {
     ASSERT_TRUE(run(form->createElement(ElementType::container, std::nullopt)));
     const std::string id = waitForRoot();
     ASSERT_TRUE(run(form->saveElementProperties(
-        id, [](keystone::ElementProperties& p) { p.general.padding = {toUnit(1.0), toUnit(2.0), toUnit(3.0), toUnit(4.0)}; },
+        id, [](keystone::ElementProperties& p) { p.general.mut().padding = {toUnit(1.0), toUnit(2.0), toUnit(3.0), toUnit(4.0)}; },
         true)));
-    ASSERT_TRUE(waitUntil([&] { return shown(id) && shown(id)->properties.general.padding.bottom == toUnit(3.0); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(id) && shown(id)->properties.general->padding.bottom == toUnit(3.0); }));
     ASSERT_NO_FATAL_FAILURE(showPanel(id));
     ASSERT_TRUE(waitUntil([&] { return fields->canEdit(); }));
     ASSERT_TRUE(padding->perPart());
@@ -122,7 +122,7 @@ TEST_F(FieldsEditorTest, PerSidePaddingCollapsesToCombinedInOneCommit) {
     ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 1; }));
     QTest::qWait(100);
     EXPECT_EQ(transactions().size(), sent + 1);
-    EXPECT_EQ(onServer(id)->properties.general.padding, (ElementPadding{toUnit(1.0), toUnit(2.0), toUnit(1.0), toUnit(2.0)}));
+    EXPECT_EQ(onServer(id)->properties.general->padding, (ElementPadding{toUnit(1.0), toUnit(2.0), toUnit(1.0), toUnit(2.0)}));
     EXPECT_FALSE(padding->perPart());
 }
 
@@ -137,10 +137,10 @@ TEST_F(FieldsEditorTest, FixedTakesTheSelectedElementsBoxFromTheCanvas) {
     canvas->show();
     QPointer<EditorCanvas> owned(canvas);
     fields->followCanvas(canvas);
-    auto* width = new SizeField(fields, "Width", shown(id)->properties.general.size.width, false,
+    auto* width = new SizeField(fields, "Width", shown(id)->properties.general->size.width, false,
                                 elementEdit<keystone::ElementLength>(form, id, [](keystone::ElementProperties& p,
                                                                                   const keystone::ElementLength& v) {
-                                    p.general.size.width = v;
+                                    p.general.mut().size.width = v;
                                 }));
     width->setParent(window.get());
     form->selectElement(id);
@@ -150,7 +150,7 @@ TEST_F(FieldsEditorTest, FixedTakesTheSelectedElementsBoxFromTheCanvas) {
     width->choose(keystone::SizingMode::fill);
     width->choose(keystone::SizingMode::fixed);
     ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 2; }));
-    EXPECT_EQ(onServer(id)->properties.general.size.width, keystone::ElementLength::empty(laidOut));
+    EXPECT_EQ(onServer(id)->properties.general->size.width, keystone::ElementLength::empty(laidOut));
     delete owned.data();
 }
 
@@ -162,7 +162,7 @@ TEST_F(FieldsEditorTest, AViewersClicksAndTypingSendNoRequestAndNoEvent) {
     layout = std::get<keystone::Layout>(made.front().layoutElement()->variant());
     home = std::get<keystone::Page>(made.back().layoutElement()->variant());
     Element box = newElement("ele_box", ElementType::container, layout.id, home.id, std::nullopt);
-    box.properties.general.padding = {toUnit(1.0), toUnit(2.0), toUnit(3.0), toUnit(4.0)};
+    box.properties.general.mut().padding = {toUnit(1.0), toUnit(2.0), toUnit(3.0), toUnit(4.0)};
     made.push_back(ProjectDataAction::save(box));
     ASSERT_TRUE(await(bob->api->projectDataTransaction(project.id, made)));
     ASSERT_TRUE(await(bob->api->inviteNewMembers(project.id, {{me.email}, MemberRole::viewer})));
@@ -184,7 +184,7 @@ TEST_F(FieldsEditorTest, AViewersClicksAndTypingSendNoRequestAndNoEvent) {
     QTest::qWait(200);
     EXPECT_EQ(transactions().size(), before);
     EXPECT_EQ(sent("realtime-change").size(), changes);
-    EXPECT_EQ(storedPadding(box.id), box.properties.general.padding);
+    EXPECT_EQ(storedPadding(box.id), box.properties.general->padding);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ protected:
             [a, b](keystone::ElementProperties& p) {
                 std::get<keystone::AnimationElementProperties>(p.core.mut()).properties.actions = {a, b};
                 // A box of its own to tap: it has no child to take the size of.
-                p.general.size = keystone::ElementSize::fromSides(200, 120);
+                p.general.mut().size = keystone::ElementSize::fromSides(200, 120);
             },
             true)));
         ASSERT_TRUE(waitUntil([&] { return actions().size() == 2u; }));

@@ -102,7 +102,7 @@ TEST_F(SmallPanelsTest, FillIsOfferedOnlyAlongAnAxisTheElementMayExpand) {
         stack.type = keystone::StackType::horizontal;
         stack.scrollable = true;
         stack.wrap = false;
-        p.general.size = keystone::ElementSize::fromSides(300, 200);
+        p.general.mut().size = keystone::ElementSize::fromSides(300, 200);
     });
     const auto fillEnabled = [&](const QString& label) {
         for (const auto& item : field<SizeField>(label)->modeSelect()->items())

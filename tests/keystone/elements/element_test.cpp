@@ -88,31 +88,31 @@ TEST(Element, MalformedElementsFailTheRead) {
 
 TEST(Element, NewTextDefaults) {
     const Element e = make(ElementType::text);
-    const auto& general = e.properties.general;
+    const auto& general = *e.properties.general;
     EXPECT_EQ(general.padding, ElementPadding::symmetric(units::doubleValue(0.0), units::doubleValue(0.0)));
     EXPECT_EQ(general.alignment, ElementAlignment::topLeft());
     EXPECT_EQ(general.transform.opacity, units::doubleValue(1.0));
     EXPECT_FALSE(units::holdsValue(general.transform.rotation));
     EXPECT_EQ(general.size.width.mode, SizingMode::fitContent);
-    EXPECT_EQ(e.properties.parent.position, ElementPosition::empty());
+    EXPECT_EQ(e.properties.parent->position, ElementPosition::empty());
     EXPECT_EQ(std::get<TextElementProperties>(*e.properties.core).properties, TextProperties::empty());
 
     ElementPosition at = ElementPosition::empty();
     at.top = units::doubleValue(12.0);
-    EXPECT_EQ(ElementProperties::empty(at, ElementSize::fromSides(1.0, 1.0), ElementType::text).parent.position, at);
+    EXPECT_EQ(ElementProperties::empty(at, ElementSize::fromSides(1.0, 1.0), ElementType::text).parent->position, at);
 }
 
 TEST(Element, UpdateSizeLeavesTheRestAlone) {
     const Element e = make(ElementType::container);
     const ElementProperties p = e.properties.updateSize(240.0, std::nullopt);
-    EXPECT_EQ(p.general.size.width, ElementLength::empty(240.0));
-    EXPECT_EQ(p.general.size.height, e.properties.general.size.height);
+    EXPECT_EQ(p.general->size.width, ElementLength::empty(240.0));
+    EXPECT_EQ(p.general->size.height, e.properties.general->size.height);
     EXPECT_EQ(p.core, e.properties.core);
-    EXPECT_EQ(p.general.padding, e.properties.general.padding);
+    EXPECT_EQ(p.general->padding, e.properties.general->padding);
 }
 
-// The kind's record is shared between copies until one of them changes it.
-TEST(Element, CopiesShareTheKindRecordUntilOneChangesIt) {
+// Each part of the properties is shared between copies until one of them changes it.
+TEST(Element, CopiesShareTheirPropertiesUntilOneChangesThem) {
     const Element original = make(ElementType::text);
     Element copy = original;
     EXPECT_EQ(&*copy.properties.core, &*original.properties.core);
@@ -121,6 +121,9 @@ TEST(Element, CopiesShareTheKindRecordUntilOneChangesIt) {
     EXPECT_NE(&*copy.properties.core, &*original.properties.core);
     EXPECT_EQ(std::get<TextElementProperties>(*original.properties.core).properties, TextProperties::empty());
     EXPECT_NE(copy, original);
+    EXPECT_EQ(&*copy.properties.general, &*original.properties.general);
+    copy.properties.general.mut().padding.left = units::doubleValue(3.0);
+    EXPECT_EQ(original.properties.general->padding, make(ElementType::text).properties.general->padding);
 
     // A record owned alone is changed in place.
     const auto* owned = &*copy.properties.core;
@@ -175,7 +178,7 @@ TEST(Element, UsagesComeInPropertyOrder) {
                                                 "Hero Color", "Hero Position"}));
 
     Element bound = make(ElementType::text);
-    bound.properties.general.padding.left = units::readDouble(
+    bound.properties.general.mut().padding.left = units::readDouble(
         Json{{"u", {{"runtimeType", "variable"}, {"variableId", "var_pad"}, {"paths", Json::array()}}}}, "u");
     int paddings = 0;
     for (const auto& u : bound.usages(layout)) {

@@ -97,8 +97,8 @@ TEST(ElementBoxTest, OpacityLayerAndRotationOnlyWhenSet) {
     for (const Case& c : cases) {
         Design d;
         Element& t = d.add("t", std::nullopt, ElementType::text);
-        t.properties.general.transform.opacity = units::doubleValue(c.opacity);
-        t.properties.general.transform.rotation = units::doubleValue(c.rotation);
+        t.properties.general.mut().transform.opacity = units::doubleValue(c.opacity);
+        t.properties.general.mut().transform.rotation = units::doubleValue(c.rotation);
         NodePtr view = renderTree(d.layout, d.tree());
         EXPECT_EQ(findNode<OpacityNode>(*view) != nullptr, c.layer);
         EXPECT_EQ(findNode<RotationNode>(*view) != nullptr, c.rotated);
@@ -129,11 +129,11 @@ TEST(StackLayoutTest, ZStackPlacesUnpositionedChildrenTopLeftAndOthersByPosition
     Design d = stackOf(StackType::height, 200, 200);
     child(d, "a", fixed(30), fixed(30));
     Element& b = child(d, "b", fixed(20), fixed(20));
-    b.properties.parent.position.top = num(10);
-    b.properties.parent.position.left = var("var_left");
+    b.properties.parent.mut().position.top = num(10);
+    b.properties.parent.mut().position.left = var("var_left");
     Element& c = child(d, "c", fixed(40), fixed(10));
     // Four value units without a value: not positioned.
-    c.properties.parent.position = ElementPosition::empty();
+    c.properties.parent.mut().position = ElementPosition::empty();
     NodePtr view = renderTree(d.layout, d.tree({doubleVariable("var_left", 20)}));
     view->layout(kLoose);
     EXPECT_EQ(*boundsOf(*view, "a"), QRectF(0, 0, 30, 30));

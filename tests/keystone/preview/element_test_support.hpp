@@ -51,8 +51,8 @@ inline ContainerProperties& container(Element& e) {
     return std::get<ContainerElementProperties>(e.properties.core.mut()).properties;
 }
 inline TextProperties& text(Element& e) { return std::get<TextElementProperties>(e.properties.core.mut()).properties; }
-inline ElementSize& size(Element& e) { return e.properties.general.size; }
-inline void pad(Element& e, double v) { e.properties.general.padding = {num(v), num(v), num(v), num(v)}; }
+inline ElementSize& size(Element& e) { return e.properties.general.mut().size; }
+inline void pad(Element& e, double v) { e.properties.general.mut().padding = {num(v), num(v), num(v), num(v)}; }
 
 // A double variable of the scope.
 inline VarData doubleVariable(std::string id, double value) {

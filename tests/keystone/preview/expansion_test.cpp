@@ -84,7 +84,7 @@ TEST(ExpansionTest, FitContentContainersFollowTheirChildren) {
     size(box).width = fit();
     Element& kid = d.add("kid", "box", ElementType::container);
     size(kid).width = fill();
-    kid.properties.parent.position.left = num(0);
+    kid.properties.parent.mut().position.left = num(0);
     EXPECT_FALSE(isWidthExpanded(d.tree(), d.layout));
 }
 
@@ -223,8 +223,8 @@ TEST(FillEligibilityTest, ZStackChildrenPinnedToBothSidesMayFill) {
     Element& layered = d.add("layered", "row", ElementType::container);
     size(layered).width = fit();
     size(layered).height = fit();
-    layered.properties.parent.position.left = num(0);
-    layered.properties.parent.position.right = var("var_right");
+    layered.properties.parent.mut().position.left = num(0);
+    layered.properties.parent.mut().position.right = var("var_right");
     d.add("kid", "layered", ElementType::container);
     // The sides resolve in the scope of the node that was asked.
     ElementTree tree = d.tree({doubleVariable("var_right", 8)});

@@ -74,7 +74,7 @@ struct RenderedChild {
 NodePtr stackView(ElementRenderer& renderer, const ElementTree& node, const ElementStack& stack) {
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
-    const GeneralElementProperties& general = node.element->properties.general;
+    const GeneralElementProperties& general = *node.element->properties.general;
     const double gapMain = doubleOr(stack.gap.main, layout, scope, 0);
     const double gapCross = doubleOr(stack.gap.cross, layout, scope, 0);
     const auto insets = general.padding.toEdgeInsets(layout, scope);
@@ -145,7 +145,7 @@ NodePtr stackView(ElementRenderer& renderer, const ElementTree& node, const Elem
         layered.reserve(children.size());
         for (auto& child : children) {
             StackPosition position;
-            const ElementPosition& stored = child.node->element->properties.parent.position;
+            const ElementPosition& stored = child.node->element->properties.parent->position;
             try {
                 if (stored.show()) {
                     const Scope& childScope = child.node->variables();
@@ -182,7 +182,7 @@ BoxFill toFill(const std::optional<ContainerBackground>& background, ElementRend
 
 NodePtr buildContainer(ElementRenderer& renderer, const ElementTree& node) {
     const ContainerProperties& container = containerOf(node.element);
-    const GeneralElementProperties& general = node.element->properties.general;
+    const GeneralElementProperties& general = *node.element->properties.general;
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const ContainerDecoration& decoration = container.decoration;
@@ -225,7 +225,7 @@ bool containerExpands(Expansion& expansion, const ElementTree& node, Axis axis) 
     const ElementStack& stack = containerOf(node.element).stack;
     auto anyChild = [&](Axis along, bool unpositionedOnly) {
         for (const ElementTree& child : node.children) {
-            if (unpositionedOnly && child.element->properties.parent.position.show()) continue;
+            if (unpositionedOnly && child.element->properties.parent->position.show()) continue;
             if (expansion.isExpanded(child, along)) return true;
         }
         return false;
@@ -268,7 +268,7 @@ FillAnswer containerFill(const Element& element, Axis axis, const Layout& layout
         return scrollsAlong || wrapsAcross ? FillAnswer::no : FillAnswer::whenBounded;
     }
     case StackType::height: {
-        const ElementPosition& position = element.properties.parent.position;
+        const ElementPosition& position = element.properties.parent->position;
         const Unit& start = alongWidth ? position.left : position.top;
         const Unit& end = alongWidth ? position.right : position.bottom;
         if (start.getDouble(layout, asked) && end.getDouble(layout, asked)) return FillAnswer::yes;

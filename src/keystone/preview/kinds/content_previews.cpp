@@ -56,7 +56,7 @@ NodePtr buildIcon(ElementRenderer& renderer, const ElementTree& node) {
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const std::optional<QColor> color = colorOf(p.color, renderer, scope);
-    const ElementSize& size = node.element->properties.general.size;
+    const ElementSize& size = node.element->properties.general->size;
     const auto width = size.width.getSize(layout, scope);
     const auto height = size.height.getSize(layout, scope);
 
@@ -87,7 +87,7 @@ NodePtr buildImage(ElementRenderer& renderer, const ElementTree& node) {
     const auto& p = std::get<ImageElementProperties>(*node.element->properties.core).properties;
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
-    const ElementSize& size = node.element->properties.general.size;
+    const ElementSize& size = node.element->properties.general->size;
     ImageFill fill;
     fill.image = renderer.resources().image(imageUrl(p.imageData, layout, scope));
     fill.fit = toFit(p.fit);

@@ -45,7 +45,7 @@ const ElementTree* itemChild(ElementRenderer& renderer, const ElementTree& node,
 // reversed content starts at the far end.
 NodePtr scrolling(ElementRenderer& renderer, const ElementTree& node, Axis axis, bool reverse, ScrollType type,
                   NodePtr content) {
-    const auto insets = node.element->properties.general.padding.toEdgeInsets(renderer.layout(), node.variables());
+    const auto insets = node.element->properties.general->padding.toEdgeInsets(renderer.layout(), node.variables());
     auto scroll = std::make_unique<ScrollNode>(axis, insets ? toMargins(*insets) : QMarginsF(), std::move(content),
                                                toPhysics(type));
     if (!reverse) return scroll;
