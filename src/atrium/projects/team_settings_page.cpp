@@ -364,6 +364,9 @@ QWidget* ProjectTeamSettingsPage::actions(const std::string& memberId) const {
 }
 
 void ProjectTeamSettingsPage::rebuildRows() {
+    RowsSource source{filtered_, shown_->project.members, shown_->authMember};
+    if (rowsBox_ && rowsSource_ == source) return;
+    rowsSource_ = std::move(source);
     if (rowsBox_) {
         rowsBox_->hide();
         rowsBox_->deleteLater();

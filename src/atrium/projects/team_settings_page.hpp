@@ -81,6 +81,15 @@ private:
     std::vector<keystone::Member> filtered_;
     MemberFilter filter_;
     std::vector<std::string> rowIds_;
+    // What the rows were built from: a state that changes none of it leaves
+    // them in place, so a menu being opened is not replaced under the pointer.
+    struct RowsSource {
+        std::vector<keystone::Member> rows;
+        std::vector<keystone::Member> members;
+        keystone::Member me;
+        bool operator==(const RowsSource&) const = default;
+    };
+    std::optional<RowsSource> rowsSource_;
     QWidget* loading_;
     QWidget* frame_;
     lumen::TextController* searchText_;

@@ -233,6 +233,14 @@ TEST_F(ProjectSettingsTest, AnOwnerInvitesTwoAsViewersChangesARoleAndCancelsAnIn
     ASSERT_TRUE(waitUntil([&] { return openDialogContent<EditMemberDialog>() == nullptr; }));
     EXPECT_EQ(bodies("PATCH", members + "/" + a)[0]["role"], "editor");
     ASSERT_TRUE(waitUntil([&] { return stored(shop.id)->members.size() == 3 && memberIdOf(shop.id, "a@x.com") == a; }));
+    // The rows show the new role once the stored change reaches the page.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* row = t->row(a);
+        if (!row) return false;
+        for (auto* l : row->findChildren<QLabel*>())
+            if (l->text() == "Editor") return true;
+        return false;
+    }));
 
     // Cancelling an invitation.
     ASSERT_NO_FATAL_FAILURE(rowAction(t, b, "Remove"));
