@@ -21,8 +21,9 @@ struct PageTree;
 struct Component;
 
 // An element as a tree holds it: shared, never copied, with the layout the
-// tree was built from and with every copy of the tree; compared by value. An
-// element is several kilobytes and a tree may hold thousands.
+// tree was built from and with every copy of the tree; compared by value. A
+// copy of an element copies its texts and takes a reference to each part of
+// its properties, and a tree may hold thousands.
 class SharedElement {
 public:
     SharedElement() = default;

@@ -2,8 +2,9 @@
 // A value kept behind a shared pointer: copies share the pointee until one of
 // them is changed through `mut()` (copy on write), and two boxes holding the
 // same pointee compare equal without a walk. It lets a large record that is
-// copied far more often than it is changed (an element's kind record, copied
-// with every layout the store hands out) cost a reference count per copy.
+// copied far more often than it is changed (each part of an element's
+// properties, copied with every layout the store hands out) cost a reference
+// count per copy.
 // An empty box (default-made or moved from) holds the default value.
 
 #include <atomic>
