@@ -3,6 +3,8 @@
 // elements on pages whose depth stays the same as they grow, so those ratios
 // of a run over the run of half its size should stay near 2 (at most 2.2).
 // Pages that grow deeper as they grow larger are reported apart, unbounded.
+// The page trees point at the layout's elements, as the preview's and the
+// editor's do; trees that copy every element are reported apart.
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/element_renderer.hpp"
@@ -78,19 +80,22 @@ Layout makeLayout(int count, bool nested) {
     return layout;
 }
 
-void buildPageTree(benchmark::State& state, bool nested) {
+void buildPageTree(benchmark::State& state, bool nested, bool copy) {
     const Layout layout = makeLayout(static_cast<int>(state.range(0)), nested);
+    const std::shared_ptr<const void> owner = copy ? nullptr : borrowed(&layout);
     for (auto _ : state) {
-        auto trees = PageTree::build(layout.pages, layout);
+        auto trees = PageTree::build(layout.pages, layout, owner);
         benchmark::DoNotOptimize(trees);
     }
     state.SetComplexityN(state.range(0));
 }
 
-void BM_BuildPageTree(benchmark::State& state) { buildPageTree(state, false); }
-void BM_BuildDeepPageTree(benchmark::State& state) { buildPageTree(state, true); }
+void BM_BuildPageTree(benchmark::State& state) { buildPageTree(state, false, false); }
+void BM_BuildDeepPageTree(benchmark::State& state) { buildPageTree(state, true, false); }
+void BM_CopyPageTree(benchmark::State& state) { buildPageTree(state, false, true); }
 BENCHMARK(BM_BuildPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_BuildDeepPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CopyPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The preview's render of a page's element tree (sections of 100 elements;
 // see element_page.hpp), as the canvas builds it on every change.
@@ -122,5 +127,7 @@ int main(int argc, char** argv) {
          {"page tree, deeper as it grows (no bound): 20,000 / 10,000 elements", "BM_BuildDeepPageTree/20000",
           "BM_BuildDeepPageTree/10000"},
          {"element build, deeper as it grows (no bound): 10,000 / 5,000 elements", "BM_DeepElementBuild/10000",
-          "BM_DeepElementBuild/5000"}});
+          "BM_DeepElementBuild/5000"},
+         {"page tree copying its elements, same depth (no bound): 20,000 / 10,000 elements", "BM_CopyPageTree/20000",
+          "BM_CopyPageTree/10000"}});
 }

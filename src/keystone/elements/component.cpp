@@ -58,11 +58,11 @@ std::vector<VarData> Component::variables() const {
     return out;
 }
 
-std::optional<ElementTree> Component::child(const Layout& layout) const {
+std::optional<ElementTree> Component::child(const Layout& layout, const std::shared_ptr<const void>& owner) const {
     std::vector<const Element*> own;
     for (const Element& e : layout.elements)
         if (e.usageId == id) own.push_back(&e);
-    return ElementTree::build(own, layout, nullptr, this);
+    return ElementTree::build(own, layout, nullptr, this, owner);
 }
 
 std::vector<Usage> Component::usages() const {

@@ -37,8 +37,10 @@ struct Component {
 
     std::vector<VarData> parameters() const;
     std::vector<VarData> variables() const;
-    // The tree of the elements the component owns; none without a root element.
-    std::optional<ElementTree> child(const Layout& layout) const;
+    // The tree of the elements the component owns; none without a root
+    // element. It copies them, or shares them with an `owner` as
+    // ElementTree::build does.
+    std::optional<ElementTree> child(const Layout& layout, const std::shared_ptr<const void>& owner = nullptr) const;
     // Each parameter, then each state variable; empty ones dropped.
     std::vector<Usage> usages() const;
 

@@ -7,7 +7,6 @@
 
 #include "sprig/util/queue_stack.hpp"
 
-#include <deque>
 #include <string_view>
 #include <unordered_map>
 
@@ -80,19 +79,30 @@ private:
 
     // The parent's `children` list gives the order (the editor moves a child by
     // rewriting that list alone); elements that claim the parent but are
-    // missing from its list follow in storage order.
-    std::vector<std::size_t> ordered(const Element& parent, std::vector<std::size_t> kids) const {
+    // missing from its list follow in storage order. Of children sharing an
+    // id, each listing takes the next in storage order.
+    std::vector<std::size_t> ordered(const Element& parent, std::vector<std::size_t> kids) {
         if (parent.children.empty()) return kids;
-        std::unordered_map<std::string_view, std::deque<std::size_t>> byId;
-        for (std::size_t pos = 0; pos < kids.size(); ++pos) byId[elements_[kids[pos]]->id].push_back(pos);
+        constexpr std::size_t kNone = std::size_t(-1);
+        // The first unused position of each id, and after each position the
+        // next one with the same id.
+        firstById_.clear();
+        next_.assign(kids.size(), kNone);
+        for (std::size_t pos = kids.size(); pos-- > 0;) {
+            auto [it, added] = firstById_.try_emplace(std::string_view(elements_[kids[pos]]->id), pos);
+            if (!added) {
+                next_[pos] = it->second;
+                it->second = pos;
+            }
+        }
         std::vector<bool> used(kids.size(), false);
         std::vector<std::size_t> out;
         out.reserve(kids.size());
         for (const std::string& id : parent.children) {
-            auto it = byId.find(std::string_view(id));
-            if (it == byId.end() || it->second.empty()) continue;
-            std::size_t pos = it->second.front();
-            it->second.pop_front();
+            auto it = firstById_.find(std::string_view(id));
+            if (it == firstById_.end() || it->second == kNone) continue;
+            const std::size_t pos = it->second;
+            it->second = next_[pos];
             used[pos] = true;
             out.push_back(kids[pos]);
         }
@@ -105,6 +115,9 @@ private:
     const Layout& layout_;
     const std::shared_ptr<const void>& owner_;
     std::unordered_map<std::string_view, std::vector<std::size_t>> byParent_;
+    // Scratch space of `ordered`, kept between parents.
+    std::unordered_map<std::string_view, std::size_t> firstById_;
+    std::vector<std::size_t> next_;
 };
 
 // Calls `visit` for each descendant of `root` in pre-order.

@@ -54,6 +54,14 @@ struct ParentElementTree {
     bool operator==(const ParentElementTree& other) const;
 };
 
+// An owner that keeps nothing alive: the nodes of a tree built with it point
+// at the elements where they are held, taking no reference, so building and
+// copying the tree touch no element. Only for a tree that never outlives
+// `holder` (a tree built and read within one call, or one kept beside it).
+inline std::shared_ptr<const void> borrowed(const void* holder) {
+    return std::shared_ptr<const void>(std::shared_ptr<const void>(), holder);
+}
+
 // The identity the canvas attaches to a node: two keys are equal only when
 // they are the same object.
 using ElementKey = std::shared_ptr<const void>;
@@ -82,7 +90,8 @@ struct ElementTree {
     static std::optional<ElementTree> build(const std::vector<Element>& elements, const Layout& layout,
                                             const PageTree* page, const Component* component);
     // The same over elements held elsewhere (the layout's list), without copying them first.
-    // With an `owner` that keeps them alive, the nodes share them instead of copying them.
+    // With an `owner` that keeps them alive (or a `borrowed` one), the nodes
+    // share them instead of copying them.
     static std::optional<ElementTree> build(const std::vector<const Element*>& elements, const Layout& layout,
                                             const PageTree* page, const Component* component,
                                             const std::shared_ptr<const void>& owner = nullptr);

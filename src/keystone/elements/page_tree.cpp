@@ -15,7 +15,8 @@ namespace {
 // so every page and element lands in at most one tree and parent loops end.
 class PageTreeBuilder {
 public:
-    PageTreeBuilder(const std::vector<Page>& pages, const Layout& layout) : pages_(pages), layout_(layout) {
+    PageTreeBuilder(const std::vector<Page>& pages, const Layout& layout, const std::shared_ptr<const void>& owner)
+        : pages_(pages), layout_(layout), owner_(owner) {
         for (std::size_t i = 0; i < pages.size(); ++i)
             if (pages[i].pageId) subPages_[*pages[i].pageId].push_back(i);
         // An element belongs to the page whose id its owner id names; owners
@@ -47,7 +48,7 @@ public:
             std::vector<const Element*> elements;
             elements.reserve(own.size());
             for (std::size_t e : own) elements.push_back(&layout_.elements[e]);
-            t.child = ElementTree::build(elements, layout_, &t, nullptr);
+            t.child = ElementTree::build(elements, layout_, &t, nullptr, owner_);
         }
         return root;
     }
@@ -64,6 +65,7 @@ private:
 
     const std::vector<Page>& pages_;
     const Layout& layout_;
+    const std::shared_ptr<const void>& owner_;
     std::unordered_map<std::string_view, std::vector<std::size_t>> subPages_;
     std::unordered_map<std::string_view, std::vector<std::size_t>> elementsByOwner_;
 };
@@ -114,8 +116,9 @@ PageTree::~PageTree() {
     }
 }
 
-std::vector<PageTree> PageTree::build(const std::vector<Page>& pages, const Layout& layout) {
-    PageTreeBuilder builder(pages, layout);
+std::vector<PageTree> PageTree::build(const std::vector<Page>& pages, const Layout& layout,
+                                      const std::shared_ptr<const void>& owner) {
+    PageTreeBuilder builder(pages, layout, owner);
     std::vector<PageTree> out;
     for (const Page& page : pages)
         if (!page.pageId) out.push_back(builder.tree(page));

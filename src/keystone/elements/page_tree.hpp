@@ -42,8 +42,11 @@ struct PageTree {
     ~PageTree();
 
     // One tree per top-level page of `pages`, in order. A page whose parent is
-    // not reached (missing, or a loop) is in no tree.
-    static std::vector<PageTree> build(const std::vector<Page>& pages, const Layout& layout);
+    // not reached (missing, or a loop) is in no tree. The element trees copy
+    // the layout's elements, or share them with an `owner` as
+    // ElementTree::build does.
+    static std::vector<PageTree> build(const std::vector<Page>& pages, const Layout& layout,
+                                       const std::shared_ptr<const void>& owner = nullptr);
 
     // The parent pages, nearest first.
     std::vector<Page> parents() const;

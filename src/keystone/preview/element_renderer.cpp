@@ -160,7 +160,8 @@ NodePtr ElementRenderer::render(const ElementTree& node) {
 
 NodePtr ElementRenderer::renderPage(const std::string& pageId) {
     try {
-        const std::vector<PageTree> trees = PageTree::build(layout_.pages, layout_);
+        // Built and dropped here, so they point at the layout's elements.
+        const std::vector<PageTree> trees = PageTree::build(layout_.pages, layout_, borrowed(&layout_));
         const PageTree* page = findById(trees, pageId);
         if (!page || !page->child) return nullptr;
         return render(*page->child);

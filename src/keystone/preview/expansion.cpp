@@ -31,7 +31,7 @@ const ElementTree* ComponentTrees::tree(const std::string& componentId) {
     auto it = trees_.find(componentId);
     if (it == trees_.end()) {
         const Component* component = layout_.findComponent(componentId);
-        it = trees_.emplace(componentId, component ? component->child(layout_) : std::nullopt).first;
+        it = trees_.emplace(componentId, component ? component->child(layout_, borrowed(&layout_)) : std::nullopt).first;
     }
     return it->second ? &*it->second : nullptr;
 }

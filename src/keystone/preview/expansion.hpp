@@ -18,6 +18,8 @@ namespace keystone::preview {
 class PreviewKinds;
 
 // The trees of a layout's components, built once each on first use.
+// The trees point at the layout's elements: the layout outlives the renderer
+// that keeps them.
 class ComponentTrees {
 public:
     explicit ComponentTrees(const Layout& layout) : layout_(layout) {}

@@ -72,6 +72,38 @@ TEST(ElementTree, ChildrenFollowTheParentsList) {
     // A listed id that no element claims is skipped.
     root.children = {"ghost", "b"};
     EXPECT_EQ(childIds(*build({root, el("a", "root"), el("b", "root")})), (std::vector<std::string>{"b", "a"}));
+    // Children sharing an id are taken in storage order, one per listing.
+    Element first = el("a", "root");
+    first.name = "first";
+    Element second = el("a", "root");
+    second.name = "second";
+    auto names = [](const ElementTree& node) {
+        std::vector<std::string> out;
+        for (const auto& c : node.children) out.push_back(c.element->name);
+        return out;
+    };
+    root.children = {"a", "c", "a"};
+    EXPECT_EQ(names(*build({root, first, el("c", "root"), second})), (std::vector<std::string>{"first", "E c", "second"}));
+    root.children = {"a"};
+    EXPECT_EQ(names(*build({root, second, first})), (std::vector<std::string>{"second", "first"}));
+}
+
+TEST(ElementTree, ABorrowedTreePointsAtTheElementsItWasBuiltFrom) {
+    Element root = el("r", std::nullopt);
+    root.children = {"a"};
+    const std::vector<Element> elements{root, el("a", "r")};
+    std::vector<const Element*> pointers{&elements[0], &elements[1]};
+    static const Layout layout;
+    const auto borrowedTree = ElementTree::build(pointers, layout, nullptr, nullptr, borrowed(&elements));
+    const auto copied = ElementTree::build(pointers, layout, nullptr, nullptr);
+    ASSERT_TRUE(borrowedTree && copied);
+    EXPECT_EQ(&*borrowedTree->element, &elements[0]);
+    EXPECT_EQ(&*borrowedTree->children.at(0).element, &elements[1]);
+    EXPECT_NE(&*copied->element, &elements[0]);
+    EXPECT_EQ(*borrowedTree, *copied);
+    // A copy of the tree still points there.
+    const ElementTree again = *borrowedTree;
+    EXPECT_EQ(&*again.children.at(0).element, &elements[1]);
 }
 
 TEST(ElementTree, ParentLinksCarryTheAncestorsElements) {
