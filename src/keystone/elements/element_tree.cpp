@@ -39,20 +39,29 @@ public:
         : elements_(elements), layout_(layout), owner_(owner) {
         for (std::size_t i = 0; i < elements.size(); ++i)
             if (elements[i]->elementId) byParent_[*elements[i]->elementId].push_back(i);
+        // Each element's own bucket is found here, in storage order, rather
+        // than by id as the walk meets it.
+        bucketOf_.resize(elements.size(), nullptr);
+        if (byParent_.empty()) return;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            auto it = byParent_.find(std::string_view(elements[i]->id));
+            if (it != byParent_.end()) bucketOf_[i] = &it->second;
+        }
     }
 
     ElementTree tree(std::size_t rootIndex, std::shared_ptr<const Scope> rootScope) {
         ElementTree root(shared(rootIndex), nullptr, std::nullopt, {}, std::move(rootScope));
-        // Nodes whose children are still to be built; each points into its
-        // parent's filled child list, which does not move any more.
-        std::vector<ElementTree*> pending{&root};
+        // Nodes whose children are still to be built, with their element's
+        // index; each points into its parent's filled child list, which does
+        // not move any more.
+        std::vector<std::pair<ElementTree*, std::size_t>> pending{{&root, rootIndex}};
         while (!pending.empty()) {
-            ElementTree& n = *pending.back();
+            const auto [node, index] = pending.back();
             pending.pop_back();
-            auto it = byParent_.find(std::string_view(n.element->id));
-            if (it == byParent_.end()) continue;
-            std::vector<std::size_t> kids = ordered(*n.element, std::move(it->second));
-            byParent_.erase(it);
+            std::vector<std::size_t>* bucket = bucketOf_[index];
+            if (!bucket || bucket->empty()) continue;
+            ElementTree& n = *node;
+            std::vector<std::size_t> kids = ordered(*n.element, std::exchange(*bucket, {}));
 
             // The element's own entries are asked of the node before it has children.
             Scope own = n.elementVariables(layout_);
@@ -66,7 +75,7 @@ public:
             auto link = std::make_shared<const ParentElementTree>(n.element, n.parent);
             n.children.reserve(kids.size());
             for (std::size_t k : kids) n.children.emplace_back(shared(k), link, std::nullopt, std::vector<ElementTree>{}, childScope);
-            for (auto child = n.children.rbegin(); child != n.children.rend(); ++child) pending.push_back(&*child);
+            for (std::size_t c = kids.size(); c-- > 0;) pending.emplace_back(&n.children[c], kids[c]);
         }
         return root;
     }
@@ -83,6 +92,26 @@ private:
     // id, each listing takes the next in storage order.
     std::vector<std::size_t> ordered(const Element& parent, std::vector<std::size_t> kids) {
         if (parent.children.empty()) return kids;
+        std::vector<bool> used(kids.size(), false);
+        std::vector<std::size_t> out;
+        out.reserve(kids.size());
+        auto rest = [&] {
+            for (std::size_t pos = 0; pos < kids.size(); ++pos)
+                if (!used[pos]) out.push_back(kids[pos]);
+            return out;
+        };
+        // A few children are found faster by looking through them than by hashing.
+        if (kids.size() <= 16) {
+            for (const std::string& id : parent.children) {
+                for (std::size_t pos = 0; pos < kids.size(); ++pos) {
+                    if (used[pos] || elements_[kids[pos]]->id != id) continue;
+                    used[pos] = true;
+                    out.push_back(kids[pos]);
+                    break;
+                }
+            }
+            return rest();
+        }
         constexpr std::size_t kNone = std::size_t(-1);
         // The first unused position of each id, and after each position the
         // next one with the same id.
@@ -95,9 +124,6 @@ private:
                 it->second = pos;
             }
         }
-        std::vector<bool> used(kids.size(), false);
-        std::vector<std::size_t> out;
-        out.reserve(kids.size());
         for (const std::string& id : parent.children) {
             auto it = firstById_.find(std::string_view(id));
             if (it == firstById_.end() || it->second == kNone) continue;
@@ -106,15 +132,14 @@ private:
             used[pos] = true;
             out.push_back(kids[pos]);
         }
-        for (std::size_t pos = 0; pos < kids.size(); ++pos)
-            if (!used[pos]) out.push_back(kids[pos]);
-        return out;
+        return rest();
     }
 
     const std::vector<const Element*>& elements_;
     const Layout& layout_;
     const std::shared_ptr<const void>& owner_;
     std::unordered_map<std::string_view, std::vector<std::size_t>> byParent_;
+    std::vector<std::vector<std::size_t>*> bucketOf_;
     // Scratch space of `ordered`, kept between parents.
     std::unordered_map<std::string_view, std::size_t> firstById_;
     std::vector<std::size_t> next_;

@@ -21,8 +21,7 @@ public:
             if (pages[i].pageId) subPages_[*pages[i].pageId].push_back(i);
         // An element belongs to the page whose id its owner id names; owners
         // that are no page (components) never match a page's bucket.
-        for (std::size_t i = 0; i < layout.elements.size(); ++i)
-            elementsByOwner_[layout.elements[i].usageId].push_back(i);
+        for (const Element& e : layout.elements) elementsByOwner_[e.usageId].push_back(&e);
     }
 
     // The pages are taken depth first, parents before their sub-pages.
@@ -36,7 +35,7 @@ public:
             PageTree& t = *pending.back();
             pending.pop_back();
             const std::vector<std::size_t> subs = take(subPages_, t.page.id);
-            const std::vector<std::size_t> own = take(elementsByOwner_, t.page.id);
+            const std::vector<const Element*> own = take(elementsByOwner_, t.page.id);
 
             if (!subs.empty()) {
                 auto link = std::make_shared<const ParentPageTree>(t.page, t.parameters(), t.parent);
@@ -45,20 +44,17 @@ public:
                 for (auto sub = t.pages.rbegin(); sub != t.pages.rend(); ++sub) pending.push_back(&*sub);
             }
 
-            std::vector<const Element*> elements;
-            elements.reserve(own.size());
-            for (std::size_t e : own) elements.push_back(&layout_.elements[e]);
-            t.child = ElementTree::build(elements, layout_, &t, nullptr, owner_);
+            t.child = ElementTree::build(own, layout_, &t, nullptr, owner_);
         }
         return root;
     }
 
 private:
-    static std::vector<std::size_t> take(std::unordered_map<std::string_view, std::vector<std::size_t>>& buckets,
-                                         std::string_view key) {
+    template <typename T>
+    static std::vector<T> take(std::unordered_map<std::string_view, std::vector<T>>& buckets, std::string_view key) {
         auto it = buckets.find(key);
         if (it == buckets.end()) return {};
-        std::vector<std::size_t> out = std::move(it->second);
+        std::vector<T> out = std::move(it->second);
         buckets.erase(it);
         return out;
     }
@@ -67,7 +63,7 @@ private:
     const Layout& layout_;
     const std::shared_ptr<const void>& owner_;
     std::unordered_map<std::string_view, std::vector<std::size_t>> subPages_;
-    std::unordered_map<std::string_view, std::vector<std::size_t>> elementsByOwner_;
+    std::unordered_map<std::string_view, std::vector<const Element*>> elementsByOwner_;
 };
 
 using LinkComparer = tree_links::ChainComparer<ParentPageTree>;

@@ -86,6 +86,26 @@ TEST(ElementTree, ChildrenFollowTheParentsList) {
     EXPECT_EQ(names(*build({root, first, el("c", "root"), second})), (std::vector<std::string>{"first", "E c", "second"}));
     root.children = {"a"};
     EXPECT_EQ(names(*build({root, second, first})), (std::vector<std::string>{"second", "first"}));
+    // The same with few children and with many: listed in reverse, the
+    // repeated id listed twice, one child left unlisted.
+    for (int count : {4, 40}) {
+        SCOPED_TRACE(count);
+        std::vector<Element> elements{root};
+        std::vector<std::string> expected;
+        elements[0].children = {};
+        for (int i = count - 1; i >= 0; --i) {
+            const std::string id = "k" + std::to_string(i);
+            if (i > 0) elements[0].children.push_back(id);
+            if (i > 0) expected.push_back("E " + id);
+        }
+        elements[0].children.push_back("k1");
+        for (int i = 0; i < count; ++i) elements.push_back(el("k" + std::to_string(i), "root"));
+        elements.push_back(el("k1", "root"));
+        elements.back().name = "second k1";
+        expected.push_back("second k1");
+        expected.push_back("E k0");
+        EXPECT_EQ(names(*build(elements)), expected);
+    }
 }
 
 TEST(ElementTree, ABorrowedTreePointsAtTheElementsItWasBuiltFrom) {
