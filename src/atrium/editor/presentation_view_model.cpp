@@ -58,7 +58,7 @@ std::optional<PresentationViewState> presentationState(const keystone::Member& m
             tree = keystone::ElementTree::build(own, layout, node, nullptr, shared);
         }
     } else {
-        tree = item->component()->child(layout);
+        tree = item->component()->child(layout, shared);
     }
     if (tree) {
         std::vector<keystone::ElementTree*> pending{&*tree};
