@@ -200,7 +200,12 @@ void Dialog::close() {
 void Dialog::finish() {
     hide();
     if (shadow_) shadow_->hide();
-    if (barrier_) barrier_->deleteLater();
+    // Hidden now, deleted later: until the event loop gets to the deletion it
+    // would still dim the window and take the next tap.
+    if (barrier_) {
+        barrier_->hide();
+        barrier_->deleteLater();
+    }
 }
 
 void Dialog::closeWhen(sprig::Stream<bool> gone) {

@@ -137,6 +137,24 @@ TEST_F(FormsTest, DialogsArePlacedByKindAndCloseOnATapOutside) {
     EXPECT_EQ(open(), 0);
 }
 
+TEST_F(FormsTest, OnceADialogHasClosedItsBarrierNeitherDimsNorTakesTaps) {
+    int taps = 0;
+    auto* below = new lumen::LumenButton("Below", {.onTap = [&] { ++taps; }}, window.get());
+    below->move(20, 20);
+    below->show();
+    settle();
+    const QColor clear = window->grab().toImage().pixelColor(5, 5);
+    auto* dialog = showNormalDialog(window.get(), new Block({200, 200}));
+    settle();
+    ASSERT_NE(window->grab().toImage().pixelColor(5, 5), clear);
+    // No event loop runs between the close and the tap, so the barrier has
+    // not been deleted yet.
+    dialog->close();
+    EXPECT_EQ(window->grab().toImage().pixelColor(5, 5), clear);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at(below, below->rect().center()));
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(FormsTest, OnlyTheHelperPanelCastsAShadowAndATapOnItStillCloses) {
     auto shadowOf = [](Dialog* d) { return d->barrier()->findChild<QWidget*>("DialogShadow"); };
     auto* sheet = showFormDialog(window.get(), new Block({200, 200}));
