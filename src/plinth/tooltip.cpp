@@ -36,8 +36,15 @@ void fade(QWidget* view, double from, double to) {
 Tooltip::Tooltip(QWidget* control) : QObject(control), control_(control) { control->installEventFilter(this); }
 
 Tooltip::~Tooltip() {
-    if (barrier_) barrier_->deleteLater();
-    if (view_) view_->deleteLater();
+    // Hidden at once, as in removeNow(): a barrier left up until its deletion would take the next tap.
+    if (barrier_) {
+        barrier_->hide();
+        barrier_->deleteLater();
+    }
+    if (view_) {
+        view_->hide();
+        view_->deleteLater();
+    }
 }
 
 int Tooltip::maxWidth(int windowWidth, double centreX, int gap, int margin) {

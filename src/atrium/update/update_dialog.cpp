@@ -117,7 +117,11 @@ void UpdateDialogListener::maybeShow() {
     barrier_ = host->addBarrier(plinth::OverlayLayer::Dialog, {});
     QPointer<plinth::Barrier> barrier = barrier_;
     barrier_->setOnTap([barrier, mandatory] {
-        if (!mandatory && barrier) barrier->deleteLater();
+        if (!mandatory && barrier) {
+            // Hidden at once: until the deletion it would still dim the window and take taps.
+            barrier->hide();
+            barrier->deleteLater();
+        }
     });
     barrier_->setColor(QColor(0, 0, 0, 0x66));
     auto* layout = new QVBoxLayout(barrier_);
