@@ -5,6 +5,8 @@
 #include "keystone/preview/preview_kinds.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace keystone::preview {
 namespace {
@@ -27,6 +29,54 @@ bool isBounded(const Element& element, Axis axis) {
 
 }  // namespace
 
+std::size_t NodeAnswers::slotOf(const ElementTree* node) const {
+    // Fibonacci hashing: nodes lie in arrays at a fixed stride, which the
+    // multiplication spreads over the high bits.
+    const auto bits = std::uint64_t(std::bit_width(slots_.size()) - 1);
+    return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+const NodeAnswers::Answers* NodeAnswers::find(const ElementTree* node) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slotOf(node);; i = (i + 1) & mask) {
+        if (slots_[i].node == node) return &slots_[i].answers;
+        if (!slots_[i].node) return nullptr;
+    }
+}
+
+NodeAnswers::Answers& NodeAnswers::at(const ElementTree* node) {
+    // At most three quarters full, so a probe ends soon at an empty slot.
+    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slotOf(node);; i = (i + 1) & mask) {
+        if (slots_[i].node == node) return slots_[i].answers;
+        if (!slots_[i].node) {
+            slots_[i].node = node;
+            ++size_;
+            return slots_[i].answers;
+        }
+    }
+}
+
+void NodeAnswers::grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.node) continue;
+        std::size_t i = slotOf(slot.node);
+        while (slots_[i].node) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+void NodeAnswers::clear() {
+    if (size_ == 0) return;
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    size_ = 0;
+}
+
 const ElementTree* ComponentTrees::tree(const std::string& componentId) {
     auto it = trees_.find(componentId);
     if (it == trees_.end()) {
@@ -40,8 +90,7 @@ Expansion::Expansion(const Layout& layout, const PreviewKinds& kinds, ComponentT
     : layout_(layout), kinds_(kinds), components_(components) {}
 
 bool Expansion::isExpanded(const ElementTree& node, Axis axis) {
-    if (const auto it = memo_.find(&node); it != memo_.end() && it->second[index(axis)] != 0)
-        return it->second[index(axis)] > 0;
+    if (const auto* known = memo_.find(&node); known && (*known)[index(axis)] != 0) return (*known)[index(axis)] > 0;
     if (nesting_ >= kMaxDepth) {
         ++cuts_;
         return false;
@@ -57,7 +106,7 @@ bool Expansion::isExpanded(const ElementTree& node, Axis axis) {
         answer = false;
     }
     --nesting_;
-    if (cuts_ == cutsBefore) memo_[&node][index(axis)] = answer ? 1 : -1;
+    if (cuts_ == cutsBefore) memo_.at(&node)[index(axis)] = answer ? 1 : -1;
     return answer;
 }
 

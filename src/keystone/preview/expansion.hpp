@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace keystone::preview {
@@ -29,6 +28,34 @@ public:
 private:
     const Layout& layout_;
     std::map<std::string, std::optional<ElementTree>, std::less<>> trees_;
+};
+
+// Answers remembered per node, in one open-addressed array: a render asks
+// about every node of the page, and a node-based map would make one
+// allocation per node and scatter them over the heap.
+class NodeAnswers {
+public:
+    // Per axis: 0 not known, 1 yes, -1 no.
+    using Answers = std::array<signed char, 2>;
+
+    // Null when nothing is remembered about the node.
+    const Answers* find(const ElementTree* node) const;
+    // The node's entry, made when missing. Invalidated by the next call that
+    // makes one.
+    Answers& at(const ElementTree* node);
+    // Keeps the array for the next render.
+    void clear();
+
+private:
+    struct Slot {
+        const ElementTree* node = nullptr;
+        Answers answers{};
+    };
+    std::size_t slotOf(const ElementTree* node) const;
+    void grow();
+
+    std::vector<Slot> slots_;  // a power of two in size, or empty
+    std::size_t size_ = 0;
 };
 
 // Answers the expansion rule. Answers are remembered per node, so a whole
@@ -63,7 +90,7 @@ private:
     const PreviewKinds& kinds_;
     ComponentTrees& components_;
     std::vector<std::string> path_;
-    std::unordered_map<const ElementTree*, std::array<signed char, 2>> memo_;
+    NodeAnswers memo_;
     int nesting_ = 0;
     // Walks stopped at the depth limit; an answer that depended on one is not
     // remembered, as the same node asked about nearer the top may answer otherwise.

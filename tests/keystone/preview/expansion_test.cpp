@@ -12,6 +12,28 @@ using keystone::preview::canWidthExpand;
 using keystone::preview::isHeightExpanded;
 using keystone::preview::isWidthExpanded;
 
+TEST(ExpansionTest, RemembersAnswersAcrossGrowthUntilCleared) {
+    std::vector<keystone::ElementTree> nodes(3000);
+    keystone::preview::NodeAnswers answers;
+    EXPECT_EQ(answers.find(&nodes[0]), nullptr);
+    auto expected = [](std::size_t i) -> signed char { return i % 3 == 0 ? 1 : -1; };
+    for (std::size_t i = 0; i < nodes.size(); ++i) answers.at(&nodes[i])[i % 2] = expected(i);
+    // A second answer for a node keeps its first.
+    answers.at(&nodes[1])[0] = 1;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto* known = answers.find(&nodes[i]);
+        ASSERT_NE(known, nullptr) << i;
+        EXPECT_EQ((*known)[i % 2], expected(i)) << i;
+        EXPECT_EQ((*known)[1 - i % 2], i == 1 ? 1 : 0) << i;
+    }
+    answers.clear();
+    for (const auto& node : nodes) EXPECT_EQ(answers.find(&node), nullptr);
+    answers.at(&nodes[7])[1] = -1;
+    ASSERT_NE(answers.find(&nodes[7]), nullptr);
+    EXPECT_EQ((*answers.find(&nodes[7]))[1], -1);
+    EXPECT_EQ(answers.find(&nodes[8]), nullptr);
+}
+
 TEST(ExpansionTest, OwnLengthModesAndInputsThatStretch) {
     struct Case {
         ElementType type;
