@@ -10,6 +10,7 @@
 #include "keystone/preview/expansion.hpp"
 #include "keystone/preview/preview_kinds.hpp"
 #include "keystone/preview/render_node.hpp"
+#include "keystone/preview/text_node.hpp"
 
 #include <QSizeF>
 #include <deque>
@@ -91,6 +92,7 @@ public:
     PreviewResources& resources() const;
     const PreviewKinds& kinds() const;
     Expansion& expansion() { return expansion_; }
+    TextFonts& textFonts() { return textFonts_; }
     ComponentTrees& components() { return components_; }
 
     // Renders a component's tree for one of its instances: without the
@@ -122,6 +124,7 @@ private:
     PreviewOptions options_;
     ComponentTrees components_;
     Expansion expansion_;
+    TextFonts textFonts_;
     int depth_ = 0;
     int instanceDepth_ = 0;
     // Instance and item trees rendered during the outermost call; their nodes

@@ -64,7 +64,33 @@ LineMetrics lineMetrics(const QTextLine& line, const TextStyle& style) {
     return {height, line.ascent() * height / natural - line.ascent()};
 }
 
+// The font as text layout uses it: at the layout device's resolution, which
+// a layout would otherwise set on a copy of its own.
+QFont layoutFont(const TextStyle& style) { return QFont(fontFor(style), layoutDevice()); }
+
+// The fields `fontFor` reads.
+bool sameFont(const TextStyle& a, const TextStyle& b) {
+    return a.size == b.size && a.weight == b.weight && a.italic == b.italic && a.letterSpacing == b.letterSpacing &&
+           a.wordSpacing == b.wordSpacing && a.family == b.family;
+}
+
+QString laidOutText(const QString& text) {
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return laidOut;
+}
+
 }  // namespace
+
+QFont TextFonts::font(const TextStyle& style) {
+    for (const Entry& entry : entries_)
+        if (sameFont(entry.style, style)) return entry.font;
+    QFont font = layoutFont(style);
+    // A page with more looks than this makes the rest one by one.
+    constexpr std::size_t kMaxLooks = 32;
+    if (entries_.size() < kMaxLooks) entries_.push_back({style, font});
+    return font;
+}
 
 QFont fontFor(const TextStyle& style) {
     QFont font(style.family);
@@ -79,42 +105,45 @@ QFont fontFor(const TextStyle& style) {
     return font;
 }
 
-TextNode::TextNode(QString text, TextStyle style, TextAlign align, std::optional<int> maxLines, TextOverflow overflow)
-    : text_(std::move(text)), style_(std::move(style)), align_(align), overflow_(overflow), font_(fontFor(style_)) {
+TextNode::TextNode(QString text, TextStyle style, TextAlign align, std::optional<int> maxLines, TextOverflow overflow,
+                   TextFonts* fonts)
+    : text_(std::move(text)),
+      style_(std::move(style)),
+      align_(align),
+      overflow_(overflow),
+      font_(fonts ? fonts->font(style_) : layoutFont(style_)),
+      layout_(laidOutText(text_), font_, layoutDevice()) {
     if (!std::isfinite(style_.size) || style_.size <= 0) style_.size = 14;
     if (maxLines && *maxLines > 0) maxLines_ = maxLines;
-    QString laidOut = text_;
-    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout_ = std::make_unique<QTextLayout>(laidOut, font_, layoutDevice());
-    layout_->setCacheEnabled(true);
+    layout_.setCacheEnabled(true);
 }
 
 TextNode::~TextNode() = default;
 
 double TextNode::buildLines(double width) {
-    layout_->setTextOption(optionFor(align_));
-    layout_->beginLayout();
+    layout_.setTextOption(optionFor(align_));
+    layout_.beginLayout();
     std::vector<double> heights;
     double y = 0;
-    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
         line.setLineWidth(width);
         const LineMetrics metrics = lineMetrics(line, style_);
         line.setPosition(QPointF(0, y + metrics.shift));
         y += metrics.height;
         heights.push_back(metrics.height);
     }
-    layout_->endLayout();
+    layout_.endLayout();
 
-    const int count = layout_->lineCount();
+    const int count = layout_.lineCount();
     shownLines_ = count;
     truncated_ = false;
     if (maxLines_ && count > *maxLines_) {
         shownLines_ = *maxLines_;
         truncated_ = true;
     } else if (overflow_ == TextOverflow::ellipsis && !maxLines_) {
-        const QString& laidOut = layout_->text();
+        const QString& laidOut = layout_.text();
         for (int i = 0; i + 1 < count; ++i) {
-            const QTextLine line = layout_->lineAt(i);
+            const QTextLine line = layout_.lineAt(i);
             const int last = line.textStart() + line.textLength() - 1;
             if (last >= 0 && laidOut.at(last) != QChar::LineSeparator) {
                 shownLines_ = i + 1;
@@ -134,7 +163,7 @@ QSizeF TextNode::performLayout(const BoxConstraints& constraints) {
     const double available = constraints.hasBoundedWidth() ? constraints.maxWidth : kOpenWidth;
     double height = buildLines(available);
     double longest = 0;
-    for (int i = 0; i < shownLines_; ++i) longest = std::max(longest, layout_->lineAt(i).naturalTextWidth());
+    for (int i = 0; i < shownLines_; ++i) longest = std::max(longest, layout_.lineAt(i).naturalTextWidth());
     const double width = constraints.constrainWidth(std::ceil(longest));
     // Lines are laid out again at the final width, so alignment works within it.
     if (width != available) height = buildLines(width);
@@ -142,8 +171,8 @@ QSizeF TextNode::performLayout(const BoxConstraints& constraints) {
 
     ellipsisLine_.reset();
     if (truncated_ && overflow_ == TextOverflow::ellipsis && shownLines_ > 0) {
-        const QTextLine last = layout_->lineAt(shownLines_ - 1);
-        QString rest = layout_->text().mid(last.textStart());
+        const QTextLine last = layout_.lineAt(shownLines_ - 1);
+        QString rest = layout_.text().mid(last.textStart());
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
         const QString elided = QFontMetricsF(font_, layoutDevice()).elidedText(rest, Qt::ElideRight, width);
         ellipsisLine_ = std::make_unique<QTextLayout>(elided, font_, layoutDevice());
@@ -178,7 +207,7 @@ void TextNode::performPaint(QPainter& painter) const {
         layer.setClipRect(box, Qt::IntersectClip);
         paintText(layer);
         // Fade out the last shown line downwards, or the right edge of a line too long.
-        const double fadeHeight = shownLines_ > 0 ? lineMetrics(layout_->lineAt(shownLines_ - 1), style_).height : 0;
+        const double fadeHeight = shownLines_ > 0 ? lineMetrics(layout_.lineAt(shownLines_ - 1), style_).height : 0;
         const bool vertical = truncated_ || contentHeight_ > box.height() + 0.5;
         QLinearGradient fade = vertical ? QLinearGradient(0, std::max(0.0, box.height() - fadeHeight), 0, box.height())
                                         : QLinearGradient(std::max(0.0, box.width() - style_.size * 2), 0,
@@ -197,7 +226,7 @@ void TextNode::paintText(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < shownLines_; ++i) {
         const bool elided = ellipsisLine_ && i == shownLines_ - 1 && ellipsisLine_->lineCount() > 0;
-        const QTextLine line = elided ? ellipsisLine_->lineAt(0) : layout_->lineAt(i);
+        const QTextLine line = elided ? ellipsisLine_->lineAt(0) : layout_.lineAt(i);
         line.draw(&painter, QPointF());
         if (style_.decoration != TextDecorationLine::none)
             paintDecoration(painter, line.naturalTextRect(), line.y() + line.ascent());

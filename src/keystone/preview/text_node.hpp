@@ -5,8 +5,9 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QTextLayout>
 
-class QTextLayout;
+#include <vector>
 
 namespace keystone::preview {
 
@@ -40,13 +41,30 @@ struct TextStyle {
 // The font a style asks for, in logical pixels.
 QFont fontFor(const TextStyle& style);
 
+// The fonts of the text styles met, one per look, shared by the nodes made
+// with them: making a font takes several allocations, and the texts of a page
+// share a few looks.
+class TextFonts {
+public:
+    // As `fontFor`, prepared for text layout.
+    QFont font(const TextStyle& style);
+
+private:
+    struct Entry {
+        TextStyle style;
+        QFont font;
+    };
+    std::vector<Entry> entries_;
+};
+
 // Wraps at the width it is given and shrinks to its longest line. With
 // `maxLines` the rest is cut; an ellipsis overflow without `maxLines` ends the
 // text at the first line that had to wrap.
 class TextNode final : public RenderNode {
 public:
+    // With `fonts`, the node takes its font from there.
     TextNode(QString text, TextStyle style, TextAlign align = TextAlign::left, std::optional<int> maxLines = std::nullopt,
-             TextOverflow overflow = TextOverflow::clip);
+             TextOverflow overflow = TextOverflow::clip, TextFonts* fonts = nullptr);
     ~TextNode() override;
 
     const QString& text() const { return text_; }
@@ -73,7 +91,7 @@ private:
     TextOverflow overflow_;
     QFont font_;
 
-    std::unique_ptr<QTextLayout> layout_;
+    QTextLayout layout_;
     std::unique_ptr<QTextLayout> ellipsisLine_;
     int shownLines_ = 0;
     bool truncated_ = false;

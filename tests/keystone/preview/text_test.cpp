@@ -96,6 +96,34 @@ std::pair<int, int> inkColumns(const QImage& image) {
     return {first, last};
 }
 
+TEST(TextLayoutTest, SharedFontsMeasureAsTheirOwn) {
+    // Every field a font is made from, changed one at a time, with the base
+    // look again in between: a node never gets the font of another look.
+    const QString text = QStringLiteral("Wide words here");
+    const TextStyle base;
+    std::vector<TextStyle> looks;
+    auto change = [&](auto edit) {
+        TextStyle look = base;
+        edit(look);
+        looks.push_back(base);
+        looks.push_back(look);
+    };
+    change([](TextStyle& s) { s.size = 22; });
+    change([](TextStyle& s) { s.weight = 800; });
+    change([](TextStyle& s) { s.italic = true; });
+    change([](TextStyle& s) { s.letterSpacing = 3; });
+    change([](TextStyle& s) { s.wordSpacing = 12; });
+    change([](TextStyle& s) { s.family = QStringLiteral("Monospace"); });
+    TextFonts fonts;
+    TextFonts nodeFonts;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        EXPECT_EQ(fonts.font(looks[i]).toString().toStdString(), fontFor(looks[i]).toString().toStdString()) << i;
+        TextNode shared(text, looks[i], TextAlign::left, std::nullopt, TextOverflow::clip, &nodeFonts);
+        TextNode own(text, looks[i]);
+        EXPECT_EQ(shared.layout(BoxConstraints{}), own.layout(BoxConstraints{})) << i;
+    }
+}
+
 TEST(TextPaintTest, ColourAndAlignmentShowInPixels) {
     TextStyle red;
     red.color = QColor(Qt::red);

@@ -1,6 +1,7 @@
 #include "keystone/preview/kinds/text_preview.hpp"
 
 #include "keystone/elements/element_tree.hpp"
+#include "keystone/fonts/font.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/element_renderer.hpp"
 #include "keystone/preview/element_values.hpp"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace keystone::preview {
 namespace {
@@ -66,7 +68,20 @@ NodePtr buildText(ElementRenderer& renderer, const ElementTree& node) {
     if (const auto lines = text.maxLines.getInteger(layout, scope))
         maxLines = int(std::clamp<std::int64_t>(*lines, 0, std::numeric_limits<int>::max()));
     return std::make_unique<TextNode>(QString::fromStdString(content), std::move(look.style), toAlign(text.align),
-                                      maxLines, look.overflow);
+                                      maxLines, look.overflow, &renderer.textFonts());
+}
+
+// The catalogue family of the font as a QString, kept for the next text:
+// the texts of a page mostly share their font.
+const QString& familyName(Font font) {
+    thread_local std::optional<Font> lastFont;
+    thread_local QString lastName;
+    if (lastFont != font) {
+        const std::string_view family = fontFamily(font);
+        lastName = QString::fromUtf8(family.data(), qsizetype(family.size()));
+        lastFont = font;
+    }
+    return lastName;
 }
 
 }  // namespace
@@ -82,8 +97,7 @@ TextLook toTextLook(const TextElementStyleData& data, const Layout& layout, cons
     TextLook look;
     TextStyle& style = look.style;
     style.weight = numericWeight(data.weight);
-    const std::string_view family = fontFamily(data.font);
-    style.family = resources.fontFamily(QString::fromUtf8(family.data(), qsizetype(family.size())), style.weight);
+    style.family = resources.fontFamily(familyName(data.font), style.weight);
     if (const auto size = data.size.getDouble(layout, scope)) style.size = *size;
     style.italic = data.italic;
     style.decoration = toDecoration(data.decoration);
