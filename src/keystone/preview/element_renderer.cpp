@@ -291,6 +291,21 @@ NodePtr ElementRenderer::finish(const ElementTree& node, NodePtr view) {
     return wrapped;
 }
 
+ElementRenderer::ChildViews::ChildViews(ElementRenderer& renderer, const ElementTree& node)
+    : list_(renderer.childViews_), start_(list_.size()) {
+    try {
+        // Each child's own builder has put the list back as it found it when
+        // its render returns.
+        for (const ElementTree& child : node.children)
+            if (NodePtr view = renderer.render(child)) list_.push_back({&child, std::move(view)});
+    } catch (...) {
+        list_.resize(start_);
+        throw;
+    }
+}
+
+ElementRenderer::ChildViews::~ChildViews() { list_.resize(start_); }
+
 void ElementRenderer::reportFailure(const ElementTree& node, std::string message) noexcept {
     try {
         failures_.push_back({node.element->id, std::move(message)});

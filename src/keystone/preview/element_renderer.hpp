@@ -44,6 +44,12 @@ struct PreviewOptions {
     AnimationStates* animations = nullptr;
 };
 
+// A child and the view it rendered.
+struct RenderedChild {
+    const ElementTree* node;
+    NodePtr view;
+};
+
 // An element that drew a placeholder, and why.
 struct ElementFailure {
     std::string elementId;
@@ -114,6 +120,26 @@ public:
     // own in place of its content (an icon's alert mark).
     void reportFailure(const ElementTree& node, std::string message) noexcept;
 
+    // The children of a node that render something, with their views, in
+    // order. They are kept on one list that the renderer shares between the
+    // builders on the render path, each holding the end of it while it runs,
+    // so a parent's builder makes no list of its own.
+    class ChildViews {
+    public:
+        ChildViews(ElementRenderer& renderer, const ElementTree& node);
+        ~ChildViews();
+        ChildViews(const ChildViews&) = delete;
+        ChildViews& operator=(const ChildViews&) = delete;
+
+        std::size_t size() const { return list_.size() - start_; }
+        bool empty() const { return size() == 0; }
+        RenderedChild& operator[](std::size_t index) { return list_[start_ + index]; }
+
+    private:
+        std::vector<RenderedChild>& list_;
+        std::size_t start_;
+    };
+
 private:
     NodePtr renderElement(const ElementTree& node);
     NodePtr failed(const ElementTree& node, std::string message) noexcept;
@@ -131,6 +157,7 @@ private:
     // stay put while answers about them are remembered.
     std::deque<ElementTree> instanceTrees_;
     std::vector<ElementFailure> failures_;
+    std::vector<RenderedChild> childViews_;
 
     struct IdHash {
         using is_transparent = void;

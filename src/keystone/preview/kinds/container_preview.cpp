@@ -64,31 +64,23 @@ const ContainerProperties& containerOf(const Element& element) {
     return std::get<ContainerElementProperties>(*element.properties.core).properties;
 }
 
-struct RenderedChild {
-    const ElementTree* node;
-    NodePtr view;
-};
-
 // The container's children laid out by its stack; null when there is
-// nothing to show.
-NodePtr stackView(ElementRenderer& renderer, const ElementTree& node, const ElementStack& stack) {
+// nothing to show. `insets` is the element's padding.
+NodePtr stackView(ElementRenderer& renderer, const ElementTree& node, const ElementStack& stack,
+                  const std::optional<EdgeInsets>& insets) {
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const GeneralElementProperties& general = *node.element->properties.general;
     const double gapMain = doubleOr(stack.gap.main, layout, scope, 0);
     const double gapCross = doubleOr(stack.gap.cross, layout, scope, 0);
-    const auto insets = general.padding.toEdgeInsets(layout, scope);
     const QMarginsF inner = insets ? toMargins(*insets) : QMarginsF();
 
     // Children that render nothing are dropped, so they leave no gap.
-    std::vector<RenderedChild> children;
-    children.reserve(node.children.size());
-    for (const ElementTree& child : node.children)
-        if (NodePtr view = renderer.render(child)) children.push_back({&child, std::move(view)});
+    ElementRenderer::ChildViews children(renderer, node);
 
     switch (stack.type) {
     case StackType::none: {
-        NodePtr first = children.empty() ? nullptr : std::move(children.front().view);
+        NodePtr first = children.empty() ? nullptr : std::move(children[0].view);
         if (!stack.scrollable) return first;
         return std::make_unique<ScrollNode>(stack.vertical ? Axis::vertical : Axis::horizontal, inner, std::move(first),
                                             toPhysics(stack.scrollType));
@@ -104,10 +96,12 @@ NodePtr stackView(ElementRenderer& renderer, const ElementTree& node, const Elem
         if (!stack.wrap) {
             std::vector<FlexChild> flex;
             flex.reserve(children.size());
-            for (auto& child : children) {
-                const bool expands = renderer.expansion().isExpanded(*child.node, main);
-                if (expands && stack.scrollable) child.view = capped(std::move(child.view), main, renderer.pageSize());
-                flex.push_back({std::move(child.view), expands && !stack.scrollable});
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                const ElementTree& child = *children[i].node;
+                NodePtr childView = std::move(children[i].view);
+                const bool expands = renderer.expansion().isExpanded(child, main);
+                if (expands && stack.scrollable) childView = capped(std::move(childView), main, renderer.pageSize());
+                flex.push_back({std::move(childView), expands && !stack.scrollable});
             }
             const ElementLength& mainLength = main == Axis::vertical ? general.size.height : general.size.width;
             view = std::make_unique<FlexNode>(
@@ -124,10 +118,12 @@ NodePtr stackView(ElementRenderer& renderer, const ElementTree& node, const Elem
             scrollAxis = cross;
             std::vector<NodePtr> wrap;
             wrap.reserve(children.size());
-            for (auto& child : children) {
-                if (renderer.expansion().isExpanded(*child.node, cross))
-                    child.view = capped(std::move(child.view), cross, renderer.pageSize());
-                wrap.push_back(std::move(child.view));
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                const ElementTree& child = *children[i].node;
+                NodePtr childView = std::move(children[i].view);
+                if (renderer.expansion().isExpanded(child, cross))
+                    childView = capped(std::move(childView), cross, renderer.pageSize());
+                wrap.push_back(std::move(childView));
             }
             view = std::make_unique<WrapNode>(WrapNode::Options{.direction = main,
                                                                 .alignment = toMain(stack.wrapAlignment),
@@ -143,20 +139,22 @@ NodePtr stackView(ElementRenderer& renderer, const ElementTree& node, const Elem
     case StackType::height: {
         std::vector<StackChild> layered;
         layered.reserve(children.size());
-        for (auto& child : children) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const ElementTree& child = *children[i].node;
+            NodePtr childView = std::move(children[i].view);
             StackPosition position;
-            const ElementPosition& stored = child.node->element->properties.parent->position;
+            const ElementPosition& stored = child.element->properties.parent->position;
             try {
                 if (stored.show()) {
-                    const Scope& childScope = child.node->variables();
+                    const Scope& childScope = child.variables();
                     position = {stored.left.getDouble(layout, childScope), stored.top.getDouble(layout, childScope),
                                 stored.right.getDouble(layout, childScope),
                                 stored.bottom.getDouble(layout, childScope)};
                 }
             } catch (const std::exception& error) {
-                child.view = renderer.placeholderFor(*child.node, error.what());
+                childView = renderer.placeholderFor(child, error.what());
             }
-            layered.push_back({std::move(child.view), position});
+            layered.push_back({std::move(childView), position});
         }
         return std::make_unique<ZStackNode>(std::move(layered));
     }
@@ -193,7 +191,7 @@ NodePtr buildContainer(ElementRenderer& renderer, const ElementTree& node) {
     const auto height = general.size.height.getSize(layout, scope);
     const auto limits = general.size.constraints(layout, scope);
 
-    NodePtr content = stackView(renderer, node, container.stack);
+    NodePtr content = stackView(renderer, node, container.stack, insets);
     if (!content) content = std::make_unique<EmptyNode>();
     // A scrolling stack carries the padding inside its scroll area.
     const bool scrollCarriesPadding = container.stack.scrollable && container.stack.type != StackType::height;
