@@ -233,13 +233,31 @@ std::optional<Value> resolve(const Unit& unit, Accessor a, const TypeDetails* ty
     return resolveVariable(*unit.variableUnit(), a, type, r);
 }
 
-template <typename K>
-std::optional<K> read(const Unit& unit, Accessor a, const Layout& layout, const Scope& scope, const TypeDetails* type,
-                      Brightness brightness = Brightness::light) {
-    Resolution r{layout, scope, brightness, {}};
-    std::optional<Value> v = resolve(unit, a, type, r);
+// The value a typed read of the unit sees. A literal or a function's preview
+// value is read where it lies (most reads are of literals, and copying one
+// first was the larger part of a read); a binding's is resolved into `held`.
+const Value* readValue(const Unit& unit, Accessor a, const Layout& layout, const Scope& scope, const TypeDetails* type,
+                       Brightness brightness, std::optional<Value>& held) {
+    const std::optional<Value>* in = nullptr;
+    if (const auto* v = unit.valueUnit()) in = &v->value;
+    else if (const auto* f = unit.functionUnit()) in = &f->uiValue;
+    if (!in) {
+        Resolution r{layout, scope, brightness, {}};
+        held = resolveVariable(*unit.variableUnit(), a, type, r);
+        in = &held;
+    }
+    return *in ? &**in : nullptr;
+}
+
+// The content of the kind `K` the unit gives, through `get`; none for an
+// absent value, TypeMismatchError for a value of another kind.
+template <typename K, typename Get>
+auto read(const Unit& unit, Accessor a, const Layout& layout, const Scope& scope, const TypeDetails* type,
+          Brightness brightness, Get get) -> std::optional<std::decay_t<decltype(get(std::declval<const K&>()))>> {
+    std::optional<Value> held;
+    const Value* v = readValue(unit, a, layout, scope, type, brightness, held);
     if (!v) return std::nullopt;
-    return v->as<K>();
+    return get(v->as<K>());
 }
 
 }  // namespace
@@ -250,50 +268,51 @@ std::optional<Value> Unit::getValue(const Layout& layout, const Scope& scope) co
 }
 
 std::optional<std::string> Unit::getString(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    auto v = read<StringValue>(*this, Accessor::string, layout, scope, type);
-    return v ? std::optional<std::string>(std::move(v->value)) : std::nullopt;
+    return read<StringValue>(*this, Accessor::string, layout, scope, type, Brightness::light,
+                             [](const StringValue& v) { return v.value; });
 }
 
 std::optional<std::int64_t> Unit::getInteger(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    auto v = read<IntegerValue>(*this, Accessor::integer, layout, scope, type);
-    return v ? std::optional<std::int64_t>(v->value) : std::nullopt;
+    return read<IntegerValue>(*this, Accessor::integer, layout, scope, type, Brightness::light,
+                              [](const IntegerValue& v) { return v.value; });
 }
 
 std::optional<double> Unit::getDouble(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    auto v = read<DoubleValue>(*this, Accessor::double_, layout, scope, type);
-    return v ? std::optional<double>(v->value) : std::nullopt;
+    return read<DoubleValue>(*this, Accessor::double_, layout, scope, type, Brightness::light,
+                             [](const DoubleValue& v) { return v.value; });
 }
 
 std::optional<bool> Unit::getBool(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    auto v = read<BooleanValue>(*this, Accessor::boolean, layout, scope, type);
-    return v ? std::optional<bool>(v->value) : std::nullopt;
+    return read<BooleanValue>(*this, Accessor::boolean, layout, scope, type, Brightness::light,
+                              [](const BooleanValue& v) { return v.value; });
 }
 
 std::optional<Color> Unit::getColor(const Layout& layout, const Scope& scope, Brightness brightness) const {
-    auto v = read<ColorValue>(*this, Accessor::color, layout, scope, nullptr, brightness);
-    return v ? v->value : std::nullopt;
+    auto v = read<ColorValue>(*this, Accessor::color, layout, scope, nullptr, brightness,
+                              [](const ColorValue& c) { return c.value; });
+    return v ? *v : std::nullopt;
 }
 
 std::optional<DurationData> Unit::getDuration(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    auto v = read<DurationValue>(*this, Accessor::duration, layout, scope, type);
-    return v ? std::optional<DurationData>(v->value) : std::nullopt;
+    return read<DurationValue>(*this, Accessor::duration, layout, scope, type, Brightness::light,
+                               [](const DurationValue& v) { return v.value; });
 }
 
 std::optional<sprig::DateTime> Unit::getDateTime(const Layout& layout, const Scope& scope,
                                                  const TypeDetails* type) const {
-    auto v = read<DateTimeValue>(*this, Accessor::dateTime, layout, scope, type);
-    return v ? std::optional<sprig::DateTime>(v->value) : std::nullopt;
+    return read<DateTimeValue>(*this, Accessor::dateTime, layout, scope, type, Brightness::light,
+                               [](const DateTimeValue& v) { return v.value; });
 }
 
 std::optional<std::vector<Unit>> Unit::getList(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    auto v = read<UnitListValue>(*this, Accessor::list, layout, scope, type);
-    return v ? std::optional<std::vector<Unit>>(std::move(v->values)) : std::nullopt;
+    return read<UnitListValue>(*this, Accessor::list, layout, scope, type, Brightness::light,
+                               [](const UnitListValue& v) { return v.values; });
 }
 
 std::optional<FieldMap<std::optional<Value>>> Unit::getType(const Layout& layout, const Scope& scope,
                                                             const TypeDetails* type) const {
-    auto v = read<ValueJsonValue>(*this, Accessor::type, layout, scope, type);
-    return v ? std::optional<FieldMap<std::optional<Value>>>(std::move(v->value)) : std::nullopt;
+    return read<ValueJsonValue>(*this, Accessor::type, layout, scope, type, Brightness::light,
+                                [](const ValueJsonValue& v) { return v.value; });
 }
 
 // ---------------------------------------------------------------- arguments

@@ -187,4 +187,30 @@ TEST_F(Resolve, ArgumentsReadByTheParameterType) {
     EXPECT_THROW(VariableValue("p", toUnit(1)).getValue(layout, scope, fn, Brightness::light), UnexpectedError);
 }
 
+TEST_F(Resolve, LiteralsAndPreviewValuesReadAsTheirKind) {
+    // A fixed value and a function's preview value are read where they lie.
+    const Color red = Color::fromArgb32(0xFFFF0000);
+    const DurationData second{1'000'000, DurationUnit::seconds};
+    for (const bool function : {false, true}) {
+        SCOPED_TRACE(function ? "function" : "value");
+        auto unit = [&](std::optional<Value> v) {
+            return function ? Unit{FunctionUnit("fn", std::nullopt, someStep(), std::move(v)), std::nullopt}
+                            : Unit::ofValue(std::move(v));
+        };
+        EXPECT_EQ(unit(toValue("text")).getString(layout, scope), "text");
+        EXPECT_EQ(unit(IntegerValue{7}).getInteger(layout, scope), 7);
+        EXPECT_EQ(unit(DoubleValue{2.5}).getDouble(layout, scope), 2.5);
+        EXPECT_EQ(unit(BooleanValue{true}).getBool(layout, scope), true);
+        EXPECT_EQ(unit(ColorValue{red}).getColor(layout, scope, Brightness::dark), red);
+        EXPECT_EQ(unit(ColorValue{std::nullopt}).getColor(layout, scope, Brightness::light), std::nullopt);
+        EXPECT_EQ(unit(DurationValue{second}).getDuration(layout, scope), second);
+        EXPECT_EQ(unit(UnitListValue{{toUnit("a"), toUnit("b")}}).getList(layout, scope),
+                  (std::vector<Unit>{toUnit("a"), toUnit("b")}));
+        EXPECT_EQ(unit(std::nullopt).getDouble(layout, scope), std::nullopt);
+        EXPECT_EQ(unit(std::nullopt).getString(layout, scope), std::nullopt);
+        EXPECT_THROW(unit(toValue("text")).getDouble(layout, scope), TypeMismatchError);
+        EXPECT_THROW(unit(DoubleValue{1}).getInteger(layout, scope), TypeMismatchError);
+    }
+}
+
 }  // namespace
