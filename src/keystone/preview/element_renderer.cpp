@@ -1,15 +1,19 @@
 #include "keystone/preview/element_renderer.hpp"
 
 #include "keystone/elements/component.hpp"
+#include "keystone/elements/core_properties.hpp"
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/element_values.hpp"
 #include "keystone/preview/preview_resources.hpp"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
+#include <variant>
 
 namespace keystone::preview {
 namespace {
@@ -108,6 +112,57 @@ IdSet unchangedTops(const ElementTree& tree, const IdSet& changed) {
         if (same && !parentSame) tops.insert(e.node->element->id);
     }
     return tops;
+}
+
+// The records of a page's elements lie far apart in memory and a large page
+// outgrows the processor's caches, so a render that reached each record cold
+// waited on memory for most of its time. Gathering a node's children asks for
+// the next children's records ahead; a prefetch is only a hint.
+void prefetch(const void* begin, std::size_t size) {
+#if defined(__GNUC__)
+    constexpr std::size_t kLine = 64;
+    const char* bytes = static_cast<const char*>(begin);
+    for (std::size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(bytes + offset);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}
+
+void prefetchRange(const void* begin, const void* end) {
+    const auto* first = static_cast<const char*>(begin);
+    const auto* last = static_cast<const char*>(end);
+    if (first < last) prefetch(first, std::size_t(last - first));
+}
+
+// The size of each kind's record, by element type (the variant's order).
+template <std::size_t... I>
+constexpr std::array<std::size_t, sizeof...(I)> kindRecordSizes(std::index_sequence<I...>) {
+    return {sizeof(std::variant_alternative_t<I, CoreElementProperties>)...};
+}
+constexpr auto kKindRecordSize =
+    kindRecordSizes(std::make_index_sequence<std::variant_size_v<CoreElementProperties>>{});
+
+// First the element record and the node's children, whose addresses the
+// node holds.
+void prefetchRecord(const ElementTree& node) {
+    prefetch(node.element.operator->(), sizeof(Element));
+    if (!node.children.empty()) prefetch(node.children.data(), sizeof(ElementTree));
+}
+
+// Then, the record having come in, what every element's render reads of its
+// general properties, and its kind's record.
+void prefetchProperties(const ElementTree& node) {
+    if (!node.element.operator->()) return;
+    const Element& element = node.element;
+    const GeneralElementProperties& general = *element.properties.general;
+    prefetchRange(&general.transform.opacity, &general.transform.rotation + 1);
+    prefetchRange(&general.size, &general.padding + 1);
+    const auto* core = reinterpret_cast<const char*>(&*element.properties.core);
+    const auto kind = std::size_t(element.type);
+    if (kind < kKindRecordSize.size()) prefetch(core, kKindRecordSize[kind]);
+    // Which kind the record holds is kept after the largest kind's record.
+    prefetch(core + sizeof(CoreElementProperties) - 1, 1);
 }
 
 }  // namespace
@@ -294,10 +349,19 @@ NodePtr ElementRenderer::finish(const ElementTree& node, NodePtr view) {
 ElementRenderer::ChildViews::ChildViews(ElementRenderer& renderer, const ElementTree& node)
     : list_(renderer.childViews_), start_(list_.size()) {
     try {
-        // Each child's own builder has put the list back as it found it when
-        // its render returns.
-        for (const ElementTree& child : node.children)
-            if (NodePtr view = renderer.render(child)) list_.push_back({&child, std::move(view)});
+        // Two children ahead the record, one ahead its properties: the
+        // properties' addresses are in the record.
+        const auto& children = node.children;
+        const std::size_t count = children.size();
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, count); ++i) prefetchRecord(children[i]);
+        if (count > 0) prefetchProperties(children[0]);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 < count) prefetchRecord(children[i + 2]);
+            if (i + 1 < count) prefetchProperties(children[i + 1]);
+            // The child's own builder has put the list back as it found it
+            // when its render returns.
+            if (NodePtr view = renderer.render(children[i])) list_.push_back({&children[i], std::move(view)});
+        }
     } catch (...) {
         list_.resize(start_);
         throw;
