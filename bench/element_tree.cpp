@@ -5,6 +5,8 @@
 // Pages that grow deeper as they grow larger are reported apart, unbounded.
 // The page trees point at the layout's elements, as the preview's and the
 // editor's do; trees that copy every element are reported apart.
+#include "keystone/elements/kinds/container.hpp"
+#include "keystone/elements/kinds/text.hpp"
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/layout/layout.hpp"
 #include "keystone/preview/element_renderer.hpp"
@@ -108,10 +110,54 @@ void elementBuild(benchmark::State& state, bool nested) {
     state.SetComplexityN(state.range(0));
 }
 
+// What the render reads of each element, alone: its general properties and
+// the main fields of its kind's record, with nothing built. Reported apart:
+// it shows how much of the render's growth is reading the page's records once
+// they outgrow the processor's caches.
+double readElement(const Layout& layout, const ElementTree& node) {
+    const Element& element = node.element;
+    const Scope& scope = node.variables();
+    const GeneralElementProperties& general = *element.properties.general;
+    double sum = general.size.width.getSize(layout, scope).value_or(0) +
+                 general.size.height.getSize(layout, scope).value_or(0) +
+                 general.transform.opacity.getDouble(layout, scope).value_or(0) +
+                 general.transform.rotation.getDouble(layout, scope).value_or(0);
+    if (const auto limits = general.size.constraints(layout, scope)) sum += limits->minWidth;
+    if (const auto insets = general.padding.toEdgeInsets(layout, scope)) sum += insets->left;
+    if (element.properties.parent->position.show()) sum += 1;
+    if (element.type == ElementType::text) {
+        const TextProperties& text = std::get<TextElementProperties>(*element.properties.core).properties;
+        const TextElementStyleData& style = text.style.styleData;
+        sum += double(text.content.getString(layout, scope).value_or("").size()) +
+               style.size.getDouble(layout, scope).value_or(0) + style.height.getDouble(layout, scope).value_or(0) +
+               style.letterSpacing.getDouble(layout, scope).value_or(0) +
+               style.wordSpacing.getDouble(layout, scope).value_or(0) +
+               style.decorationThickness.getDouble(layout, scope).value_or(0) +
+               double(text.maxLines.getInteger(layout, scope).value_or(0));
+        if (text.color.getColor(layout, scope, Brightness::light)) sum += 1;
+    } else if (element.type == ElementType::container) {
+        const ContainerProperties& container =
+            std::get<ContainerElementProperties>(*element.properties.core).properties;
+        sum += container.stack.gap.main.getDouble(layout, scope).value_or(0) +
+               container.stack.gap.cross.getDouble(layout, scope).value_or(0) +
+               container.decoration.radius.toBorderRadius(layout, scope).topLeft +
+               double(container.clip.getBool(layout, scope).value_or(false));
+    }
+    for (const ElementTree& child : node.children) sum += readElement(layout, child);
+    return sum;
+}
+
+void BM_ElementRead(benchmark::State& state) {
+    const fwbench::ElementPage page(int(state.range(0)), false);
+    for (auto _ : state) benchmark::DoNotOptimize(readElement(page.layout, *page.tree));
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_ElementBuild(benchmark::State& state) { elementBuild(state, false); }
 void BM_DeepElementBuild(benchmark::State& state) { elementBuild(state, true); }
 BENCHMARK(BM_ElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DeepElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ElementRead)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
 
@@ -129,5 +175,7 @@ int main(int argc, char** argv) {
          {"element build, deeper as it grows (no bound): 10,000 / 5,000 elements", "BM_DeepElementBuild/10000",
           "BM_DeepElementBuild/5000"},
          {"page tree copying its elements, same depth (no bound): 20,000 / 10,000 elements", "BM_CopyPageTree/20000",
-          "BM_CopyPageTree/10000"}});
+          "BM_CopyPageTree/10000"},
+         {"element reads alone, same depth (no bound): 10,000 / 5,000 elements", "BM_ElementRead/10000",
+          "BM_ElementRead/5000"}});
 }
