@@ -31,20 +31,21 @@ void fade(QWidget* view, double from, double to) {
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+// Hidden at once, deleted later: a barrier left up until its deletion would
+// take the next tap.
+void drop(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->deleteLater();
+}
 }  // namespace
 
 Tooltip::Tooltip(QWidget* control) : QObject(control), control_(control) { control->installEventFilter(this); }
 
 Tooltip::~Tooltip() {
-    // Hidden at once, as in removeNow(): a barrier left up until its deletion would take the next tap.
-    if (barrier_) {
-        barrier_->hide();
-        barrier_->deleteLater();
-    }
-    if (view_) {
-        view_->hide();
-        view_->deleteLater();
-    }
+    drop(barrier_);
+    drop(view_);
 }
 
 int Tooltip::maxWidth(int windowWidth, double centreX, int gap, int margin) {
@@ -193,14 +194,8 @@ void Tooltip::removeNow() {
     hideTimer_.reset();
     hiding_ = false;
     mode_ = Mode::None;
-    if (barrier_) {
-        barrier_->hide();
-        barrier_->deleteLater();
-    }
-    if (view_) {
-        view_->hide();
-        view_->deleteLater();
-    }
+    drop(barrier_);
+    drop(view_);
     barrier_ = nullptr;
     view_ = nullptr;
 }
