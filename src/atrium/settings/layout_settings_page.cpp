@@ -268,22 +268,13 @@ void LayoutGeneralSettingsPage::refresh() {
 }
 
 QCoro::Task<void> LayoutGeneralSettingsPage::save() {
-    QPointer<LayoutGeneralSettingsPage> self = this;
     auto vm = viewModel_;
     if (!vm->state().value) co_return;
     const keystone::LayoutName name(name_->text().toStdString());
     const LayoutBundleId bundle(bundle_->text().toStdString());
     if (!name.isValid() || !bundle.isValid()) co_return;
-    // Two changes are two transactions: the name first.
-    if (name.getOrCrash() != vm->state().value->layout.name) {
-        auto renaming = vm->renameLayout(name);
-        co_await renaming;
-    }
-    if (!vm->state().value) co_return;
-    if (bundle.getOrCrash() != vm->state().value->layout.properties.bundleId) {
-        auto changing = vm->changeBundleId(bundle);
-        co_await changing;
-    }
+    auto saving = vm->saveGeneral(name, bundle);
+    co_await saving;
 }
 
 // ---- assets ----

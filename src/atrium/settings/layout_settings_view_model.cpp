@@ -96,13 +96,13 @@ QCoro::Task<bool> LayoutSettingsViewModel::transact(Layout next, Layout current)
     co_return false;
 }
 
-QCoro::Task<void> LayoutSettingsViewModel::change(Layout next, const char* toast) {
+QCoro::Task<bool> LayoutSettingsViewModel::change(Layout next, Layout current, const char* toast) {
     auto self = shared_from_this();
-    const Layout current = state_.state().value->layout;
     const auto loading = services_.toasts->addMessage(toast, keystone::ToastType::loading);
-    auto saving = transact(std::move(next), current);
-    co_await saving;
+    auto saving = transact(std::move(next), std::move(current));
+    const bool accepted = co_await saving;
     services_.toasts->removeMessage(loading.id);
+    co_return accepted;
 }
 
 QCoro::Task<void> LayoutSettingsViewModel::renameLayout(keystone::LayoutName name) {
@@ -113,7 +113,7 @@ QCoro::Task<void> LayoutSettingsViewModel::renameLayout(keystone::LayoutName nam
     }
     Layout next = state_.state().value->layout;
     next.name = name.getOrCrash();
-    auto changing = change(std::move(next), kRenamingLayout);
+    auto changing = change(next, state_.state().value->layout, kRenamingLayout);
     co_await changing;
 }
 
@@ -125,8 +125,29 @@ QCoro::Task<void> LayoutSettingsViewModel::changeBundleId(LayoutBundleId bundleI
     }
     Layout next = state_.state().value->layout;
     next.properties.bundleId = bundleId.getOrCrash();
-    auto changing = change(std::move(next), kChangingBundleId);
+    auto changing = change(next, state_.state().value->layout, kChangingBundleId);
     co_await changing;
+}
+
+QCoro::Task<void> LayoutSettingsViewModel::saveGeneral(keystone::LayoutName name, LayoutBundleId bundleId) {
+    auto self = shared_from_this();
+    if (!name.isValid() || !bundleId.isValid() || !state_.state().value) {
+        setFlags(state_.state().isLoading, true);
+        co_return;
+    }
+    Layout current = state_.state().value->layout;
+    if (name.getOrCrash() != current.name) {
+        Layout next = current;
+        next.name = name.getOrCrash();
+        auto renaming = change(next, current, kRenamingLayout);
+        if (co_await renaming) current = std::move(next);
+    }
+    if (bundleId.getOrCrash() != current.properties.bundleId) {
+        Layout next = current;
+        next.properties.bundleId = bundleId.getOrCrash();
+        auto changing = change(std::move(next), std::move(current), kChangingBundleId);
+        co_await changing;
+    }
 }
 
 QCoro::Task<bool> LayoutSettingsViewModel::saveLayout(Layout layout) {

@@ -72,6 +72,10 @@ public:
 
     QCoro::Task<void> renameLayout(keystone::LayoutName name);
     QCoro::Task<void> changeBundleId(LayoutBundleId bundleId);
+    // The general page's save: a changed name, then a changed bundle id, each
+    // its own transaction; the second is made from the record the first
+    // wrote, not from a state that may not show it yet.
+    QCoro::Task<void> saveGeneral(keystone::LayoutName name, LayoutBundleId bundleId);
     // Saves the whole record (the icon assets); true when the server accepted.
     QCoro::Task<bool> saveLayout(keystone::Layout layout);
     // Lets the user pick a PNG and uploads it as an image of the layout; the
@@ -83,7 +87,7 @@ private:
     void build();
     void setFlags(bool loading, bool error);
     QCoro::Task<bool> transact(keystone::Layout next, keystone::Layout current);
-    QCoro::Task<void> change(keystone::Layout next, const char* toast);
+    QCoro::Task<bool> change(keystone::Layout next, keystone::Layout current, const char* toast);
 
     ProviderContainer& container_;
     LayoutSettingsIds ids_;
