@@ -227,9 +227,15 @@ std::optional<Value> resolveVariable(const VariableUnit& unit, Accessor a, const
     return ColorValue{r.brightness == Brightness::light ? style.light : style.dark};
 }
 
+// A literal's value or a function's preview value, where it lies; null for a binding.
+const std::optional<Value>* fixedValue(const Unit& unit) {
+    if (const auto* v = unit.valueUnit()) return &v->value;
+    if (const auto* f = unit.functionUnit()) return &f->uiValue;
+    return nullptr;
+}
+
 std::optional<Value> resolve(const Unit& unit, Accessor a, const TypeDetails* type, Resolution& r) {
-    if (const auto* v = unit.valueUnit()) return v->value;
-    if (const auto* f = unit.functionUnit()) return f->uiValue;
+    if (const auto* fixed = fixedValue(unit)) return *fixed;
     return resolveVariable(*unit.variableUnit(), a, type, r);
 }
 
@@ -238,9 +244,7 @@ std::optional<Value> resolve(const Unit& unit, Accessor a, const TypeDetails* ty
 // first was the larger part of a read); a binding's is resolved into `held`.
 const Value* readValue(const Unit& unit, Accessor a, const Layout& layout, const Scope& scope, const TypeDetails* type,
                        Brightness brightness, std::optional<Value>& held) {
-    const std::optional<Value>* in = nullptr;
-    if (const auto* v = unit.valueUnit()) in = &v->value;
-    else if (const auto* f = unit.functionUnit()) in = &f->uiValue;
+    const std::optional<Value>* in = fixedValue(unit);
     if (!in) {
         Resolution r{layout, scope, brightness, {}};
         held = resolveVariable(*unit.variableUnit(), a, type, r);
