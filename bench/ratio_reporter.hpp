@@ -13,6 +13,8 @@
 // baseline and the subject share the machine's load; a ratio is of the median
 // repetition of each. Command-line flags still win
 // (--benchmark_repetitions=9, --benchmark_filter=...).
+#include "sprig/heap.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,6 +97,8 @@ private:
 
 // Google Benchmark's main with the defaults above; returns the exit status.
 inline int runBenchmarks(int argc, char** argv, std::vector<Ratio> ratios = {}, int defaultRepetitions = kRepetitions) {
+    // The heap is kept as the program keeps it.
+    sprig::keepFreedHeap();
     // Defaults go first, so the command line's own flags override them.
     std::string repetitions = "--benchmark_repetitions=" + std::to_string(defaultRepetitions);
     std::string interleave = "--benchmark_enable_random_interleaving=true";

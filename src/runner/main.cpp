@@ -1,8 +1,11 @@
 #include "runner/runner.hpp"
 
+#include "sprig/heap.hpp"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    sprig::keepFreedHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Framewright"));
     QApplication::setOrganizationName(QStringLiteral("Framewright"));
