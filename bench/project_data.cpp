@@ -313,14 +313,14 @@ public:
         while (elements.executeStep())
             layout.elements.push_back(keystone::Element{
                 .id = elements.getColumn(0).getString(),
-                .name = elements.getColumn(1).getString(),
-                .type = enumOf<keystone::ElementType>(keystone::kElementTypeNames, elements.getColumn(2).getString()),
-                .layoutId = elements.getColumn(3).getString(),
                 .elementId = optionalText(elements.getColumn(4)),
                 .usageId = elements.getColumn(5).getString(),
-                .componentId = optionalText(elements.getColumn(6)),
                 .children = sprig::Json::parse(elements.getColumn(7).getString()).get<std::vector<std::string>>(),
-                .properties = fromJsonText<keystone::ElementProperties>(elements.getColumn(8))});
+                .properties = fromJsonText<keystone::ElementProperties>(elements.getColumn(8)),
+                .type = enumOf<keystone::ElementType>(keystone::kElementTypeNames, elements.getColumn(2).getString()),
+                .name = elements.getColumn(1).getString(),
+                .layoutId = elements.getColumn(3).getString(),
+                .componentId = optionalText(elements.getColumn(6))});
         return keystone::ProjectData{{std::move(layout)}};
     }
 

@@ -49,14 +49,14 @@ Element newElement(const std::string& id, keystone::ElementType type, const std:
     const auto size = keystone::ElementSize::fromSides(keystone::defaultWidth(type), keystone::defaultHeight(type));
     return Element{
         .id = id,
-        .name = sprig::StringRecase::titleCase(keystone::toName(type)),
-        .type = type,
-        .layoutId = layoutId,
         .elementId = parentId,
         .usageId = usageId,
-        .componentId = std::nullopt,
         .children = {},
         .properties = keystone::ElementProperties::empty(std::nullopt, size, type),
+        .type = type,
+        .name = sprig::StringRecase::titleCase(keystone::toName(type)),
+        .layoutId = layoutId,
+        .componentId = std::nullopt,
     };
 }
 

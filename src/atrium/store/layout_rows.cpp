@@ -57,8 +57,15 @@ ElementsCompanion toRow(const keystone::Element& e) {
 }
 
 keystone::Element toObject(const DElement& r) {
-    return keystone::Element{r.id,        r.name,      r.type,     r.layout,    r.parent,
-                             r.usageId,   r.component, r.children, r.properties};
+    return keystone::Element{.id = r.id,
+                             .elementId = r.parent,
+                             .usageId = r.usageId,
+                             .children = r.children,
+                             .properties = r.properties,
+                             .type = r.type,
+                             .name = r.name,
+                             .layoutId = r.layout,
+                             .componentId = r.component};
 }
 
 StructuresCompanion toRow(const keystone::Structure& s) {

@@ -10,16 +10,18 @@ using sprig::Json;
 
 Element Element::fromJson(const Json& j) {
     sprig::requireObject(j, "Element");
-    Element e{.id = sprig::readString(j, "id"),
-              .name = sprig::readString(j, "name"),
-              .type = elementTypeFromName(sprig::readString(j, "type")),
-              .layoutId = sprig::readString(j, "layoutId"),
-              .elementId = sprig::readOptString(j, "elementId"),
-              .usageId = sprig::readString(j, "usageId"),
-              .componentId = sprig::readOptString(j, "componentId"),
-              .children = sprig::readList<std::string>(
-                  j, "children", [](const Json& v) { return sprig::asString(v, "children"); }),
-              .properties = ElementProperties::fromJson(sprig::readObject(j, "properties"))};
+    // Read in the record's own order, so a record with several faults names the first.
+    Element e;
+    e.id = sprig::readString(j, "id");
+    e.name = sprig::readString(j, "name");
+    e.type = elementTypeFromName(sprig::readString(j, "type"));
+    e.layoutId = sprig::readString(j, "layoutId");
+    e.elementId = sprig::readOptString(j, "elementId");
+    e.usageId = sprig::readString(j, "usageId");
+    e.componentId = sprig::readOptString(j, "componentId");
+    e.children =
+        sprig::readList<std::string>(j, "children", [](const Json& v) { return sprig::asString(v, "children"); });
+    e.properties = ElementProperties::fromJson(sprig::readObject(j, "properties"));
     return e;
 }
 

@@ -14,15 +14,17 @@ struct ProjectDataSaveAction;
 struct ProjectDataDeleteAction;
 
 struct Element {
+    // What building a tree and rendering read comes first, so it shares as few
+    // cache lines as it can: those walks touch every element of a page.
     std::string id;
-    std::string name;
-    ElementType type = ElementType::container;
-    std::string layoutId;
     std::optional<std::string> elementId;  // the parent element; none for a root
     std::string usageId;                   // the page or component that owns the element
-    std::optional<std::string> componentId;
     std::vector<std::string> children;
     ElementProperties properties;
+    ElementType type = ElementType::container;
+    std::string name;
+    std::string layoutId;
+    std::optional<std::string> componentId;
 
     static Element fromJson(const sprig::Json& j);
     sprig::Json toJson() const;

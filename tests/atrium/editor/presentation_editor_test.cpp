@@ -418,15 +418,15 @@ TEST_F(PresentationEditorTest, AMemberWhoMayNotEditChangesNothing) {
     home = std::get<keystone::Page>(made.back().layoutElement()->variant());
     const Element box =
         keystone::Element{.id = "ele_box",
-                          .name = "Container",
-                          .type = ElementType::container,
-                          .layoutId = layout.id,
                           .elementId = std::nullopt,
                           .usageId = home.id,
-                          .componentId = std::nullopt,
                           .children = {},
                           .properties = keystone::ElementProperties::empty(
-                              std::nullopt, keystone::ElementSize::fromSides(100, 100), ElementType::container)};
+                              std::nullopt, keystone::ElementSize::fromSides(100, 100), ElementType::container),
+                          .type = ElementType::container,
+                          .name = "Container",
+                          .layoutId = layout.id,
+                          .componentId = std::nullopt};
     made.push_back(ProjectDataAction::save(box));
     ASSERT_TRUE(await(bob->api->projectDataTransaction(project.id, made)));
     ASSERT_TRUE(await(bob->api->inviteNewMembers(project.id, {{me.email}, MemberRole::viewer})));
