@@ -261,8 +261,14 @@ auto read(const Unit& unit, Accessor a, const Layout& layout, const Scope& scope
     std::optional<Value> held;
     const Value* v = readValue(unit, a, layout, scope, type, brightness, held);
     if (!v) return std::nullopt;
-    return get(v->as<K>());
+    const K& content = v->as<K>();
+    // A resolved binding's value belongs to this read alone: moved out, not copied.
+    if (held) return get(std::move(const_cast<K&>(content)));
+    return get(content);
 }
+
+// A kind's content: copied from a value that stays, moved from one that goes.
+constexpr auto contentOf = [](auto&& kind) { return std::forward<decltype(kind)>(kind).value; };
 
 }  // namespace
 
@@ -272,51 +278,43 @@ std::optional<Value> Unit::getValue(const Layout& layout, const Scope& scope) co
 }
 
 std::optional<std::string> Unit::getString(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    return read<StringValue>(*this, Accessor::string, layout, scope, type, Brightness::light,
-                             [](const StringValue& v) { return v.value; });
+    return read<StringValue>(*this, Accessor::string, layout, scope, type, Brightness::light, contentOf);
 }
 
 std::optional<std::int64_t> Unit::getInteger(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    return read<IntegerValue>(*this, Accessor::integer, layout, scope, type, Brightness::light,
-                              [](const IntegerValue& v) { return v.value; });
+    return read<IntegerValue>(*this, Accessor::integer, layout, scope, type, Brightness::light, contentOf);
 }
 
 std::optional<double> Unit::getDouble(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    return read<DoubleValue>(*this, Accessor::double_, layout, scope, type, Brightness::light,
-                             [](const DoubleValue& v) { return v.value; });
+    return read<DoubleValue>(*this, Accessor::double_, layout, scope, type, Brightness::light, contentOf);
 }
 
 std::optional<bool> Unit::getBool(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    return read<BooleanValue>(*this, Accessor::boolean, layout, scope, type, Brightness::light,
-                              [](const BooleanValue& v) { return v.value; });
+    return read<BooleanValue>(*this, Accessor::boolean, layout, scope, type, Brightness::light, contentOf);
 }
 
 std::optional<Color> Unit::getColor(const Layout& layout, const Scope& scope, Brightness brightness) const {
-    auto v = read<ColorValue>(*this, Accessor::color, layout, scope, nullptr, brightness,
-                              [](const ColorValue& c) { return c.value; });
+    auto v = read<ColorValue>(*this, Accessor::color, layout, scope, nullptr, brightness, contentOf);
     return v ? *v : std::nullopt;
 }
 
 std::optional<DurationData> Unit::getDuration(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
-    return read<DurationValue>(*this, Accessor::duration, layout, scope, type, Brightness::light,
-                               [](const DurationValue& v) { return v.value; });
+    return read<DurationValue>(*this, Accessor::duration, layout, scope, type, Brightness::light, contentOf);
 }
 
 std::optional<sprig::DateTime> Unit::getDateTime(const Layout& layout, const Scope& scope,
                                                  const TypeDetails* type) const {
-    return read<DateTimeValue>(*this, Accessor::dateTime, layout, scope, type, Brightness::light,
-                               [](const DateTimeValue& v) { return v.value; });
+    return read<DateTimeValue>(*this, Accessor::dateTime, layout, scope, type, Brightness::light, contentOf);
 }
 
 std::optional<std::vector<Unit>> Unit::getList(const Layout& layout, const Scope& scope, const TypeDetails* type) const {
     return read<UnitListValue>(*this, Accessor::list, layout, scope, type, Brightness::light,
-                               [](const UnitListValue& v) { return v.values; });
+                               [](auto&& list) { return std::forward<decltype(list)>(list).values; });
 }
 
 std::optional<FieldMap<std::optional<Value>>> Unit::getType(const Layout& layout, const Scope& scope,
                                                             const TypeDetails* type) const {
-    return read<ValueJsonValue>(*this, Accessor::type, layout, scope, type, Brightness::light,
-                                [](const ValueJsonValue& v) { return v.value; });
+    return read<ValueJsonValue>(*this, Accessor::type, layout, scope, type, Brightness::light, contentOf);
 }
 
 // ---------------------------------------------------------------- arguments
