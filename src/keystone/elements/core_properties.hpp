@@ -67,6 +67,13 @@ using CoreElementProperties =
 
 inline ElementType kindOf(const CoreElementProperties& core) { return static_cast<ElementType>(core.index()); }
 
+// Whether `variables` can give entries for the kind: the repeaters give their
+// items and the animation its actions; every other kind adds none.
+constexpr bool addsVariables(ElementType kind) {
+    return kind == ElementType::listView || kind == ElementType::grid || kind == ElementType::pageView ||
+           kind == ElementType::animation;
+}
+
 // {"properties": <kind record>, "runtimeType": <kind name>}
 sprig::Json toJson(const CoreElementProperties& core);
 CoreElementProperties coreElementPropertiesFromJson(const sprig::Json& j);

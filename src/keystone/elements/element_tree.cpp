@@ -7,6 +7,10 @@
 
 #include "sprig/util/queue_stack.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -29,59 +33,127 @@ LinkComparer linkComparer() {
     return LinkComparer([](const ParentElementTree& a, const ParentElementTree& b) { return a.element == b.element; });
 }
 
-// Builds the nodes depth first, parents before their children. Each element
-// sits in the bucket of the parent id it names, and a bucket is emptied when
-// the first node with that id takes it, so every element is built at most
-// once and parent loops end.
+// Builds the nodes depth first, parents before their children. Elements that
+// share an id form one group, named by the first of them in storage order;
+// each element is listed under the group its parent id names, and a group's
+// list is taken by the first node of that group the walk meets, so every
+// element is built at most once and parent loops end.
+//
+// The groups and lists live in flat arrays filled by passes in storage order:
+// every element record is read a fixed number of times, in order, and the walk
+// itself reads little beyond those arrays.
 class Builder {
 public:
     Builder(const std::vector<const Element*>& elements, const Layout& layout, const std::shared_ptr<const void>& owner)
         : elements_(elements), layout_(layout), owner_(owner) {
-        for (std::size_t i = 0; i < elements.size(); ++i)
-            if (elements[i]->elementId) byParent_[*elements[i]->elementId].push_back(i);
-        // Each element's own bucket is found here, in storage order, rather
-        // than by id as the walk meets it.
-        bucketOf_.resize(elements.size(), nullptr);
-        if (byParent_.empty()) return;
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-            auto it = byParent_.find(std::string_view(elements[i]->id));
-            if (it != byParent_.end()) bucketOf_[i] = &it->second;
+        const auto n = static_cast<std::uint32_t>(elements.size());
+        idHash_.resize(n);
+        group_.resize(n);
+        slots_.assign(std::bit_ceil(std::max<std::size_t>(16, std::size_t(n) * 2)), kNone);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            idHash_[i] = hashOf(elements[i]->id);
+            group_[i] = groupOf(elements[i]->id, idHash_[i], i);
         }
+        // The children of each group in storage order: counted, then placed.
+        std::vector<std::uint32_t> parentGroup(n, kNone);
+        start_.assign(std::size_t(n) + 1, 0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::optional<std::string>& parent = elements[i]->elementId;
+            if (!parent) continue;
+            const std::uint32_t g = groupOf(*parent, hashOf(*parent), kNone);
+            if (g == kNone) continue;
+            parentGroup[i] = g;
+            ++start_[g + 1];
+        }
+        for (std::uint32_t g = 0; g < n; ++g) start_[g + 1] += start_[g];
+        kids_.resize(start_[n]);
+        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (parentGroup[i] != kNone) kids_[fill[parentGroup[i]]++] = i;
+        // Each group's children in the order of the first element's list, and
+        // whether its kind adds entries, found here in storage order rather
+        // than as the walk meets them: the element records and kind records
+        // are then read in order, not at random.
+        addsVariables_.assign(n, false);
+        std::vector<std::uint32_t> order;
+        for (std::uint32_t g = 0; g < n; ++g) {
+            if (start_[g] == start_[g + 1]) continue;
+            const Element& parent = *elements[g];
+            addsVariables_[g] = addsVariables(kindOf(*parent.properties.core));
+            if (parent.children.empty()) continue;
+            std::span<std::uint32_t> kids(kids_.data() + start_[g], kids_.data() + start_[g + 1]);
+            ordered(parent.children, kids, order);
+            std::copy(order.begin(), order.end(), kids.begin());
+        }
+        taken_.assign(n, false);
     }
 
-    ElementTree tree(std::size_t rootIndex, std::shared_ptr<const Scope> rootScope) {
+    ElementTree tree(std::uint32_t rootIndex, std::shared_ptr<const Scope> rootScope) {
         ElementTree root(shared(rootIndex), nullptr, std::nullopt, {}, std::move(rootScope));
         // Nodes whose children are still to be built, with their element's
         // index; each points into its parent's filled child list, which does
         // not move any more.
-        std::vector<std::pair<ElementTree*, std::size_t>> pending{{&root, rootIndex}};
+        std::vector<std::pair<ElementTree*, std::uint32_t>> pending{{&root, rootIndex}};
+        std::vector<std::uint32_t> retaken;
         while (!pending.empty()) {
             const auto [node, index] = pending.back();
             pending.pop_back();
-            std::vector<std::size_t>* bucket = bucketOf_[index];
-            if (!bucket || bucket->empty()) continue;
+            const std::uint32_t g = group_[index];
+            if (taken_[g] || start_[g] == start_[g + 1]) continue;
+            taken_[g] = true;
             ElementTree& n = *node;
-            std::vector<std::size_t> kids = ordered(*n.element, std::exchange(*bucket, {}));
+            std::span<const std::uint32_t> kids(kids_.data() + start_[g], kids_.data() + start_[g + 1]);
+            bool adds = addsVariables_[g];
+            if (index != g) {
+                // Another element with the group's id came first: its own list
+                // orders the children, from storage order again.
+                std::vector<std::uint32_t> stored(kids.begin(), kids.end());
+                std::sort(stored.begin(), stored.end());
+                ordered(n.element->children, stored, retaken);
+                kids = retaken;
+                adds = addsVariables(kindOf(*n.element->properties.core));
+            }
 
             // The element's own entries are asked of the node before it has children.
-            Scope own = n.elementVariables(layout_);
             std::shared_ptr<const Scope> childScope = n.scope;
-            if (!own.empty()) {
-                auto merged = std::make_shared<Scope>(n.variables());
-                merged->insert(merged->end(), std::make_move_iterator(own.begin()),
-                               std::make_move_iterator(own.end()));
-                childScope = std::move(merged);
+            if (adds) {
+                Scope own = n.elementVariables(layout_);
+                if (!own.empty()) {
+                    auto merged = std::make_shared<Scope>(n.variables());
+                    merged->insert(merged->end(), std::make_move_iterator(own.begin()),
+                                   std::make_move_iterator(own.end()));
+                    childScope = std::move(merged);
+                }
             }
             auto link = std::make_shared<const ParentElementTree>(n.element, n.parent);
             n.children.reserve(kids.size());
-            for (std::size_t k : kids) n.children.emplace_back(shared(k), link, std::nullopt, std::vector<ElementTree>{}, childScope);
+            for (std::uint32_t k : kids)
+                n.children.emplace_back(shared(k), link, std::nullopt, std::vector<ElementTree>{}, childScope);
             for (std::size_t c = kids.size(); c-- > 0;) pending.emplace_back(&n.children[c], kids[c]);
         }
         return root;
     }
 
 private:
-    SharedElement shared(std::size_t i) const {
+    static constexpr std::uint32_t kNone = std::uint32_t(-1);
+
+    static std::size_t hashOf(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+    // The group of `id`: the first element that has it. An id not seen yet
+    // becomes the group of `index` (kNone only looks).
+    std::uint32_t groupOf(std::string_view id, std::size_t hash, std::uint32_t index) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+            const std::uint32_t first = slots_[s];
+            if (first == kNone) {
+                if (index != kNone) slots_[s] = index;
+                return index;
+            }
+            if (idHash_[first] == hash && elements_[first]->id == id) return first;
+        }
+    }
+
+    SharedElement shared(std::uint32_t i) const {
         if (owner_) return SharedElement(std::shared_ptr<const Element>(owner_, elements_[i]));
         return SharedElement(*elements_[i]);
     }
@@ -90,59 +162,68 @@ private:
     // rewriting that list alone); elements that claim the parent but are
     // missing from its list follow in storage order. Of children sharing an
     // id, each listing takes the next in storage order.
-    std::vector<std::size_t> ordered(const Element& parent, std::vector<std::size_t> kids) {
-        if (parent.children.empty()) return kids;
-        std::vector<bool> used(kids.size(), false);
-        std::vector<std::size_t> out;
+    void ordered(const std::vector<std::string>& listed, std::span<const std::uint32_t> kids,
+                 std::vector<std::uint32_t>& out) {
+        out.clear();
+        if (listed.empty()) {
+            out.assign(kids.begin(), kids.end());
+            return;
+        }
         out.reserve(kids.size());
-        auto rest = [&] {
-            for (std::size_t pos = 0; pos < kids.size(); ++pos)
-                if (!used[pos]) out.push_back(kids[pos]);
-            return out;
+        used_.assign(kids.size(), false);
+        auto take = [&](std::size_t pos) {
+            used_[pos] = true;
+            out.push_back(kids[pos]);
         };
-        // A few children are found faster by looking through them than by hashing.
+        // A few children are found faster by looking through them than by a table.
         if (kids.size() <= 16) {
-            for (const std::string& id : parent.children) {
+            for (const std::string& id : listed) {
+                const std::size_t hash = hashOf(id);
                 for (std::size_t pos = 0; pos < kids.size(); ++pos) {
-                    if (used[pos] || elements_[kids[pos]]->id != id) continue;
-                    used[pos] = true;
-                    out.push_back(kids[pos]);
+                    if (used_[pos] || idHash_[kids[pos]] != hash || elements_[kids[pos]]->id != id) continue;
+                    take(pos);
                     break;
                 }
             }
-            return rest();
-        }
-        constexpr std::size_t kNone = std::size_t(-1);
-        // The first unused position of each id, and after each position the
-        // next one with the same id.
-        firstById_.clear();
-        next_.assign(kids.size(), kNone);
-        for (std::size_t pos = kids.size(); pos-- > 0;) {
-            auto [it, added] = firstById_.try_emplace(std::string_view(elements_[kids[pos]]->id), pos);
-            if (!added) {
-                next_[pos] = it->second;
-                it->second = pos;
+        } else {
+            // The first unused position of each id, and after each position
+            // the next one with the same id.
+            firstById_.clear();
+            next_.assign(kids.size(), kNone);
+            for (std::size_t pos = kids.size(); pos-- > 0;) {
+                auto [it, added] =
+                    firstById_.try_emplace(std::string_view(elements_[kids[pos]]->id), std::uint32_t(pos));
+                if (!added) {
+                    next_[pos] = it->second;
+                    it->second = std::uint32_t(pos);
+                }
+            }
+            for (const std::string& id : listed) {
+                auto it = firstById_.find(std::string_view(id));
+                if (it == firstById_.end() || it->second == kNone) continue;
+                const std::uint32_t pos = it->second;
+                it->second = next_[pos];
+                take(pos);
             }
         }
-        for (const std::string& id : parent.children) {
-            auto it = firstById_.find(std::string_view(id));
-            if (it == firstById_.end() || it->second == kNone) continue;
-            const std::size_t pos = it->second;
-            it->second = next_[pos];
-            used[pos] = true;
-            out.push_back(kids[pos]);
-        }
-        return rest();
+        for (std::size_t pos = 0; pos < kids.size(); ++pos)
+            if (!used_[pos]) out.push_back(kids[pos]);
     }
 
     const std::vector<const Element*>& elements_;
     const Layout& layout_;
     const std::shared_ptr<const void>& owner_;
-    std::unordered_map<std::string_view, std::vector<std::size_t>> byParent_;
-    std::vector<std::vector<std::size_t>*> bucketOf_;
+    std::vector<std::size_t> idHash_;   // per element
+    std::vector<std::uint32_t> group_;  // per element: the first element with its id
+    std::vector<std::uint32_t> slots_;  // open-addressed table of groups by id
+    std::vector<std::uint32_t> start_;  // per group: where its children begin in kids_
+    std::vector<std::uint32_t> kids_;   // children of each group, in the order they are built
+    std::vector<bool> addsVariables_;   // per group: its first element's kind gives scope entries
+    std::vector<bool> taken_;           // per group
     // Scratch space of `ordered`, kept between parents.
-    std::unordered_map<std::string_view, std::size_t> firstById_;
-    std::vector<std::size_t> next_;
+    std::vector<bool> used_;
+    std::unordered_map<std::string_view, std::uint32_t> firstById_;
+    std::vector<std::uint32_t> next_;
 };
 
 // Calls `visit` for each descendant of `root` in pre-order.
@@ -244,7 +325,7 @@ std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>&
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i]->elementId) continue;
         Builder builder(elements, layout, owner);
-        return builder.tree(i, std::move(rootScope));
+        return builder.tree(static_cast<std::uint32_t>(i), std::move(rootScope));
     }
     return std::nullopt;
 }

@@ -21,7 +21,17 @@ public:
             if (pages[i].pageId) subPages_[*pages[i].pageId].push_back(i);
         // An element belongs to the page whose id its owner id names; owners
         // that are no page (components) never match a page's bucket.
-        for (const Element& e : layout.elements) elementsByOwner_[e.usageId].push_back(&e);
+        // A page's elements mostly lie together: each run of one owner id is
+        // looked up once.
+        std::vector<const Element*>* bucket = nullptr;
+        std::string_view ownerId;
+        for (const Element& e : layout.elements) {
+            if (!bucket || e.usageId != ownerId) {
+                ownerId = e.usageId;
+                bucket = &elementsByOwner_[ownerId];
+            }
+            bucket->push_back(&e);
+        }
     }
 
     // The pages are taken depth first, parents before their sub-pages.

@@ -327,6 +327,34 @@ TEST(ElementTree, RepeatersGiveEntriesOnlyForAList) {
         EXPECT_EQ(childScope(el("p", std::nullopt, type)), none) << toName(type);
 }
 
+TEST(ElementTree, OfParentsSharingAnIdTheFirstReachedTakesTheChildrenInItsOwnOrder) {
+    // Two elements named "p": the first stored is a container under q that
+    // lists y first, the second a list view under r that lists x first.
+    Element first = el("p", "q");
+    first.name = "first p";
+    first.children = {"y", "x"};
+    Element second = listViewEl("p", "r", letters());
+    second.name = "second p";
+    second.children = {"x", "y"};
+    Element root = el("r", std::nullopt);
+    auto shape = [&](std::vector<std::string> rootList) {
+        root.children = std::move(rootList);
+        const auto tree = ElementTree::build({root, el("q", "r"), first, second, el("x", "p"), el("y", "p")}, Layout{},
+                                             nullptr, nullptr);
+        std::vector<std::string> out;
+        tree->forEachLevelOrder([&](const ElementTree& n) {
+            out.push_back(n.element->name + "(" + std::to_string(n.variables().size()) + ")");
+        });
+        return out;
+    };
+    // The list view comes first and orders x, y; its items are in their scope.
+    EXPECT_EQ(shape({"p", "q"}),
+              (std::vector<std::string>{"E r(0)", "second p(0)", "E q(0)", "E x(2)", "E y(2)", "first p(0)"}));
+    // The container comes first and orders y, x; it adds no entries.
+    EXPECT_EQ(shape({"q", "p"}),
+              (std::vector<std::string>{"E r(0)", "E q(0)", "second p(0)", "first p(0)", "E y(0)", "E x(0)"}));
+}
+
 TEST(ElementTree, AnimationChildrenSeeOneEntryPerAction) {
     const Layout layout;
     Element animation = el("anim", "r", ElementType::animation);
