@@ -39,9 +39,9 @@ LinkComparer linkComparer() {
 // list is taken by the first node of that group the walk meets, so every
 // element is built at most once and parent loops end.
 //
-// The groups and lists live in flat arrays filled by passes in storage order:
-// every element record is read a fixed number of times, in order, and the walk
-// itself reads little beyond those arrays.
+// The groups and lists live in flat arrays filled by passes in storage order,
+// which read each element record a fixed number of times and mostly in order;
+// the walk itself reads little beyond those arrays.
 class Builder {
 public:
     Builder(const std::vector<const Element*>& elements, const Layout& layout, const std::shared_ptr<const void>& owner)
