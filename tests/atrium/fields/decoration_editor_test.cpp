@@ -52,7 +52,6 @@ protected:
     std::vector<sprig::Subscription> subs;
 
     void TearDown() override {
-        platform::setClock(nullptr);
         subs.clear();
         if (window && window->isVisible()) outside->setFocus();
         window.reset();
@@ -156,8 +155,7 @@ TEST_F(DecorationEditorTest, AColourDragGoesLiveAndCommitsOnceAfterItRestsOrWhen
     auto* field = fill(id);
     ASSERT_NO_FATAL_FAILURE(present());
     // The rest before the commit runs on the fake clock: a slow machine's pause
-    // between two moves must not count as the drag resting.
-    platform::setClock(&clock);
+    // between two moves does not count as the drag resting.
     for (bool closeSooner : {false, true}) {
         click(field->button());
         ASSERT_TRUE(waitUntil([&] { return field->picker() != nullptr; }));
@@ -261,7 +259,7 @@ TEST_F(DecorationEditorTest, TheEyeDropperTakesTheCanvasColourAndCommitsOnceKeep
     const std::size_t sent = transactions().size();
     click(field->picker()->controls()->eyeDropper());
     auto* drop = EyeDrop::of(field);
-    ASSERT_TRUE(waitUntil([&] { return drop->armed(); }));
+    ASSERT_TRUE(advanceUntil([&] { return drop->armed(); }));
     // A point of the red container outside the inner one.
     QPoint target;
     const QImage& image = drop->image();
@@ -274,9 +272,10 @@ TEST_F(DecorationEditorTest, TheEyeDropperTakesTheCanvasColourAndCommitsOnceKeep
     ASSERT_FALSE(target.isNull()) << "the red container is on the canvas";
     QTest::mouseMove(window->windowHandle(), content->mapTo(window.get(), target));
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, content->mapTo(window.get(), target));
-    ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 1; }));
+    ASSERT_TRUE(advanceUntil([&] { return transactions().size() == sent + 1; }));
     EXPECT_EQ(fillColor(onServer(other)), 0xFFFF0000u);
-    QTest::qWait(300);
+    clock.advance(sprig::Millis(1000));
+    QTest::qWait(200);
     EXPECT_EQ(transactions().size(), sent + 1);
     ASSERT_TRUE(form->state().value.element);
     EXPECT_EQ(form->state().value.element->element->id, other) << "the pick selects nothing on the canvas";

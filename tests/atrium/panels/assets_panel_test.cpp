@@ -10,11 +10,9 @@
 
 #include "lumen/components/tabs.hpp"
 #include "lumen/components/text_field.hpp"
-#include "platform/clock.hpp"
 #include "platform/file_picker.hpp"
 
 #include <QImage>
-#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -194,10 +192,8 @@ TEST_F(AssetsPanelTest, DeletingAColourFolderTakesItsSubFolderAndStylesInOneTran
 }
 
 TEST_F(AssetsPanelTest, AColourTypedInAStylesPopupIsLiveThenSentOnce) {
-    // The popup's pause runs on the program's clock: the test's here, so the
-    // pause ends when the test moves it and not after 200 ms of a slow run.
-    platform::setClock(&clock);
-    const auto restore = qScopeGuard([] { platform::setClock(nullptr); });
+    // The popup's pause runs on the test's clock: it ends when the test moves
+    // it, not after 200 ms of a slow run.
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     openEditor();
     ASSERT_NO_FATAL_FAILURE(showAssets());

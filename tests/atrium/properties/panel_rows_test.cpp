@@ -141,8 +141,9 @@ TEST_F(PanelRowsTest, ColourRowsOfElementsAndOfThePageGoLiveWhileDraggedAndCommi
         for (int x = 20; x <= 60; x += 10) QTest::mouseMove(window->windowHandle(), at(area, {x, 20}));
         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at(area, {60, 20}));
         ASSERT_TRUE(waitUntil([&] { return sent("realtime-change").size() > live; })) << "live while dragged";
-        ASSERT_TRUE(waitUntil([&] { return transactions().size() == commits + 1; }));
-        QTest::qWait(400);
+        ASSERT_TRUE(advanceUntil([&] { return transactions().size() == commits + 1; }));
+        clock.advance(sprig::Millis(1000));
+        QTest::qWait(200);
         EXPECT_EQ(transactions().size(), commits + 1) << "one commit at the end";
         EXPECT_NE(argb(c.read()), argb(c.before));
         closePopups();

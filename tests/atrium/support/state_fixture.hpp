@@ -16,6 +16,7 @@
 
 #include "keystone/core/toasts.hpp"
 #include "keystone/layout/layout.hpp"
+#include "platform/clock.hpp"
 #include "warden/auth/warden_api.hpp"
 #include "warden/net/socket_client.hpp"
 #include "warden/project/project_api.hpp"
@@ -122,8 +123,17 @@ protected:
         return waitUntil([&] { return gone.expired(); });
     }
 
+    // The widgets' own timers (a field's pause before it sends, a menu's
+    // exit) run on the program's clock: it is this run's fake clock too, so
+    // they wait for the test to move it, however slow the run.
+    void SetUp() override {
+        wardentest::WardenTest::SetUp();
+        platform::setClock(&clock);
+    }
+
     void TearDown() override {
         EXPECT_TRUE(releaseRun());
+        platform::setClock(nullptr);
         wardentest::WardenTest::TearDown();
     }
 
