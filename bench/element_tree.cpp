@@ -5,6 +5,13 @@
 // Pages that grow deeper as they grow larger are reported apart, unbounded.
 // The page trees point at the layout's elements, as the preview's and the
 // editor's do; trees that copy every element are reported apart.
+//
+// In a loop of builds, a page's elements and its last tree stay in the
+// processor's caches from one build to the next only as far as they fit: more
+// of the smaller page does than of the larger, so that ratio measures the
+// caches too. Both builds are also measured from caches that hold none of the
+// page (as after an edit, when painting and events ran in between), and the
+// page tree at twice the larger size; those are reported apart.
 #include "keystone/elements/kinds/container.hpp"
 #include "keystone/elements/kinds/text.hpp"
 #include "keystone/elements/page_tree.hpp"
@@ -18,6 +25,7 @@
 #include "ratio_reporter.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -82,10 +90,21 @@ Layout makeLayout(int count, bool nested) {
     return layout;
 }
 
-void buildPageTree(benchmark::State& state, bool nested, bool copy) {
+// Writes more memory than the processor's last cache holds, untimed, so the
+// next build finds none of its page there.
+void evictCaches(benchmark::State& state) {
+    static std::vector<char> buffer(std::size_t(128) << 20);
+    state.PauseTiming();
+    for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] += 1;
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+}
+
+void buildPageTree(benchmark::State& state, bool nested, bool copy, bool cold = false) {
     const Layout layout = makeLayout(static_cast<int>(state.range(0)), nested);
     const std::shared_ptr<const void> owner = copy ? nullptr : borrowed(&layout);
     for (auto _ : state) {
+        if (cold) evictCaches(state);
         auto trees = PageTree::build(layout.pages, layout, owner);
         benchmark::DoNotOptimize(trees);
     }
@@ -95,15 +114,23 @@ void buildPageTree(benchmark::State& state, bool nested, bool copy) {
 void BM_BuildPageTree(benchmark::State& state) { buildPageTree(state, false, false); }
 void BM_BuildDeepPageTree(benchmark::State& state) { buildPageTree(state, true, false); }
 void BM_CopyPageTree(benchmark::State& state) { buildPageTree(state, false, true); }
-BENCHMARK(BM_BuildPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+void BM_ColdPageTree(benchmark::State& state) { buildPageTree(state, false, false, true); }
+BENCHMARK(BM_BuildPageTree)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ColdPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDeepPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_CopyPageTree)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The preview's render of a page's element tree (sections of 100 elements;
 // see element_page.hpp), as the canvas builds it on every change.
-void elementBuild(benchmark::State& state, bool nested) {
+void elementBuild(benchmark::State& state, bool nested, bool cold = false) {
     const fwbench::ElementPage page(int(state.range(0)), nested);
     for (auto _ : state) {
+        if (cold) evictCaches(state);
         preview::ElementRenderer renderer(page.layout, {.pageSize = {1280, 2000}});
         benchmark::DoNotOptimize(renderer.render(*page.tree));
     }
@@ -155,8 +182,10 @@ void BM_ElementRead(benchmark::State& state) {
 
 void BM_ElementBuild(benchmark::State& state) { elementBuild(state, false); }
 void BM_DeepElementBuild(benchmark::State& state) { elementBuild(state, true); }
+void BM_ColdElementBuild(benchmark::State& state) { elementBuild(state, false, true); }
 BENCHMARK(BM_ElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DeepElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ColdElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ElementRead)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
@@ -164,18 +193,23 @@ BENCHMARK(BM_ElementRead)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return fwbench::runBenchmarks(
-        argc, argv,
-        {{"page tree, same depth: 20,000 / 10,000 elements (2 is linear)", "BM_BuildPageTree/20000",
-          "BM_BuildPageTree/10000", 2.2},
-         {"element build, same depth: 10,000 / 5,000 elements (2 is linear)", "BM_ElementBuild/10000",
-          "BM_ElementBuild/5000", 2.2},
-         {"page tree, deeper as it grows (no bound): 20,000 / 10,000 elements", "BM_BuildDeepPageTree/20000",
-          "BM_BuildDeepPageTree/10000"},
-         {"element build, deeper as it grows (no bound): 10,000 / 5,000 elements", "BM_DeepElementBuild/10000",
-          "BM_DeepElementBuild/5000"},
-         {"page tree copying its elements, same depth (no bound): 20,000 / 10,000 elements", "BM_CopyPageTree/20000",
-          "BM_CopyPageTree/10000"},
-         {"element reads alone, same depth (no bound): 10,000 / 5,000 elements", "BM_ElementRead/10000",
-          "BM_ElementRead/5000"}});
+    return fwbench::runBenchmarks(argc, argv,
+                                  {{"page tree, same depth: 20,000 / 10,000 elements (2 is linear)",
+                                    "BM_BuildPageTree/20000", "BM_BuildPageTree/10000", 2.2},
+                                   {"element build, same depth: 10,000 / 5,000 elements (2 is linear)",
+                                    "BM_ElementBuild/10000", "BM_ElementBuild/5000", 2.2},
+                                   {"page tree, deeper as it grows (no bound): 20,000 / 10,000 elements",
+                                    "BM_BuildDeepPageTree/20000", "BM_BuildDeepPageTree/10000"},
+                                   {"element build, deeper as it grows (no bound): 10,000 / 5,000 elements",
+                                    "BM_DeepElementBuild/10000", "BM_DeepElementBuild/5000"},
+                                   {"page tree copying its elements, same depth (no bound): 20,000 / 10,000 elements",
+                                    "BM_CopyPageTree/20000", "BM_CopyPageTree/10000"},
+                                   {"element reads alone, same depth (no bound): 10,000 / 5,000 elements",
+                                    "BM_ElementRead/10000", "BM_ElementRead/5000"},
+                                   {"page tree from cold caches, same depth (no bound): 20,000 / 10,000 elements",
+                                    "BM_ColdPageTree/20000", "BM_ColdPageTree/10000"},
+                                   {"element build from cold caches, same depth (no bound): 10,000 / 5,000 elements",
+                                    "BM_ColdElementBuild/10000", "BM_ColdElementBuild/5000"},
+                                   {"page tree, same depth, twice larger (no bound): 40,000 / 20,000 elements",
+                                    "BM_BuildPageTree/40000", "BM_BuildPageTree/20000"}});
 }
