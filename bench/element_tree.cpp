@@ -90,8 +90,9 @@ Layout makeLayout(int count, bool nested) {
     return layout;
 }
 
-// Writes more memory than the processor's last cache holds, untimed, so the
-// next build finds none of its page there.
+// Writes 128 MB, untimed: more than the last-level cache one core reaches
+// (tens of megabytes; a server's total may be larger, but split between core
+// groups), so the next build finds none of its page there.
 void evictCaches(benchmark::State& state) {
     static std::vector<char> buffer(std::size_t(128) << 20);
     state.PauseTiming();
