@@ -67,6 +67,13 @@ using CoreElementProperties =
 
 inline ElementType kindOf(const CoreElementProperties& core) { return static_cast<ElementType>(core.index()); }
 
+// Where the record keeps which kind it holds: after the largest kind's
+// record, lines away from the kind's own fields, so walks that prefetch
+// records ask for it apart.
+inline const void* kindTagAddress(const CoreElementProperties& core) {
+    return reinterpret_cast<const char*>(&core) + sizeof(CoreElementProperties) - 1;
+}
+
 // Whether `variables` can give entries for the kind: the repeaters give their
 // items and the animation its actions; every other kind adds none.
 constexpr bool addsVariables(ElementType kind) {

@@ -5,9 +5,11 @@
 #include "keystone/elements/tree_links.hpp"
 #include "keystone/layout/layout.hpp"
 
+#include "sprig/util/prefetch.hpp"
 #include "sprig/util/queue_stack.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -50,17 +52,43 @@ public:
         idHash_.resize(n);
         group_.resize(n);
         slots_.assign(std::bit_ceil(std::max<std::size_t>(16, std::size_t(n) * 2)), kNone);
+        // Once a page outgrows the processor's caches, each pass would wait
+        // on every record and table slot it reads in turn; the passes ask for
+        // them some elements ahead instead. An element's hash is taken, and
+        // its slot asked for, kAhead elements before the element is placed.
+        auto hashAhead = [&](std::uint32_t i) {
+            if (i + 2 * kAhead < n) sprig::prefetch(&elements[i + 2 * kAhead]->id);
+            if (i + kAhead >= n) return;
+            idHash_[i + kAhead] = hashOf(elements[i + kAhead]->id);
+            sprig::prefetch(&slots_[idHash_[i + kAhead] & (slots_.size() - 1)]);
+        };
+        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) idHash_[i] = hashOf(elements[i]->id);
         for (std::uint32_t i = 0; i < n; ++i) {
-            idHash_[i] = hashOf(elements[i]->id);
+            hashAhead(i);
             group_[i] = groupOf(elements[i]->id, idHash_[i], i);
         }
         // The children of each group in storage order: counted, then placed.
+        // The parent ids' hashes wait in a ring of kAhead entries.
         std::vector<std::uint32_t> parentGroup(n, kNone);
         start_.assign(std::size_t(n) + 1, 0);
-        for (std::uint32_t i = 0; i < n; ++i) {
+        std::array<std::size_t, kAhead> parentHash{};
+        auto parentHashOf = [&](std::uint32_t i) {
             const std::optional<std::string>& parent = elements[i]->elementId;
+            if (!parent) return;
+            parentHash[i % kAhead] = hashOf(*parent);
+            sprig::prefetch(&slots_[parentHash[i % kAhead] & (slots_.size() - 1)]);
+        };
+        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) parentHashOf(i);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (i + 2 * kAhead < n) {
+                const std::optional<std::string>& ahead = elements[i + 2 * kAhead]->elementId;
+                sprig::prefetch(&ahead, sizeof(ahead));
+            }
+            const std::optional<std::string>& parent = elements[i]->elementId;
+            const std::size_t hash = parentHash[i % kAhead];
+            if (i + kAhead < n) parentHashOf(i + kAhead);
             if (!parent) continue;
-            const std::uint32_t g = groupOf(*parent, hashOf(*parent), kNone);
+            const std::uint32_t g = groupOf(*parent, hash, kNone);
             if (g == kNone) continue;
             parentGroup[i] = g;
             ++start_[g + 1];
@@ -76,8 +104,29 @@ public:
         // are then read in order, not at random.
         addsVariables_.assign(n, false);
         std::vector<std::uint32_t> order;
-        for (std::uint32_t g = 0; g < n; ++g) {
-            if (start_[g] == start_[g + 1]) continue;
+        std::vector<std::uint32_t> parents;
+        for (std::uint32_t g = 0; g < n; ++g)
+            if (start_[g] != start_[g + 1]) parents.push_back(g);
+        // Ahead of each parent: its record, then what the record points at
+        // (its list of children and its kind, the variant's last line), then
+        // its children's records.
+        for (std::size_t p = 0; p < parents.size(); ++p) {
+            if (p + 3 * kParentsAhead < parents.size()) {
+                const Element* record = elements[parents[p + 3 * kParentsAhead]];
+                sprig::prefetch(&record->children);
+                sprig::prefetch(&record->properties.core);
+            }
+            if (p + 2 * kParentsAhead < parents.size()) {
+                const Element& ahead = *elements[parents[p + 2 * kParentsAhead]];
+                sprig::prefetch(kindTagAddress(*ahead.properties.core));
+                sprig::prefetch(ahead.children.data());
+            }
+            if (p + kParentsAhead < parents.size()) {
+                const std::uint32_t a = parents[p + kParentsAhead];
+                const std::uint32_t end = std::min(start_[a + 1], start_[a] + kKidsAhead);
+                for (std::uint32_t k = start_[a]; k < end; ++k) sprig::prefetch(&elements[kids_[k]]->id);
+            }
+            const std::uint32_t g = parents[p];
             const Element& parent = *elements[g];
             addsVariables_[g] = addsVariables(kindOf(*parent.properties.core));
             if (parent.children.empty()) continue;
@@ -136,6 +185,9 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = std::uint32_t(-1);
+    static constexpr std::uint32_t kAhead = 8;
+    static constexpr std::size_t kParentsAhead = 2;
+    static constexpr std::uint32_t kKidsAhead = 16;
 
     static std::size_t hashOf(std::string_view id) { return std::hash<std::string_view>{}(id); }
 

@@ -3,6 +3,7 @@
 #include "keystone/elements/tree_links.hpp"
 #include "keystone/layout/layout.hpp"
 
+#include "sprig/util/prefetch.hpp"
 #include "sprig/util/queue_stack.hpp"
 
 #include <unordered_map>
@@ -25,7 +26,16 @@ public:
         // looked up once.
         std::vector<const Element*>* bucket = nullptr;
         std::string_view ownerId;
-        for (const Element& e : layout.elements) {
+        const std::vector<Element>& elements = layout.elements;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const Element& e = elements[i];
+            // Ahead: the fields this pass and the element tree's first passes read.
+            if (i + kAhead < elements.size()) {
+                const Element& ahead = elements[i + kAhead];
+                sprig::prefetch(&ahead.id);
+                sprig::prefetch(&ahead.usageId);
+                sprig::prefetch(&ahead.children);
+            }
             if (!bucket || e.usageId != ownerId) {
                 ownerId = e.usageId;
                 bucket = &elementsByOwner_[ownerId];
@@ -60,6 +70,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kAhead = 8;
+
     template <typename T>
     static std::vector<T> take(std::unordered_map<std::string_view, std::vector<T>>& buckets, std::string_view key) {
         auto it = buckets.find(key);

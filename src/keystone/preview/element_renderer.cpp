@@ -7,6 +7,8 @@
 #include "keystone/preview/element_values.hpp"
 #include "keystone/preview/preview_resources.hpp"
 
+#include "sprig/util/prefetch.hpp"
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -117,17 +119,8 @@ IdSet unchangedTops(const ElementTree& tree, const IdSet& changed) {
 // The records of a page's elements lie far apart in memory and a large page
 // outgrows the processor's caches, so a render that reached each record cold
 // waited on memory for most of its time. Gathering a node's children asks for
-// the next children's records ahead; a prefetch is only a hint.
-void prefetch(const void* begin, std::size_t size) {
-#if defined(__GNUC__)
-    constexpr std::size_t kLine = 64;
-    const char* bytes = static_cast<const char*>(begin);
-    for (std::size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(bytes + offset);
-#else
-    (void)begin;
-    (void)size;
-#endif
-}
+// the next children's records ahead.
+using sprig::prefetch;
 
 void prefetchRange(const void* begin, const void* end) {
     const auto* first = static_cast<const char*>(begin);
@@ -161,8 +154,7 @@ void prefetchProperties(const ElementTree& node) {
     const auto* core = reinterpret_cast<const char*>(&*element.properties.core);
     const auto kind = std::size_t(element.type);
     if (kind < kKindRecordSize.size()) prefetch(core, kKindRecordSize[kind]);
-    // Which kind the record holds is kept after the largest kind's record.
-    prefetch(core + sizeof(CoreElementProperties) - 1, 1);
+    prefetch(kindTagAddress(*element.properties.core));
 }
 
 }  // namespace

@@ -185,6 +185,38 @@ TEST(ElementTree, BuildingIsOrderIndependentOfStorageForDeepChains) {
     EXPECT_EQ(ids(tree->elements()), (std::vector<std::string>{"r", "c", "g"}));
 }
 
+TEST(ElementTree, LargePagesMixingStrayAndUnparentedElementsKeepTheirShape) {
+    // A ternary tree of 60 stored children first, with elements naming missing
+    // parents between them and more roots after the first: enough elements
+    // that lookups run ahead of the element being placed.
+    constexpr int kCount = 60;
+    auto name = [](int i) { return "n" + std::to_string(i); };
+    std::vector<Element> elements;
+    for (int i = kCount - 1; i >= 0; --i) {
+        Element e = el(name(i), i == 0 ? std::nullopt : std::optional(name((i - 1) / 3)));
+        for (int c = 3 * i + 3; c > 3 * i; --c)
+            if (c < kCount) e.children.push_back(name(c));
+        elements.push_back(std::move(e));
+        if (i % 5 == 0) elements.push_back(el("stray" + std::to_string(i), "missing" + std::to_string(i)));
+        if (i % 7 == 0 && i > 0) elements.push_back(el(name(i), "missing"));  // a later copy of an id
+    }
+    for (int k = 0; k < 20; ++k) elements.push_back(el("extra" + std::to_string(k), std::nullopt));
+    // The root is stored last of the tree, so it is the first parentless element.
+    std::vector<std::string> expected;
+    std::vector<int> pending{0};
+    while (!pending.empty()) {
+        const int i = pending.back();
+        pending.pop_back();
+        expected.push_back(name(i));
+        for (int c = 3 * i + 1; c <= 3 * i + 3; ++c)
+            if (c < kCount) pending.push_back(c);  // listed in descending order: the last pushed comes first
+    }
+    const auto tree = build(elements);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(ids(tree->elements()), expected);
+    for (const Element& e : tree->elements()) EXPECT_NE(e.elementId, std::optional<std::string>("missing"));
+}
+
 TEST(ElementTree, ReplaceVariablesSwapsEntriesByIdEverywhere) {
     Layout layout;
     layout.properties.colors = {ColorStyle{"col_a", "A", std::nullopt, Color::fromArgb32(0xFF000000), Color::fromArgb32(0xFFFFFFFF)},
