@@ -78,15 +78,19 @@ public:
             parentHash[i % kAhead] = hashOf(*parent);
             sprig::prefetch(&slots_[parentHash[i % kAhead] & (slots_.size() - 1)]);
         };
-        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) parentHashOf(i);
-        for (std::uint32_t i = 0; i < n; ++i) {
+        auto parentHashAhead = [&](std::uint32_t i) {
             if (i + 2 * kAhead < n) {
                 const std::optional<std::string>& ahead = elements[i + 2 * kAhead]->elementId;
                 sprig::prefetch(&ahead, sizeof(ahead));
             }
-            const std::optional<std::string>& parent = elements[i]->elementId;
-            const std::size_t hash = parentHash[i % kAhead];
             if (i + kAhead < n) parentHashOf(i + kAhead);
+        };
+        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) parentHashOf(i);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::optional<std::string>& parent = elements[i]->elementId;
+            // Read before the ring's entry is reused for the element kAhead on.
+            const std::size_t hash = parentHash[i % kAhead];
+            parentHashAhead(i);
             if (!parent) continue;
             const std::uint32_t g = groupOf(*parent, hash, kNone);
             if (g == kNone) continue;

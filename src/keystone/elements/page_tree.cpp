@@ -29,7 +29,8 @@ public:
         const std::vector<Element>& elements = layout.elements;
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const Element& e = elements[i];
-            // Ahead: the fields this pass and the element tree's first passes read.
+            // Ahead: the record's first fields, from the id to the children,
+            // which this pass and the element tree's passes read.
             if (i + kAhead < elements.size()) {
                 const Element& ahead = elements[i + kAhead];
                 sprig::prefetch(&ahead.id);

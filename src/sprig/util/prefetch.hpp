@@ -5,6 +5,7 @@
 // only a hint: any address may be given, none is read.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace sprig {
 
@@ -16,11 +17,14 @@ inline void prefetch(const void* address) {
 #endif
 }
 
-// Every cache line of `size` bytes from `begin`.
+// Every cache line that `size` bytes from `begin` touch, the last one too
+// when the bytes straddle a line's end.
 inline void prefetch(const void* begin, std::size_t size) {
-    constexpr std::size_t kLine = 64;
-    const char* bytes = static_cast<const char*>(begin);
-    for (std::size_t offset = 0; offset < size; offset += kLine) prefetch(bytes + offset);
+    constexpr std::uintptr_t kLine = 64;
+    if (size == 0) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    for (std::uintptr_t line = start & ~(kLine - 1); line < start + size; line += kLine)
+        prefetch(reinterpret_cast<const void*>(line));
 }
 
 }  // namespace sprig
