@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace keystone {
 namespace dart {
@@ -176,6 +177,12 @@ std::expected<std::string, std::string> trimmedNotEmpty(std::string_view input, 
     const auto chain = sprig::ValiSprig::sprigString(sprig::trim(input)).min(std::move(message));
     if (auto failure = chain.failure()) return std::unexpected(std::move(*failure));
     return chain.text().value_or(std::string());
+}
+
+std::expected<std::string, std::string> checkedName(std::string_view input,
+                                                    std::optional<std::string> (*rule)(std::string_view)) {
+    if (auto problem = rule(input)) return std::unexpected(std::move(*problem));
+    return std::string(input);
 }
 
 }  // namespace keystone

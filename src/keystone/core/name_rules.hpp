@@ -45,5 +45,9 @@ std::optional<std::string> bundleIdProblem(std::string_view id);
 // A display name (project, layout): the input trimmed, or `message` when
 // nothing is left.
 std::expected<std::string, std::string> trimmedNotEmpty(std::string_view input, std::string message);
+// A typed name judged by `rule` as it is (no trimming): the input, or the
+// rule's message.
+std::expected<std::string, std::string> checkedName(std::string_view input,
+                                                    std::optional<std::string> (*rule)(std::string_view));
 
 }  // namespace keystone
