@@ -41,15 +41,7 @@ ApiViewModel::ApiViewModel(ProviderContainer& container, ApiIds ids)
     : container_(container), ids_(std::move(ids)), services_(*container.read(atriumProvider)) {}
 
 void ApiViewModel::start() {
-    std::weak_ptr<ApiViewModel> weak = weak_from_this();
-    auto rebuild = [weak](const auto&) {
-        if (auto self = weak.lock()) self->build();
-    };
-    projects_ = container_.read(projectsProvider);
-    data_ = container_.read(projectDataProvider, ids_.projectId);
-    userSub_ = services_.session->users().subscribe(rebuild);
-    projectsSub_ = projects_->changes().subscribe(rebuild);
-    dataSub_ = data_->changes().subscribe(rebuild);
+    feeds_.follow(container_, services_, ids_.projectId, weak_from_this(), &ApiViewModel::build);
 }
 
 void ApiViewModel::set(std::optional<ApiViewState> value) {
@@ -59,8 +51,8 @@ void ApiViewModel::set(std::optional<ApiViewState> value) {
 
 void ApiViewModel::build() {
     const auto& user = services_.session->user();
-    const auto& projects = projects_->state();
-    const auto& data = data_->state();
+    const auto& projects = feeds_.projects()->state();
+    const auto& data = feeds_.data()->state();
     if (!user || !projects || !data) return set(std::nullopt);
     auto project = std::ranges::find_if(*projects, [&](const auto& p) { return p.id == ids_.projectId; });
     if (project == projects->end()) return set(std::nullopt);

@@ -11,6 +11,7 @@
 #include "atrium/providers/provider_container.hpp"
 #include "atrium/providers/state_holder.hpp"
 #include "atrium/state/atrium_services.hpp"
+#include "atrium/state/project_feeds.hpp"
 
 #include "keystone/api/api.hpp"
 #include "keystone/core/model_state.hpp"
@@ -78,11 +79,7 @@ private:
     ApiIds ids_;
     AtriumServices services_;
     StateHolder<State> state_;
-    std::shared_ptr<ProjectsProvider> projects_;
-    std::shared_ptr<ProjectDataProvider> data_;
-    sprig::Subscription userSub_;
-    sprig::Subscription projectsSub_;
-    sprig::Subscription dataSub_;
+    ProjectFeeds feeds_;
     bool redirected_ = false;
 };
 

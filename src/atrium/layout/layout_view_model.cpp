@@ -20,15 +20,7 @@ LayoutViewModel::LayoutViewModel(ProviderContainer& container, LayoutIds ids)
     : container_(container), ids_(std::move(ids)), services_(*container.read(atriumProvider)) {}
 
 void LayoutViewModel::start() {
-    std::weak_ptr<LayoutViewModel> weak = weak_from_this();
-    auto rebuild = [weak](const auto&) {
-        if (auto self = weak.lock()) self->build();
-    };
-    projects_ = container_.read(projectsProvider);
-    data_ = container_.read(projectDataProvider, ids_.projectId);
-    userSub_ = services_.session->users().subscribe(rebuild);
-    projectsSub_ = projects_->changes().subscribe(rebuild);
-    dataSub_ = data_->changes().subscribe(rebuild);
+    feeds_.follow(container_, services_, ids_.projectId, weak_from_this(), &LayoutViewModel::build);
 }
 
 void LayoutViewModel::set(State next) {
@@ -38,8 +30,8 @@ void LayoutViewModel::set(State next) {
 void LayoutViewModel::build() {
     const auto& user = services_.session->user();
     if (!user) return set(State{std::nullopt, false, true});
-    const auto& projects = projects_->state();
-    const auto& data = data_->state();
+    const auto& projects = feeds_.projects()->state();
+    const auto& data = feeds_.data()->state();
     if (!projects || !data) return set(State{std::nullopt, true, false});
     auto project = std::ranges::find_if(*projects, [&](const auto& p) { return p.id == ids_.projectId; });
     auto found = std::ranges::find_if(data->layouts, [&](const auto& l) { return l.id == ids_.layoutId; });
@@ -55,7 +47,7 @@ void LayoutViewModel::build() {
             // Never seen: the stored data may have missed it (a fetch that
             // raced the projects list at start), so it is fetched once more.
             refreshed_ = true;
-            data_->refresh();
+            feeds_.data()->refresh();
         }
         return;
     }

@@ -16,6 +16,7 @@
 #include "atrium/providers/provider_container.hpp"
 #include "atrium/providers/state_holder.hpp"
 #include "atrium/state/atrium_services.hpp"
+#include "atrium/state/project_feeds.hpp"
 
 #include "keystone/core/model_state.hpp"
 #include "keystone/layout/layout.hpp"
@@ -67,11 +68,7 @@ private:
     LayoutIds ids_;
     AtriumServices services_;
     StateHolder<State> state_{State{std::nullopt, true, false}};
-    std::shared_ptr<ProjectsProvider> projects_;
-    std::shared_ptr<ProjectDataProvider> data_;
-    sprig::Subscription userSub_;
-    sprig::Subscription projectsSub_;
-    sprig::Subscription dataSub_;
+    ProjectFeeds feeds_;
     bool seen_ = false;       // the layout was in the data once
     bool refreshed_ = false;  // the data was fetched again for a layout never seen
     bool closedTab_ = false;

@@ -65,15 +65,7 @@ StructureViewModel::StructureViewModel(ProviderContainer& container, StructureId
     : container_(container), ids_(std::move(ids)), services_(*container.read(atriumProvider)) {}
 
 void StructureViewModel::start() {
-    std::weak_ptr<StructureViewModel> weak = weak_from_this();
-    auto rebuild = [weak](const auto&) {
-        if (auto self = weak.lock()) self->build();
-    };
-    projects_ = container_.read(projectsProvider);
-    data_ = container_.read(projectDataProvider, ids_.projectId);
-    userSub_ = services_.session->users().subscribe(rebuild);
-    projectsSub_ = projects_->changes().subscribe(rebuild);
-    dataSub_ = data_->changes().subscribe(rebuild);
+    feeds_.follow(container_, services_, ids_.projectId, weak_from_this(), &StructureViewModel::build);
 }
 
 bool StructureViewModel::canEdit() const {
@@ -83,8 +75,8 @@ bool StructureViewModel::canEdit() const {
 
 void StructureViewModel::build() {
     const auto& user = services_.session->user();
-    const auto& projects = projects_->state();
-    const auto& data = data_->state();
+    const auto& projects = feeds_.projects()->state();
+    const auto& data = feeds_.data()->state();
     std::optional<StructureViewState> value;
     bool missing = false;
     if (user && projects && data) {

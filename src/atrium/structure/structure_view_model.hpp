@@ -8,6 +8,7 @@
 #include "atrium/providers/provider_container.hpp"
 #include "atrium/providers/state_holder.hpp"
 #include "atrium/state/atrium_services.hpp"
+#include "atrium/state/project_feeds.hpp"
 
 #include "keystone/core/model_state.hpp"
 #include "keystone/folders/folder_tree.hpp"
@@ -20,9 +21,6 @@
 #include <vector>
 
 namespace atrium {
-
-class ProjectsProvider;
-class ProjectDataProvider;
 
 struct StructureIds {
     std::string projectId;
@@ -70,12 +68,8 @@ private:
     StructureIds ids_;
     AtriumServices services_;
     StateHolder<State> state_;
-    std::shared_ptr<ProjectsProvider> projects_;
-    std::shared_ptr<ProjectDataProvider> data_;
+    ProjectFeeds feeds_;
     bool redirected_ = false;
-    sprig::Subscription userSub_;
-    sprig::Subscription projectsSub_;
-    sprig::Subscription dataSub_;
 };
 
 extern const Family<StructureViewModel, StructureIds> structureViewModelProvider;
