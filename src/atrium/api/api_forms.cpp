@@ -1,5 +1,6 @@
 #include "atrium/api/api_forms.hpp"
 
+#include "atrium/api/api_form_parts.hpp"
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/forms/fields.hpp"
@@ -41,14 +42,6 @@ lumen::LumenTextField* textFieldOf(lumen::LumenLabel* label) {
 
 const lumen::LumenFieldDecoration kMultiLine{.maxLines = std::nullopt};
 
-// Clears a column's widgets (rebuilt from the draft).
-void clearColumn(QVBoxLayout* column) {
-    while (auto* item = column->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-}
-
 // What a description field stores: the text trimmed, none when nothing is left.
 std::optional<std::string> trimmedDescription(const QString& text) {
     const QString t = text.trimmed();
@@ -60,24 +53,6 @@ const Variable* findVariable(const std::vector<Variable>& variables, const std::
     auto it = std::ranges::find_if(variables, [&](const Variable& v) { return v.id == id; });
     return it != variables.end() ? &*it : nullptr;
 }
-
-lumen::LumenButton* addButton(const QString& label, std::function<void()> onTap) {
-    return new lumen::LumenButton(label, {.onTap = std::move(onTap),
-                                          .size = lumen::WidgetSize::small,
-                                          .expand = true,
-                                          .type = lumen::ButtonType::properties});
-}
-
-QWidget* listBox(QVBoxLayout*& column) {
-    auto* box = new QWidget;
-    column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    return box;
-}
-
-// A ready task for submit actions that only change a local copy.
-QCoro::Task<void> done() { co_return; }
 
 // Opens the value form on `owner` with `submit` as its action.
 void openValueForm(QWidget* anchor, const ApiScope& scope, const ApiOwner& owner, ApiValueType type,
@@ -93,13 +68,13 @@ void openVariableForm(QWidget* anchor, const ApiScope& scope, const ApiOwner& ow
 ApiSubmit<ApiValue> valueSubmit(ApiContextMenus::OnValue onChanged) {
     return [onChanged](ApiValue v) {
         if (onChanged) onChanged(v);
-        return done();
+        return apiFormDone();
     };
 }
 ApiSubmit<Variable> variableSubmit(ApiContextMenus::OnVariable onChanged) {
     return [onChanged](Variable v) {
         if (onChanged) onChanged(v);
-        return done();
+        return apiFormDone();
     };
 }
 
@@ -337,9 +312,10 @@ ApiValueForm::ApiValueForm(ApiScope scope, ApiOwner owner, ApiValueType type, Ap
     valueFields_->setSpacing(12);
     auto* valueModule = new AtriumModule(QStringLiteral("Value"), {valueBox});
 
-    form_ = new AtriumForm({.submitLabel = value ? QStringLiteral("Update") : QStringLiteral("Create"),
-                            .onSubmitAsync = [self]() -> QCoro::Task<void> { return self ? self->submit() : done(); }},
-                           {module_, new FormDivider, valueModule});
+    form_ = new AtriumForm(
+        {.submitLabel = value ? QStringLiteral("Update") : QStringLiteral("Create"),
+         .onSubmitAsync = [self]() -> QCoro::Task<void> { return self ? self->submit() : apiFormDone(); }},
+        {module_, new FormDivider, valueModule});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form_);
@@ -347,7 +323,7 @@ ApiValueForm::ApiValueForm(ApiScope scope, ApiOwner owner, ApiValueType type, Ap
 }
 
 void ApiValueForm::rebuildValue() {
-    clearColumn(valueFields_);
+    clearApiColumn(valueFields_);
     QPointer<ApiValueForm> self(this);
     const auto structures = scope_.layout().structures();
 
@@ -453,9 +429,10 @@ ApiVariableForm::ApiVariableForm(ApiScope scope, ApiOwner owner, ApiVariableType
     valueFields_->setContentsMargins(0, 0, 0, 0);
     valueFields_->setSpacing(12);
     auto* valueModule = new AtriumModule(QStringLiteral("Value"), {valueBox});
-    form_ = new AtriumForm({.submitLabel = variable ? QStringLiteral("Update") : QStringLiteral("Create"),
-                            .onSubmitAsync = [self]() -> QCoro::Task<void> { return self ? self->submit() : done(); }},
-                           {module, new FormDivider, valueModule});
+    form_ = new AtriumForm(
+        {.submitLabel = variable ? QStringLiteral("Update") : QStringLiteral("Create"),
+         .onSubmitAsync = [self]() -> QCoro::Task<void> { return self ? self->submit() : apiFormDone(); }},
+        {module, new FormDivider, valueModule});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form_);
@@ -468,7 +445,7 @@ std::optional<QString> ApiVariableForm::nameMessage() const {
 }
 
 void ApiVariableForm::rebuildValue() {
-    clearColumn(valueFields_);
+    clearApiColumn(valueFields_);
     QPointer<ApiVariableForm> self(this);
     valueFields_->addWidget(LayoutFields::type(
         scope_.layout(), false, QStringLiteral("Type"), false,
@@ -526,37 +503,17 @@ ApiGroupForm::ApiGroupForm(ApiScope scope, std::optional<ApiGroup> group, QWidge
         qs(draft_.description.value_or("")), {.decoration = kMultiLine});
     auto* module = new AtriumModule(group ? qs(group->name) : QStringLiteral("API Group"), {nameLabel, describe});
 
-    auto* variablesModule = new AtriumModule(QStringLiteral("Variables"), {listBox(variables_)});
-    variablesModule->addField(addButton(QStringLiteral("Add Variable"), [self] {
-        if (!self) return;
-        openVariableForm(self, self->scope_, self->draft_, ApiVariableType::variable,
-                         [self](Variable v) {
-                             if (self) {
-                                 self->draft_ = std::get<ApiGroup>(onVariableChanged(self->draft_, v, ApiVariableType::variable));
-                                 self->rebuildLists();
-                             }
-                             return done();
-                         },
-                         std::nullopt);
-    }));
-    auto* headersModule = new AtriumModule(QStringLiteral("Headers"), {listBox(headers_)});
-    headersModule->addField(addButton(QStringLiteral("Add Header"), [self] {
-        if (!self) return;
-        openValueForm(self, self->scope_, self->draft_, ApiValueType::header,
-                      [self](ApiValue v) {
-                          if (self) {
-                              self->draft_ = std::get<ApiGroup>(onValueChanged(self->draft_, v, ApiValueType::header));
-                              self->rebuildLists();
-                          }
-                          return done();
-                      },
-                      std::nullopt);
-    }));
+    const ApiFormDraft<ApiGroup> lists(this, scope_, draft_, [this] { rebuildLists(); });
+    auto* variablesModule = new AtriumModule(QStringLiteral("Variables"), {apiListBox(variables_)});
+    variablesModule->addField(apiAddButton(QStringLiteral("Add Variable"), newApiVariable(lists)));
+    auto* headersModule = new AtriumModule(QStringLiteral("Headers"), {apiListBox(headers_)});
+    headersModule->addField(apiAddButton(QStringLiteral("Add Header"), newApiValue(lists, ApiValueType::header)));
 
-    form_ = new AtriumForm({.submitLabel = group ? QStringLiteral("Update") : QStringLiteral("Create"),
-                            .onSubmitAsync = [self]() -> QCoro::Task<void> { return self ? self->submit() : done(); },
-                            .loading = vm_->state().isLoading},
-                           {module, new FormDivider, variablesModule, new FormDivider, headersModule});
+    form_ = new AtriumForm(
+        {.submitLabel = group ? QStringLiteral("Update") : QStringLiteral("Create"),
+         .onSubmitAsync = [self]() -> QCoro::Task<void> { return self ? self->submit() : apiFormDone(); },
+         .loading = vm_->state().isLoading},
+        {module, new FormDivider, variablesModule, new FormDivider, headersModule});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form_);
@@ -576,46 +533,11 @@ std::optional<QString> ApiGroupForm::nameMessage() const {
 }
 
 void ApiGroupForm::rebuildLists() {
-    clearColumn(variables_);
-    clearColumn(headers_);
-    QPointer<ApiGroupForm> self(this);
-    for (const Variable& variable : draft_.properties.variables) {
-        variables_->addWidget(new ApiVariableComponent(
-            scope_, draft_, variable, ApiVariableType::variable,
-            [self](const Variable& v) {
-                if (!self) return;
-                self->draft_ = std::get<ApiGroup>(onVariableChanged(self->draft_, v, ApiVariableType::variable));
-                self->rebuildLists();
-            },
-            [self, variable] {
-                if (!self) return;
-                std::function<void()> remove;
-                if (canDeleteVariable(self->draft_, variable))
-                    remove = [self, variable] {
-                        if (!self) return;
-                        self->draft_ = std::get<ApiGroup>(onVariableDeleted(self->draft_, variable));
-                        self->rebuildLists();
-                    };
-                showNormalDialog(self, new DeleteDialog(QStringLiteral("variable"), qs(variable.name), remove));
-            }));
-    }
-    for (const ApiValue& value : draft_.properties.headers) {
-        headers_->addWidget(new ApiValueComponent(
-            scope_, draft_, value, ApiValueType::header,
-            [self](const ApiValue& v) {
-                if (!self) return;
-                self->draft_ = std::get<ApiGroup>(onValueChanged(self->draft_, v, ApiValueType::header));
-                self->rebuildLists();
-            },
-            [self, value] {
-                if (!self) return;
-                showNormalDialog(self, new DeleteDialog(QStringLiteral("header"), qs(value.key()), [self, value] {
-                                     if (!self) return;
-                                     self->draft_ = std::get<ApiGroup>(onValueDeleted(self->draft_, value));
-                                     self->rebuildLists();
-                                 }));
-            }));
-    }
+    clearApiColumn(variables_);
+    clearApiColumn(headers_);
+    const ApiFormDraft<ApiGroup> lists(this, scope_, draft_, [this] { rebuildLists(); });
+    addApiVariableRows(variables_, lists);
+    addApiValueRows(headers_, lists, ApiValueType::header, QStringLiteral("header"));
 }
 
 QCoro::Task<void> ApiGroupForm::submit() {

@@ -45,6 +45,8 @@ class AtriumModule;
 
 template <typename T>
 using ApiSubmit = std::function<QCoro::Task<void>(T)>;
+template <typename Owner>
+class ApiFormDraft;
 
 // Titles of a new value by kind: "Header", "Query", "Form Parameter", "Multipart Parameter".
 QString apiValueKindTitle(ApiValueType type);
@@ -203,6 +205,10 @@ private:
     void rebuildPath();
     void rebuildLists();
     void rebuildBody();
+    // The copy as the variable rows change it, and as the header and query
+    // rows do: those rebuild the body as well.
+    ApiFormDraft<keystone::Api> listDraft();
+    ApiFormDraft<keystone::Api> valueDraft();
     void rebuildResponse();
     void refreshMessages();
     QCoro::Task<void> submit();

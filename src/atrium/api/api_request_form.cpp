@@ -3,6 +3,7 @@
 
 #include "atrium/api/api_forms.hpp"
 
+#include "atrium/api/api_form_parts.hpp"
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/forms/fields.hpp"
@@ -24,32 +25,6 @@ using keystone::ValueType;
 using keystone::Variable;
 
 namespace {
-
-QString qstring(const std::string& s) { return QString::fromStdString(s); }
-
-void clearRequestColumn(QVBoxLayout* column) {
-    while (auto* item = column->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-}
-
-QCoro::Task<void> requestFormDone() { co_return; }
-
-QWidget* requestListBox(QVBoxLayout*& column) {
-    auto* box = new QWidget;
-    column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    return box;
-}
-
-lumen::LumenButton* requestAddButton(const QString& label, std::function<void()> onTap) {
-    return new lumen::LumenButton(label, {.onTap = std::move(onTap),
-                                          .size = lumen::WidgetSize::small,
-                                          .expand = true,
-                                          .type = lumen::ButtonType::properties});
-}
 
 enum class BodyKind { none, json, text, form, multipart };
 
@@ -93,23 +68,23 @@ ApiForm::ApiForm(ApiScope scope, std::optional<std::string> groupId, std::option
         [self](const QString& text) {
             if (self) self->draft_.name = text.toStdString();
         },
-        qstring(draft_.name),
+        qs(draft_.name),
         {.hint = QStringLiteral("Use camelCase for API names, e.g. getUser and createProduct"),
          .validator = [self](const QString&) { return self ? self->nameMessage() : std::nullopt; }});
     name_ = static_cast<StringField*>(nameLabel->child())->field();
-    auto* describe = AtriumFields::string(
-        QStringLiteral("Description"),
-        [self](const QString& text) {
-            if (!self) return;
-            const QString t = text.trimmed();
-            self->draft_.description = t.isEmpty() ? std::nullopt : std::optional(t.toStdString());
-        },
-        qstring(draft_.description.value_or("")), {.decoration = {.maxLines = std::nullopt}});
-    auto* apiModule = new AtriumModule(api ? qstring(api->name) : QStringLiteral("API"), {nameLabel, describe});
+    auto* describe =
+        AtriumFields::string(QStringLiteral("Description"),
+                             [self](const QString& text) {
+                                 if (!self) return;
+                                 const QString t = text.trimmed();
+                                 self->draft_.description = t.isEmpty() ? std::nullopt : std::optional(t.toStdString());
+                             },
+                             qs(draft_.description.value_or("")), {.decoration = {.maxLines = std::nullopt}});
+    auto* apiModule = new AtriumModule(api ? qs(api->name) : QStringLiteral("API"), {nameLabel, describe});
     if (state.value && !state.value->apiGroups.empty()) {
         std::vector<lumen::LumenSelectItem<std::string>> groups{lumen::LumenSelectItem<std::string>::single("--", "")};
         for (const auto& g : state.value->apiGroups)
-            groups.push_back(lumen::LumenSelectItem<std::string>::single(qstring(g.name), g.id));
+            groups.push_back(lumen::LumenSelectItem<std::string>::single(qs(g.name), g.id));
         groupField_ = AtriumFields::select<std::string>(
             std::move(groups), QStringLiteral("Group"),
             [self](const std::string& id) {
@@ -128,7 +103,7 @@ ApiForm::ApiForm(ApiScope scope, std::optional<std::string> groupId, std::option
     std::vector<lumen::LumenSelectItem<keystone::ApiMethod>> methods;
     for (std::size_t i = 0; i < keystone::kApiMethodNames.names.size(); ++i)
         methods.push_back(lumen::LumenSelectItem<keystone::ApiMethod>::single(
-            qstring(std::string(keystone::kApiMethodNames.names[i])).toUpper(), keystone::ApiMethod(i)));
+            qs(std::string(keystone::kApiMethodNames.names[i])).toUpper(), keystone::ApiMethod(i)));
     auto* methodLabel = AtriumFields::select<keystone::ApiMethod>(
         std::move(methods), QStringLiteral("Method"),
         [self](const keystone::ApiMethod& m) {
@@ -145,7 +120,7 @@ ApiForm::ApiForm(ApiScope scope, std::optional<std::string> groupId, std::option
             self->draft_ = onApiURLChanged(self->draft_, text.toStdString());
             self->rebuildPath();
         },
-        qstring(draft_.url));
+        qs(draft_.url));
     url_ = static_cast<StringField*>(urlLabel->child())->field();
     auto* streaming = AtriumFields::boolean(
         QStringLiteral("When API sends real-time responses as it is being generated."), QStringLiteral("Streaming"),
@@ -155,62 +130,37 @@ ApiForm::ApiForm(ApiScope scope, std::optional<std::string> groupId, std::option
         draft_.properties.isStreamingApi);
     auto* details = new AtriumModule(QStringLiteral("Details"), {methodLabel, urlLabel, streaming});
 
-    auto* pathModule = new AtriumModule(QStringLiteral("Path Params"), {requestListBox(path_)});
-    auto* variablesModule = new AtriumModule(QStringLiteral("Variables"), {requestListBox(variables_)});
-    variablesModule->addField(requestAddButton(QStringLiteral("Add Variable"), [self] {
-        if (!self) return;
-        showFormDialog(self, new ApiVariableForm(
-                                 self->scope_, self->draft_, ApiVariableType::variable,
-                                 [self](Variable v) {
-                                     if (self) {
-                                         self->draft_ = std::get<Api>(onVariableChanged(self->draft_, v, ApiVariableType::variable));
-                                         self->rebuildLists();
-                                     }
-                                     return requestFormDone();
-                                 },
-                                 std::nullopt));
-    }));
-    auto valueAdder = [self](ApiValueType type) {
-        return [self, type] {
-            if (!self) return;
-            showFormDialog(self, new ApiValueForm(
-                                     self->scope_, self->draft_, type,
-                                     [self, type](ApiValue v) {
-                                         if (self) {
-                                             self->draft_ = std::get<Api>(onValueChanged(self->draft_, v, type));
-                                             self->rebuildLists();
-                                             self->rebuildBody();
-                                         }
-                                         return requestFormDone();
-                                     },
-                                     std::nullopt));
-        };
-    };
-    auto* headersModule = new AtriumModule(QStringLiteral("Headers"), {requestListBox(headers_)});
-    headersModule->addField(requestAddButton(QStringLiteral("Add Header"), valueAdder(ApiValueType::header)));
-    auto* queriesModule = new AtriumModule(QStringLiteral("Query Params"), {requestListBox(queries_)});
-    queriesModule->addField(requestAddButton(QStringLiteral("Add Query Param"), valueAdder(ApiValueType::query)));
+    auto* pathModule = new AtriumModule(QStringLiteral("Path Params"), {apiListBox(path_)});
+    auto* variablesModule = new AtriumModule(QStringLiteral("Variables"), {apiListBox(variables_)});
+    variablesModule->addField(apiAddButton(QStringLiteral("Add Variable"), newApiVariable(listDraft())));
+    auto* headersModule = new AtriumModule(QStringLiteral("Headers"), {apiListBox(headers_)});
+    headersModule->addField(
+        apiAddButton(QStringLiteral("Add Header"), newApiValue(valueDraft(), ApiValueType::header)));
+    auto* queriesModule = new AtriumModule(QStringLiteral("Query Params"), {apiListBox(queries_)});
+    queriesModule->addField(
+        apiAddButton(QStringLiteral("Add Query Param"), newApiValue(valueDraft(), ApiValueType::query)));
 
     // Body, shown for every method but GET; the copy keeps its body either way.
     bodySection_ = new QWidget;
     auto* bodyColumn = new QVBoxLayout(bodySection_);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    auto* bodyModule = new AtriumModule(QStringLiteral("Body"), {requestListBox(body_)});
+    auto* bodyModule = new AtriumModule(QStringLiteral("Body"), {apiListBox(body_)});
     body_->setSpacing(12);
     bodyColumn->addWidget(new FormDivider);
     bodyColumn->addWidget(bodyModule);
     bodySection_->setVisible(draft_.method != keystone::ApiMethod::get);
 
-    auto* responseModule = new AtriumModule(QStringLiteral("Response"), {requestListBox(response_)});
+    auto* responseModule = new AtriumModule(QStringLiteral("Response"), {apiListBox(response_)});
     response_->setSpacing(12);
 
-    form_ = new AtriumForm({.submitLabel = api ? QStringLiteral("Update") : QStringLiteral("Create"),
-                            .onSubmitAsync = [self]() -> QCoro::Task<void> { return self ? self->submit() : requestFormDone(); },
-                            .loading = state.isLoading},
-                           {apiModule, new FormDivider, details, new FormDivider, pathModule, new FormDivider,
-                            variablesModule, new FormDivider, headersModule, new FormDivider, queriesModule,
-                            bodySection_, new FormDivider, responseModule});
+    form_ = new AtriumForm(
+        {.submitLabel = api ? QStringLiteral("Update") : QStringLiteral("Create"),
+         .onSubmitAsync = [self]() -> QCoro::Task<void> { return self ? self->submit() : apiFormDone(); },
+         .loading = state.isLoading},
+        {apiModule, new FormDivider, details, new FormDivider, pathModule, new FormDivider, variablesModule,
+         new FormDivider, headersModule, new FormDivider, queriesModule, bodySection_, new FormDivider,
+         responseModule});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form_);
@@ -231,7 +181,7 @@ std::optional<QString> ApiForm::nameMessage() const {
     const auto& value = vm_->state().value;
     if (!value) return std::nullopt;
     auto message = apiNameMessage(value->apiGroups, value->apis, draft_);
-    if (message) return qstring(*message);
+    if (message) return qs(*message);
     return std::nullopt;
 }
 
@@ -247,7 +197,7 @@ std::vector<ApiVariableComponent*> ApiForm::pathTiles() const {
 }
 
 void ApiForm::rebuildPath() {
-    clearRequestColumn(path_);
+    clearApiColumn(path_);
     QPointer<ApiForm> self(this);
     if (draft_.properties.pathVariables.empty()) {
         path_->addWidget(new lumen::LumenEmptyState(
@@ -268,58 +218,28 @@ void ApiForm::rebuildPath() {
     }
 }
 
+ApiFormDraft<Api> ApiForm::listDraft() {
+    return ApiFormDraft<Api>(this, scope_, draft_, [this] { rebuildLists(); });
+}
+
+ApiFormDraft<Api> ApiForm::valueDraft() {
+    return ApiFormDraft<Api>(this, scope_, draft_, [this] {
+        rebuildLists();
+        rebuildBody();
+    });
+}
+
 void ApiForm::rebuildLists() {
-    clearRequestColumn(variables_);
-    clearRequestColumn(headers_);
-    clearRequestColumn(queries_);
-    QPointer<ApiForm> self(this);
-    for (const Variable& variable : draft_.properties.variables) {
-        variables_->addWidget(new ApiVariableComponent(
-            scope_, draft_, variable, ApiVariableType::variable,
-            [self](const Variable& v) {
-                if (!self) return;
-                self->draft_ = std::get<Api>(onVariableChanged(self->draft_, v, ApiVariableType::variable));
-                self->rebuildLists();
-            },
-            [self, variable] {
-                if (!self) return;
-                std::function<void()> remove;
-                if (canDeleteVariable(self->draft_, variable))
-                    remove = [self, variable] {
-                        if (!self) return;
-                        self->draft_ = std::get<Api>(onVariableDeleted(self->draft_, variable));
-                        self->rebuildLists();
-                    };
-                showNormalDialog(self, new DeleteDialog(QStringLiteral("variable"), qstring(variable.name), remove));
-            }));
-    }
-    auto addValues = [&](QVBoxLayout* column, ApiValueType type, const QString& kind) {
-        for (const ApiValue& value : valuesOf(draft_, type)) {
-            column->addWidget(new ApiValueComponent(
-                scope_, draft_, value, type,
-                [self, type](const ApiValue& v) {
-                    if (!self) return;
-                    self->draft_ = std::get<Api>(onValueChanged(self->draft_, v, type));
-                    self->rebuildLists();
-                    self->rebuildBody();
-                },
-                [self, value, kind] {
-                    if (!self) return;
-                    showNormalDialog(self, new DeleteDialog(kind, qstring(value.key()), [self, value] {
-                                         if (!self) return;
-                                         self->draft_ = std::get<Api>(onValueDeleted(self->draft_, value));
-                                         self->rebuildLists();
-                                         self->rebuildBody();
-                                     }));
-                }));
-        }
-    };
-    addValues(headers_, ApiValueType::header, QStringLiteral("header"));
-    addValues(queries_, ApiValueType::query, QStringLiteral("query"));
+    clearApiColumn(variables_);
+    clearApiColumn(headers_);
+    clearApiColumn(queries_);
+    addApiVariableRows(variables_, listDraft());
+    addApiValueRows(headers_, valueDraft(), ApiValueType::header, QStringLiteral("header"));
+    addApiValueRows(queries_, valueDraft(), ApiValueType::query, QStringLiteral("query"));
 }
 
 void ApiForm::rebuildBody() {
-    clearRequestColumn(body_);
+    clearApiColumn(body_);
     QPointer<ApiForm> self(this);
     const BodyKind kind = bodyKind(draft_.properties.body);
     body_->addWidget(AtriumFields::select<BodyKind>(
@@ -370,46 +290,19 @@ void ApiForm::rebuildBody() {
         const QString deleteKind = kind == BodyKind::form ? QStringLiteral("form parameter") : QStringLiteral("multipart parameter");
         auto* params = new QWidget;
         QVBoxLayout* column = nullptr;
-        auto* box = requestListBox(column);
+        auto* box = apiListBox(column);
         auto* p = new QVBoxLayout(params);
         p->setContentsMargins(0, 0, 0, 0);
         p->addWidget(box);
-        for (const ApiValue& value : valuesOf(draft_, type)) {
-            column->addWidget(new ApiValueComponent(
-                scope_, draft_, value, type,
-                [self, type](const ApiValue& v) {
-                    if (!self) return;
-                    self->draft_ = std::get<Api>(onValueChanged(self->draft_, v, type));
-                    self->rebuildBody();
-                },
-                [self, value, deleteKind] {
-                    if (!self) return;
-                    showNormalDialog(self, new DeleteDialog(deleteKind, qstring(value.key()), [self, value] {
-                                         if (!self) return;
-                                         self->draft_ = std::get<Api>(onValueDeleted(self->draft_, value));
-                                         self->rebuildBody();
-                                     }));
-                }));
-        }
-        p->addWidget(requestAddButton(QStringLiteral("Add Parameter"), [self, type] {
-            if (!self) return;
-            showFormDialog(self, new ApiValueForm(
-                                     self->scope_, self->draft_, type,
-                                     [self, type](ApiValue v) {
-                                         if (self) {
-                                             self->draft_ = std::get<Api>(onValueChanged(self->draft_, v, type));
-                                             self->rebuildBody();
-                                         }
-                                         return requestFormDone();
-                                     },
-                                     std::nullopt));
-        }));
+        const ApiFormDraft<Api> bodyDraft(this, scope_, draft_, [this] { rebuildBody(); });
+        addApiValueRows(column, bodyDraft, type, deleteKind);
+        p->addWidget(apiAddButton(QStringLiteral("Add Parameter"), newApiValue(bodyDraft, type)));
         body_->addWidget(AtriumFields::labelled(QStringLiteral("Parameters"), params));
     }
 }
 
 void ApiForm::rebuildResponse() {
-    clearRequestColumn(response_);
+    clearApiColumn(response_);
     QPointer<ApiForm> self(this);
     response_->addWidget(LayoutFields::type(
         scope_.layout(), false, QStringLiteral("Type"), true,
