@@ -3,9 +3,9 @@
 #include "atrium/api/api_forms.hpp"
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
+#include "atrium/layout/side_panel.hpp"
 #include "atrium/projects/qt_text.hpp"
 
-#include "lumen/scroll.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/icons.hpp"
@@ -25,9 +25,6 @@ using keystone::ApiGroup;
 using lumen::LumenContextMenuItem;
 
 namespace {
-
-constexpr int kSidePanelWidth = 260;
-
 
 // Runs a delete operation from a dialog's button: it keeps running after the dialog closes.
 std::function<void()> startOperation(std::optional<ApiFormViewModel::Operation> op) {
@@ -86,15 +83,7 @@ lumen::LumenMenuItems apiGroup(QWidget* anchor, const ApiScope& scope, const Api
 ApiSidePanel::ApiSidePanel(ApiScope scope, std::shared_ptr<ApiViewModel> view, QWidget* parent)
     : QWidget(parent), scope_(std::move(scope)), view_(std::move(view)) {
     setObjectName(QStringLiteral("apiSidePanel"));
-    setFixedWidth(kSidePanelWidth);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    lumen::makeScrollTransparent(scroll);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    auto* scroll = makeSidePanelScroll(this);
 
     list_ = new ApiSurface;
     list_->setObjectName(QStringLiteral("apiList"));

@@ -4,6 +4,7 @@
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/layout/layout_screens.hpp"
+#include "atrium/layout/side_panel.hpp"
 #include "atrium/projects/qt_text.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/routes.hpp"
@@ -34,10 +35,8 @@ using keystone::StructureType;
 
 namespace {
 
-constexpr int kSidePanelWidth = 260;
 constexpr char32_t kTypeGlyph = 59504;
 constexpr char32_t kEnumGlyph = 59458;
-
 
 char32_t structureGlyph(const Structure& s) { return s.type == StructureType::enums ? kEnumGlyph : kTypeGlyph; }
 
@@ -183,15 +182,7 @@ StructureSidePanel::StructureSidePanel(LayoutScope scope, std::optional<std::str
                                        QWidget* parent)
     : QWidget(parent), scope_(std::move(scope)), structureId_(std::move(structureId)), anchor_(anchor) {
     setObjectName(QStringLiteral("StructureSidePanel"));
-    setFixedWidth(kSidePanelWidth);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    lumen::makeScrollTransparent(scroll);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    auto* scroll = makeSidePanelScroll(this);
 
     list_ = new Fill(Fill::Kind::surface);
     list_->setObjectName(QStringLiteral("structureList"));
