@@ -325,21 +325,12 @@ StructureForm::StructureForm(LayoutScope scope, StructureType kind, std::optiona
         {.onTap =
              [self, isEnum] {
                  if (!self) return;
-                 if (isEnum) {
+                 if (isEnum)
                      openEnumValueForm(self, self->scope_, self->copy_,
-                                       [self](EnumValue v) -> QCoro::Task<void> {
-                                           if (self) self->setCopy(StructureFormViewModel::onEnumValueChanged(self->copy_, v));
-                                           co_return;
-                                       },
-                                       std::nullopt);
-                 } else {
+                                       self->itemSave(&StructureFormViewModel::onEnumValueChanged), std::nullopt);
+                 else
                      openTypeFieldForm(self, self->scope_, self->copy_,
-                                       [self](TypeField f) -> QCoro::Task<void> {
-                                           if (self) self->setCopy(StructureFormViewModel::onTypeFieldChanged(self->copy_, f));
-                                           co_return;
-                                       },
-                                       std::nullopt);
-                 }
+                                       self->itemSave(&StructureFormViewModel::onTypeFieldChanged), std::nullopt);
              },
          .size = lumen::WidgetSize::small,
          .type = lumen::ButtonType::properties});
@@ -398,6 +389,26 @@ void StructureForm::setCopy(Structure copy) {
     follow(vm_->state());
 }
 
+template <typename Item>
+std::function<QCoro::Task<void>(Item)> StructureForm::itemSave(Structure (*edit)(Structure, const Item&)) {
+    QPointer<StructureForm> self(this);
+    return [self, edit](Item item) -> QCoro::Task<void> {
+        if (self) self->setCopy(edit(self->copy_, item));
+        co_return;
+    };
+}
+
+template <typename Item>
+std::function<void()> StructureForm::itemRemove(QString kind, Item item, Structure (*edit)(Structure, const Item&)) {
+    QPointer<StructureForm> self(this);
+    return [self, kind, item, edit] {
+        if (!self) return;
+        showDeleteDialog(self, kind, qs(item.name), [self, item, edit] {
+            if (self) self->setCopy(edit(self->copy_, item));
+        });
+    };
+}
+
 void StructureForm::rebuildRows() {
     while (auto* item = rows_->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
@@ -406,18 +417,10 @@ void StructureForm::rebuildRows() {
     QPointer<StructureForm> self(this);
     if (const auto* t = copy_.properties.type()) {
         const auto structures = vm_->structures();
-        FieldSave save = [self](TypeField f) -> QCoro::Task<void> {
-            if (self) self->setCopy(StructureFormViewModel::onTypeFieldChanged(self->copy_, f));
-            co_return;
-        };
+        const FieldSave save = itemSave(&StructureFormViewModel::onTypeFieldChanged);
         for (const auto& f : t->fields) {
-            auto remove = [self, f] {
-                if (!self) return;
-                showDeleteDialog(self, QStringLiteral("type field"), qs(f.name), [self, f] {
-                    if (self) self->setCopy(StructureFormViewModel::onTypeFieldDeleted(self->copy_, f));
-                });
-            };
-            auto menu = StructureContextMenus::field(this, scope_, copy_, f, save, remove);
+            auto remove = itemRemove(QStringLiteral("type field"), f, &StructureFormViewModel::onTypeFieldDeleted);
+            auto menu = StructureContextMenus::field(this, scope_, copy_, f, save, std::move(remove));
             auto* row = new StructureItemRow(fieldIcon(f.type), qs(f.name), qs(f.type.typeName(structures)),
                                              std::move(menu), [self, f, save] {
                                                  if (self) openTypeFieldForm(self, self->scope_, self->copy_, save, f);
@@ -425,18 +428,10 @@ void StructureForm::rebuildRows() {
             rows_->addWidget(row);
         }
     } else if (const auto* e = copy_.properties.enums()) {
-        ValueSave save = [self](EnumValue v) -> QCoro::Task<void> {
-            if (self) self->setCopy(StructureFormViewModel::onEnumValueChanged(self->copy_, v));
-            co_return;
-        };
+        const ValueSave save = itemSave(&StructureFormViewModel::onEnumValueChanged);
         for (const auto& v : e->values) {
-            auto remove = [self, v] {
-                if (!self) return;
-                showDeleteDialog(self, QStringLiteral("enum value"), qs(v.name), [self, v] {
-                    if (self) self->setCopy(StructureFormViewModel::onEnumValueDeleted(self->copy_, v));
-                });
-            };
-            auto menu = StructureContextMenus::value(this, scope_, copy_, v, save, remove);
+            auto remove = itemRemove(QStringLiteral("enum value"), v, &StructureFormViewModel::onEnumValueDeleted);
+            auto menu = StructureContextMenus::value(this, scope_, copy_, v, save, std::move(remove));
             auto* row = new StructureItemRow(keystone::valueTypeIcon(keystone::ValueType::enums), qs(v.name), QString(),
                                              std::move(menu), [self, v, save] {
                                                  if (self) openEnumValueForm(self, self->scope_, self->copy_, save, v);

@@ -91,6 +91,13 @@ public:
 
 private:
     void setCopy(keystone::Structure copy);
+    // An item of the copy (a field or a value) saved, or asked about and then
+    // dropped, through the view model's `edit` of the copy, while the form lives.
+    template <typename Item>
+    std::function<QCoro::Task<void>(Item)> itemSave(keystone::Structure (*edit)(keystone::Structure, const Item&));
+    template <typename Item>
+    std::function<void()> itemRemove(QString kind, Item item,
+                                     keystone::Structure (*edit)(keystone::Structure, const Item&));
     void rebuildRows();
     void follow(const StructureFormViewModel::State& state);
     QCoro::Task<void> submit();
