@@ -1,6 +1,7 @@
 #include "atrium/api/api_form_parts.hpp"
 
 #include "lumen/components/button.hpp"
+#include "lumen/components/text_field.hpp"
 
 #include <QVBoxLayout>
 
@@ -29,5 +30,17 @@ lumen::LumenButton* apiAddButton(const QString& label, std::function<void()> onT
 }
 
 QCoro::Task<void> apiFormDone() { co_return; }
+
+QCoro::Task<bool> apiSaveRefused(QPointer<QWidget> form, QCoro::Task<bool> saving, lumen::LumenTextField* name) {
+    const bool saved = co_await saving;
+    if (!form) co_return false;
+    if (saved) {
+        closeDialog(form);
+        co_return false;
+    }
+    name->setAutovalidate(true);
+    name->validate();
+    co_return true;
+}
 
 }  // namespace atrium

@@ -18,7 +18,8 @@
 
 namespace lumen {
 class LumenButton;
-}
+class LumenTextField;
+}  // namespace lumen
 
 namespace atrium {
 
@@ -30,6 +31,9 @@ QWidget* apiListBox(QVBoxLayout*& column);
 lumen::LumenButton* apiAddButton(const QString& label, std::function<void()> onTap);
 // A ready task for submit actions that only change a local copy.
 QCoro::Task<void> apiFormDone();
+// Awaits the store of a form's copy: once stored the form closes; once
+// refused the message under `name` shows. True when refused while the form lives.
+QCoro::Task<bool> apiSaveRefused(QPointer<QWidget> form, QCoro::Task<bool> saving, lumen::LumenTextField* name);
 
 // A form's local copy of its owner (an API or a group) as the form's rows
 // change it: a change replaces the copy and rebuilds what shows it. Nothing

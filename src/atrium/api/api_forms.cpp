@@ -541,18 +541,8 @@ void ApiGroupForm::rebuildLists() {
 }
 
 QCoro::Task<void> ApiGroupForm::submit() {
-    QPointer<ApiGroupForm> self(this);
     auto vm = vm_;
-    auto saving = vm->saveApiGroup(draft_);
-    const bool saved = co_await saving;
-    if (!self) co_return;
-    if (saved) {
-        closeDialog(self);
-        co_return;
-    }
-    refused_ = true;
-    name_->setAutovalidate(true);
-    name_->validate();
+    if (co_await apiSaveRefused(this, vm->saveApiGroup(draft_), name_)) refused_ = true;
 }
 
 }  // namespace atrium

@@ -323,18 +323,8 @@ void ApiForm::rebuildResponse() {
 }
 
 QCoro::Task<void> ApiForm::submit() {
-    QPointer<ApiForm> self(this);
     auto vm = vm_;
-    auto saving = vm->saveApi(draft_);
-    const bool saved = co_await saving;
-    if (!self) co_return;
-    if (saved) {
-        closeDialog(self);
-        co_return;
-    }
-    refused_ = true;
-    name_->setAutovalidate(true);
-    name_->validate();
+    if (co_await apiSaveRefused(this, vm->saveApi(draft_), name_)) refused_ = true;
 }
 
 }  // namespace atrium
