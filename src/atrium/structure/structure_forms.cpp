@@ -70,6 +70,22 @@ std::shared_ptr<StructureFormViewModel> formViewModel(const LayoutScope& scope) 
     return scope.container->read(structureFormViewModelProvider, StructureFormIds{scope.projectId, scope.layoutId});
 }
 
+// The field and value forms' submit: `draft` goes to `save` and the form
+// closes after, unless its name has a problem, which then shows instead.
+template <typename Item>
+QCoro::Task<void> saveItem(QWidget* form, StringField* name, bool nameProblem,
+                           std::function<QCoro::Task<void>(Item)> save, Item draft) {
+    if (nameProblem) {
+        name->field()->setAutovalidate(true);
+        name->field()->validate();
+        co_return;
+    }
+    QPointer<QWidget> self(form);
+    auto saving = save(std::move(draft));
+    co_await saving;
+    if (self) closeDialog(self);
+}
+
 char32_t fieldIcon(const keystone::TypeDetails& type) {
     const keystone::TypeDetails* t = &type;
     while (const auto* l = t->list()) t = &*l->type;
@@ -565,15 +581,7 @@ void TypeFieldForm::setType(const keystone::TypeDetails& type) {
 }
 
 QCoro::Task<void> TypeFieldForm::submit() {
-    if (typeFieldNameProblem(name_->text(), draft_, structure_)) {
-        name_->field()->setAutovalidate(true);
-        name_->field()->validate();
-        co_return;
-    }
-    QPointer<TypeFieldForm> self(this);
-    auto saving = save_(draft_);
-    co_await saving;
-    if (self) closeDialog(this);
+    return saveItem(this, name_, typeFieldNameProblem(name_->text(), draft_, structure_).has_value(), save_, draft_);
 }
 
 // ---- value form ----
@@ -622,15 +630,7 @@ EnumValueForm::~EnumValueForm() = default;
 lumen::LumenTextField* EnumValueForm::nameField() const { return name_->field(); }
 
 QCoro::Task<void> EnumValueForm::submit() {
-    if (enumValueNameProblem(name_->text(), draft_, structure_)) {
-        name_->field()->setAutovalidate(true);
-        name_->field()->validate();
-        co_return;
-    }
-    QPointer<EnumValueForm> self(this);
-    auto saving = save_(draft_);
-    co_await saving;
-    if (self) closeDialog(this);
+    return saveItem(this, name_, enumValueNameProblem(name_->text(), draft_, structure_).has_value(), save_, draft_);
 }
 
 }  // namespace atrium
