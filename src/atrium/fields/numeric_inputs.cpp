@@ -52,6 +52,20 @@ std::int64_t saturatingAdd(std::int64_t value, std::int64_t delta) {
 
 QString standardText(double value) { return QString::fromStdString(sprig::truncateString(value)); }
 
+void holdTextField(QWidget* input, lumen::LumenTextField* field) {
+    auto* box = new QVBoxLayout(input);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(field);
+    field->editor()->installEventFilter(input);
+}
+
+void releaseTextField(QWidget* input, lumen::LumenTextField* field) {
+    field->setOnChanged({});
+    field->setOnFocusChange({});
+    field->setOnFieldSubmitted({});
+    field->editor()->removeEventFilter(input);
+}
+
 // ---------------------------------------------------------------- shared input
 
 NumberInput::NumberInput(NumberInputLook look, QRegularExpression pattern, QWidget* parent)
@@ -75,19 +89,10 @@ NumberInput::NumberInput(NumberInputLook look, QRegularExpression pattern, QWidg
                    .properties = true,
                },
         this);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(field_);
-    field_->editor()->installEventFilter(this);
+    holdTextField(this, field_);
 }
 
-NumberInput::~NumberInput() {
-    // The input's focus may leave while its children go: nothing reports then.
-    field_->setOnChanged({});
-    field_->setOnFocusChange({});
-    field_->setOnFieldSubmitted({});
-    field_->editor()->removeEventFilter(this);
-}
+NumberInput::~NumberInput() { releaseTextField(this, field_); }
 
 QString NumberInput::text() const { return text_->text(); }
 

@@ -38,6 +38,12 @@ std::int64_t saturatingAdd(std::int64_t value, std::int64_t delta);
 // A double in standard form: "12" for 12.0, "0.35" for 0.35.
 QString standardText(double value);
 
+// Lays `field` out as the whole of `input`, which filters its editor's events.
+void holdTextField(QWidget* input, lumen::LumenTextField* field);
+// Undoes that and drops the field's callbacks: its focus may leave while the
+// input's children go, and nothing reports then.
+void releaseTextField(QWidget* input, lumen::LumenTextField* field);
+
 struct NumberInputLook {
     bool negative = false;
     QString suffix = {};  // part of the text, after the number ("%")

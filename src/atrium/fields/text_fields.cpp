@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace atrium {
 
@@ -52,18 +51,10 @@ ContentInput::ContentInput(QString text, std::optional<int> maxLines, OnChanged<
                    .properties = true,
                },
         this);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(field_);
-    field_->editor()->installEventFilter(this);
+    holdTextField(this, field_);
 }
 
-ContentInput::~ContentInput() {
-    field_->setOnChanged({});
-    field_->setOnFocusChange({});
-    field_->setOnFieldSubmitted({});
-    field_->editor()->removeEventFilter(this);
-}
+ContentInput::~ContentInput() { releaseTextField(this, field_); }
 
 QString ContentInput::text() const { return text_->text(); }
 
