@@ -278,10 +278,7 @@ ContainerBackgroundField::ContainerBackgroundField(FieldContext* context, Value 
 }
 
 ContainerBackgroundField::~ContainerBackgroundField() {
-    if (picker_) {
-        picker_->flush();
-        picker_->detach();
-    }
+    if (picker_) picker_->detach();
     onChanged_ = {};
 }
 
@@ -397,9 +394,7 @@ void ContainerBackgroundField::showPage() {
     imageMenu_ = nullptr;
     shownKind_ = kind();
     if (!value_) {
-        auto* empty = new QWidget;
-        empty->setFixedHeight(8);
-        pages_->show(empty);
+        pages_->showEmpty();
         return;
     }
     auto closePopup = [self] {

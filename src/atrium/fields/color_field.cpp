@@ -450,6 +450,11 @@ void ColorPickerMenu::flush() {
     if (timer_) commit();
 }
 
+void ColorPickerMenu::detach() {
+    flush();
+    onChanged_ = {};
+}
+
 // ---------------------------------------------------------------- new style
 
 NewColorStyleMenu::NewColorStyleMenu(HsvColor initial, std::function<void(keystone::ColorStyle)> onCreate,
@@ -665,10 +670,7 @@ ColorField::ColorField(FieldContext* context, QString label, keystone::Unit valu
 
 ColorField::~ColorField() {
     // A change still waiting for its commit is committed before the field goes.
-    if (picker_) {
-        picker_->flush();
-        picker_->detach();
-    }
+    if (picker_) picker_->detach();
     onChanged_ = {};
 }
 

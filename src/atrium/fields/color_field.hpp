@@ -156,8 +156,8 @@ public:
     const std::optional<HsvColor>& state() const { return state_; }
     // Commits a pending change now.
     void flush();
-    // Reports nothing more (its owner is going).
-    void detach() { onChanged_ = {}; }
+    // Commits a pending change, then reports nothing more (its owner is going).
+    void detach();
     bool pending() const { return bool(timer_); }
 
     ColorControls* controls() const { return controls_; }

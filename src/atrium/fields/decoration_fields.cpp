@@ -123,6 +123,12 @@ void PopupPages::show(QWidget* page) {
     updateGeometry();
 }
 
+void PopupPages::showEmpty() {
+    auto* empty = new QWidget;
+    empty->setFixedHeight(8);
+    show(empty);
+}
+
 // ---------------------------------------------------------------- colour row
 
 DecorationColorRow::DecorationColorRow(FieldContext* context, QString label, keystone::Unit color,
@@ -186,43 +192,136 @@ void BorderStrokeField::setValue(const keystone::ElementBorder& value) {
     setParts({value.top, value.right, value.bottom, value.left});
 }
 
-// ---------------------------------------------------------------- border
+// ---------------------------------------------------------------- decoration
 
-BorderField::BorderField(FieldContext* context, Value value, OnChanged<Value> onChanged, QWidget* parent)
-    : PropertyField(context, QStringLiteral("Border"), {}, parent), value_(std::move(value)),
-      onChanged_(std::move(onChanged)) {
-    QPointer<BorderField> self(this);
+DecorationField::DecorationField(FieldContext* context, QString label, QWidget* parent)
+    : PropertyField(context, std::move(label), {}, parent) {}
+
+void DecorationField::setPopup(std::function<QWidget*(std::function<void()> toggle)> anchor,
+                               std::function<void()> onOpen, std::function<void()> onClose) {
+    QPointer<DecorationField> self(this);
     popup_ = colorPopup(
-        [self](std::function<void()> toggle) -> QWidget* {
-            auto* button = new DecorationButton([self] { if (self) self->report(std::nullopt, true); });
-            button->setOnTap(std::move(toggle));
-            self->button_ = button;
-            return button;
-        },
+        std::move(anchor),
         [self](std::function<void()>) -> QWidget* {
             if (!self) return nullptr;
             self->pages_ = new PopupPages;
             self->showPage();
             return self->pages_;
         },
-        true,
-        [self] {
-            if (self && !self->value_ && self->editable()) self->report(keystone::ElementBorder::empty(), true);
-        },
-        [self] {
+        true, std::move(onOpen),
+        [self, onClose = std::move(onClose)] {
             if (!self) return;
             if (self->picker_) self->picker_->flush();
+            if (onClose) onClose();
             self->picking_ = self->creating_ = false;
         });
     setEditor(popup_);
+}
+
+void DecorationField::showPage() {
+    if (!pages_) return;
+    colorRow_ = nullptr;
+    picker_ = nullptr;
+    newStyle_ = nullptr;
+    const auto color = editedColor();
+    if (!color) {
+        pages_->showEmpty();
+        return;
+    }
+    QPointer<DecorationField> self(this);
+    if (picking_ && creating_) {
+        newStyle_ = new NewColorStyleMenu(
+            HsvColor::fromArgb(resolvedOr(context(), *color, this, 0xFF000000)),
+            [self](keystone::ColorStyle style) {
+                if (!self || !self->editable()) return;
+                saveThenBind(self->context(), std::move(style),
+                             [self, bind = self->styleBinder()](const std::string& id) {
+                                 if (!self || !bind(colorStyleRef(id))) return;
+                                 // The report may have taken the field down.
+                                 if (!self) return;
+                                 self->picking_ = self->creating_ = false;
+                                 self->showPage();
+                             });
+            },
+            [self] {
+                if (!self) return;
+                self->creating_ = false;
+                self->showPage();
+            });
+        pages_->show(newStyle_);
+        return;
+    }
+    if (picking_) {
+        picker_ = new ColorPickerMenu(context(), *color,
+                                      [self](const keystone::Unit& unit, bool done) {
+                                          if (self) self->setColor(unit, done);
+                                      },
+                                      {.title = QStringLiteral("Color"),
+                                       .onNewStyle =
+                                           [self] {
+                                               if (!self) return;
+                                               if (self->picker_) self->picker_->flush();
+                                               self->creating_ = true;
+                                               self->showPage();
+                                           },
+                                       .onBack =
+                                           [self] {
+                                               if (!self) return;
+                                               if (self->picker_) self->picker_->flush();
+                                               self->picking_ = false;
+                                               self->showPage();
+                                           },
+                                       .onClose =
+                                           [self] {
+                                               if (!self) return;
+                                               self->picking_ = false;
+                                               self->showPage();
+                                           }});
+        pages_->show(picker_);
+        return;
+    }
+    auto* menu = new QWidget;
+    auto* column = menuColumn(menu, label()->text());
+    colorRow_ = new DecorationColorRow(
+        context(), QStringLiteral("Color"), *color,
+        [self](const keystone::Unit& unit) {
+            if (self) self->setColor(unit, true);
+        },
+        [self] {
+            if (!self) return;
+            self->picking_ = true;
+            self->showPage();
+        });
+    column->addWidget(padded(colorRow_));
+    addRows(menu, column);
+    pages_->show(menu);
+}
+
+// ---------------------------------------------------------------- border
+
+BorderField::BorderField(FieldContext* context, Value value, OnChanged<Value> onChanged, QWidget* parent)
+    : DecorationField(context, QStringLiteral("Border"), parent),
+      value_(std::move(value)),
+      onChanged_(std::move(onChanged)) {
+    QPointer<BorderField> self(this);
+    setPopup(
+        [self](std::function<void()> toggle) -> QWidget* {
+            auto* button = new DecorationButton([self] {
+                if (self) self->report(std::nullopt, true);
+            });
+            button->setOnTap(std::move(toggle));
+            self->button_ = button;
+            return button;
+        },
+        [self] {
+            if (self && !self->value_ && self->editable()) self->report(keystone::ElementBorder::empty(), true);
+        },
+        {});
     resync();
 }
 
 BorderField::~BorderField() {
-    if (picker_) {
-        picker_->flush();
-        picker_->detach();
-    }
+    if (picker()) picker()->detach();
     onChanged_ = {};
 }
 
@@ -249,118 +348,59 @@ void BorderField::setValue(const Value& value) {
     const bool had = value_.has_value();
     value_ = value;
     restateButton();
-    if (!pages_) return;
-    if (had != value_.has_value() || (!picking_ && !stroke_)) {
+    if (!hasPages()) return;
+    if (had != value_.has_value() || (!picking() && !stroke_)) {
         showPage();
         return;
     }
     if (!value_) return;
-    if (picker_) picker_->setUnit(value_->color);
-    if (colorRow_) colorRow_->setColor(value_->color);
+    if (picker()) picker()->setUnit(value_->color);
+    if (colorRow()) colorRow()->setColor(value_->color);
     if (stroke_) stroke_->setValue(*value_);
 }
 
 void BorderField::setSubject(const QString& subject) {
     if (subject == subject_) return;
-    if (picker_) picker_->flush();
+    if (picker()) picker()->flush();
     subject_ = subject;
     if (stroke_) stroke_->setSubject(subject);
-    if (popup_->isOpen()) popup_->toggle();
+    if (popup()->isOpen()) popup()->toggle();
 }
 
 void BorderField::sync() { restateButton(); }
 
 void BorderField::showPage() {
-    if (!pages_) return;
-    QPointer<BorderField> self(this);
-    colorRow_ = nullptr;
     stroke_ = nullptr;
-    picker_ = nullptr;
-    newStyle_ = nullptr;
-    if (!value_) {
-        auto* empty = new QWidget;
-        empty->setFixedHeight(8);
-        pages_->show(empty);
-        return;
-    }
-    const auto border = *value_;
-    if (picking_ && creating_) {
-        newStyle_ = new NewColorStyleMenu(
-            HsvColor::fromArgb(resolvedOr(context(), border.color, this, 0xFF000000)),
-            [self](keystone::ColorStyle style) {
-                if (!self || !self->editable()) return;
-                saveThenBind(self->context(), std::move(style), [self](const std::string& id) {
-                    if (!self || !self->value_) return;
-                    auto next = *self->value_;
-                    next.color = colorStyleRef(id);
-                    self->picking_ = self->creating_ = false;
-                    self->report(next, true);
-                    if (self) self->showPage();
-                });
-            },
-            [self] {
-                if (!self) return;
-                self->creating_ = false;
-                self->showPage();
-            });
-        pages_->show(newStyle_);
-        return;
-    }
-    if (picking_) {
-        picker_ = new ColorPickerMenu(
-            context(), border.color,
-            [self](const keystone::Unit& unit, bool done) {
-                if (!self || !self->value_) return;
-                auto next = *self->value_;
-                next.color = unit;
-                self->report(next, done);
-            },
-            {.title = QStringLiteral("Color"),
-             .onNewStyle =
-                 [self] {
-                     if (!self) return;
-                     if (self->picker_) self->picker_->flush();
-                     self->creating_ = true;
-                     self->showPage();
-                 },
-             .onBack =
-                 [self] {
-                     if (!self) return;
-                     if (self->picker_) self->picker_->flush();
-                     self->picking_ = false;
-                     self->showPage();
-                 },
-             .onClose =
-                 [self] {
-                     if (!self) return;
-                     self->picking_ = false;
-                     self->showPage();
-                 }});
-        pages_->show(picker_);
-        return;
-    }
-    auto* menu = new QWidget;
-    auto* column = menuColumn(menu, QStringLiteral("Border"));
-    colorRow_ = new DecorationColorRow(
-        context(), QStringLiteral("Color"), border.color,
-        [self](const keystone::Unit& unit) {
-            if (!self || !self->value_) return;
-            auto next = *self->value_;
-            next.color = unit;
-            self->report(next, true);
-        },
-        [self] {
-            if (!self) return;
-            self->picking_ = true;
-            self->showPage();
-        });
-    column->addWidget(padded(colorRow_));
-    stroke_ = new BorderStrokeField(context(), border, [self](const keystone::ElementBorder& b, bool done) {
+    DecorationField::showPage();
+}
+
+std::optional<keystone::Unit> BorderField::editedColor() const {
+    return value_ ? std::optional(value_->color) : std::nullopt;
+}
+
+void BorderField::setColor(const keystone::Unit& color, bool done) {
+    if (!value_) return;
+    auto next = *value_;
+    next.color = color;
+    report(next, done);
+}
+
+std::function<bool(const keystone::Unit& style)> BorderField::styleBinder() {
+    QPointer<BorderField> self(this);
+    return [self](const keystone::Unit& style) {
+        if (!self || !self->value_) return false;
+        self->setColor(style, true);
+        return true;
+    };
+}
+
+void BorderField::addRows(QWidget*, QVBoxLayout* column) {
+    QPointer<BorderField> self(this);
+    stroke_ = new BorderStrokeField(context(), *value_, [self](const keystone::ElementBorder& b, bool done) {
         if (self) self->report(b, done);
     });
     stroke_->setSubject(subject_);
     column->addWidget(padded(stroke_));
-    pages_->show(menu);
 }
 
 // ---------------------------------------------------------------- shadows
@@ -377,10 +417,11 @@ std::vector<lumen::LumenSelectItem<keystone::ElementBlurStyle>> blurStyleItems()
 }  // namespace
 
 ShadowField::ShadowField(FieldContext* context, Value value, OnChanged<Value> onChanged, QWidget* parent)
-    : PropertyField(context, QStringLiteral("Shadows"), {}, parent), value_(std::move(value)),
+    : DecorationField(context, QStringLiteral("Shadows"), parent),
+      value_(std::move(value)),
       onChanged_(std::move(onChanged)) {
     QPointer<ShadowField> self(this);
-    popup_ = colorPopup(
+    setPopup(
         [self](std::function<void()>) -> QWidget* {
             self->list_ = new QWidget;
             auto* column = new QVBoxLayout(self->list_);
@@ -388,30 +429,16 @@ ShadowField::ShadowField(FieldContext* context, Value value, OnChanged<Value> on
             column->setSpacing(8);
             return self->list_;
         },
-        [self](std::function<void()>) -> QWidget* {
-            if (!self) return nullptr;
-            self->pages_ = new PopupPages;
-            self->shownFor_ = false;
-            self->showPage();
-            return self->pages_;
-        },
-        true, {},
+        {},
         [self] {
-            if (!self) return;
-            if (self->picker_) self->picker_->flush();
-            self->selected_.reset();
-            self->picking_ = self->creating_ = false;
+            if (self) self->selected_.reset();
         });
-    setEditor(popup_);
     rebuildRows();
     resync();
 }
 
 ShadowField::~ShadowField() {
-    if (picker_) {
-        picker_->flush();
-        picker_->detach();
-    }
+    if (picker()) picker()->detach();
     onChanged_ = {};
 }
 
@@ -464,31 +491,31 @@ void ShadowField::tapRow(std::size_t index) {
         Value next = value_;
         next.push_back(keystone::ContainerShadow::empty());
         report(next, true);
-        if (!popup_->isOpen()) popup_->toggle();
+        if (!popup()->isOpen()) popup()->toggle();
         return;
     }
-    if (popup_->isOpen()) {
-        popup_->toggle();
+    if (popup()->isOpen()) {
+        popup()->toggle();
         return;
     }
     selected_ = index;
-    popup_->toggle();
+    popup()->toggle();
 }
 
 void ShadowField::setValue(const Value& value) {
     if (value == value_) return;
     value_ = value;
     rebuildRows();
-    if (!pages_) return;
+    if (!hasPages()) return;
     const bool present = selected_ && *selected_ < value_.size();
-    if (present != shownFor_ || (!picking_ && !menu_)) {
+    if (present != shownFor_ || (!picking() && !menu_)) {
         showPage();
         return;
     }
     if (!present) return;
     const auto& shadow = value_[*selected_];
-    if (picker_) picker_->setUnit(shadow.color);
-    if (colorRow_) colorRow_->setColor(shadow.color);
+    if (picker()) picker()->setUnit(shadow.color);
+    if (colorRow()) colorRow()->setColor(shadow.color);
     if (blur_) blur_->setValue(shadow.blur);
     if (spread_) spread_->setValue(shadow.spread);
     if (menu_) {
@@ -499,97 +526,44 @@ void ShadowField::setValue(const Value& value) {
 
 void ShadowField::setSubject(const QString& subject) {
     if (subject == subject_) return;
-    if (picker_) picker_->flush();
+    if (picker()) picker()->flush();
     subject_ = subject;
-    if (popup_->isOpen()) popup_->toggle();
+    if (popup()->isOpen()) popup()->toggle();
 }
 
 void ShadowField::sync() { rebuildRows(); }
 
 void ShadowField::showPage() {
-    if (!pages_) return;
-    colorRow_ = nullptr;
     blur_ = nullptr;
     spread_ = nullptr;
     menu_ = nullptr;
-    picker_ = nullptr;
-    newStyle_ = nullptr;
     shownFor_ = selected_ && *selected_ < value_.size();
-    if (!shownFor_) {
-        auto* empty = new QWidget;
-        empty->setFixedHeight(8);
-        pages_->show(empty);
-        return;
-    }
+    DecorationField::showPage();
+}
+
+std::optional<keystone::Unit> ShadowField::editedColor() const {
+    return shownFor_ ? std::optional(value_[*selected_].color) : std::nullopt;
+}
+
+void ShadowField::setColor(const keystone::Unit& color, bool done) {
+    change([&](keystone::ContainerShadow& s) { s.color = color; }, done);
+}
+
+std::function<bool(const keystone::Unit& style)> ShadowField::styleBinder() {
     QPointer<ShadowField> self(this);
-    const auto shadow = value_[*selected_];
-    if (picking_ && creating_) {
-        newStyle_ = new NewColorStyleMenu(
-            HsvColor::fromArgb(resolvedOr(context(), shadow.color, this, 0xFF000000)),
-            [self](keystone::ColorStyle style) {
-                if (!self || !self->context()->canEdit()) return;
-                const auto at = self->selected_;
-                saveThenBind(self->context(), std::move(style), [self, at](const std::string& id) {
-                    if (!self || !at || *at >= self->value_.size()) return;
-                    Value next = self->value_;
-                    next[*at].color = colorStyleRef(id);
-                    self->picking_ = self->creating_ = false;
-                    self->report(next, true);
-                    if (self) self->showPage();
-                });
-            },
-            [self] {
-                if (!self) return;
-                self->creating_ = false;
-                self->showPage();
-            });
-        pages_->show(newStyle_);
-        return;
-    }
-    if (picking_) {
-        picker_ = new ColorPickerMenu(
-            context(), shadow.color,
-            [self](const keystone::Unit& unit, bool done) {
-                if (self) self->change([&](keystone::ContainerShadow& s) { s.color = unit; }, done);
-            },
-            {.title = QStringLiteral("Color"),
-             .onNewStyle =
-                 [self] {
-                     if (!self) return;
-                     if (self->picker_) self->picker_->flush();
-                     self->creating_ = true;
-                     self->showPage();
-                 },
-             .onBack =
-                 [self] {
-                     if (!self) return;
-                     if (self->picker_) self->picker_->flush();
-                     self->picking_ = false;
-                     self->showPage();
-                 },
-             .onClose =
-                 [self] {
-                     if (!self) return;
-                     self->picking_ = false;
-                     self->showPage();
-                 }});
-        pages_->show(picker_);
-        return;
-    }
-    auto* menu = new QWidget;
+    return [self, at = selected_](const keystone::Unit& style) {
+        if (!self || !at || *at >= self->value_.size()) return false;
+        Value next = self->value_;
+        next[*at].color = style;
+        self->report(next, true);
+        return true;
+    };
+}
+
+void ShadowField::addRows(QWidget* menu, QVBoxLayout* column) {
+    QPointer<ShadowField> self(this);
     menu_ = menu;
-    auto* column = menuColumn(menu, QStringLiteral("Shadows"));
-    colorRow_ = new DecorationColorRow(
-        context(), QStringLiteral("Color"), shadow.color,
-        [self](const keystone::Unit& unit) {
-            if (self) self->change([&](keystone::ContainerShadow& s) { s.color = unit; }, true);
-        },
-        [self] {
-            if (!self) return;
-            self->picking_ = true;
-            self->showPage();
-        });
-    column->addWidget(padded(colorRow_));
+    const auto shadow = value_[*selected_];
     column->addWidget(padded(new SelectField<keystone::ElementBlurStyle>(
         context(), QStringLiteral("Style"), shadow.style, blurStyleItems(),
         [self](const keystone::ElementBlurStyle& style, bool done) {
@@ -616,7 +590,6 @@ void ShadowField::showPage() {
         true, {.negative = true});
     spread_->setSubject(subject_);
     column->addWidget(padded(spread_));
-    pages_->show(menu);
 }
 
 }  // namespace atrium

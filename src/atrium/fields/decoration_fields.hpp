@@ -54,6 +54,8 @@ class PopupPages : public QWidget {
 public:
     explicit PopupPages(QWidget* parent = nullptr);
     void show(QWidget* page);
+    // The 8-high page of a field with nothing to edit.
+    void showEmpty();
     QWidget* page() const { return page_; }
 
 private:
@@ -90,7 +92,50 @@ private:
     keystone::ElementBorder border_;
 };
 
-class BorderField : public PropertyField {
+// A decoration's field: the popup shows the menu titled like the row, its
+// colour row first; a tap on that row switches the popup in place to the
+// colour picker, and the picker on to the new-colour-style form.
+class DecorationField : public PropertyField {
+    Q_OBJECT
+public:
+    lumen::LumenPopupMenu* popup() const { return popup_; }
+    // What the open popup shows now (each null when not shown).
+    DecorationColorRow* colorRow() const { return colorRow_; }
+    ColorPickerMenu* picker() const { return picker_; }
+    NewColorStyleMenu* newStyleMenu() const { return newStyle_; }
+
+protected:
+    DecorationField(FieldContext* context, QString label, QWidget* parent);
+
+    // Puts the popup in place: `anchor` is what opens it; closing it commits
+    // a pending pick and goes back to the menu.
+    void setPopup(std::function<QWidget*(std::function<void()> toggle)> anchor, std::function<void()> onOpen,
+                  std::function<void()> onClose);
+    bool hasPages() const { return !pages_.isNull(); }
+    bool picking() const { return picking_; }
+    // Shows the page that fits now, in place of the one shown.
+    virtual void showPage();
+
+    // The colour the popup edits now; none when it edits nothing.
+    virtual std::optional<keystone::Unit> editedColor() const = 0;
+    virtual void setColor(const keystone::Unit& color, bool done) = 0;
+    // Binds what the popup edits now to a colour style: false when it is gone.
+    // The style is saved first, so it keeps to that one while the save runs.
+    virtual std::function<bool(const keystone::Unit& style)> styleBinder() = 0;
+    // The menu's rows after the colour row.
+    virtual void addRows(QWidget* menu, QVBoxLayout* column) = 0;
+
+private:
+    bool picking_ = false;
+    bool creating_ = false;
+    lumen::LumenPopupMenu* popup_ = nullptr;
+    QPointer<PopupPages> pages_;
+    QPointer<DecorationColorRow> colorRow_;
+    QPointer<ColorPickerMenu> picker_;
+    QPointer<NewColorStyleMenu> newStyle_;
+};
+
+class BorderField : public DecorationField {
     Q_OBJECT
 public:
     using Value = std::optional<keystone::ElementBorder>;
@@ -101,19 +146,19 @@ public:
     void setSubject(const QString& subject);
 
     DecorationButton* button() const { return button_; }
-    lumen::LumenPopupMenu* popup() const { return popup_; }
-    // What the open popup shows now (each null when not shown).
-    DecorationColorRow* colorRow() const { return colorRow_; }
+    // The stroke row while the menu shows, else null.
     BorderStrokeField* stroke() const { return stroke_; }
-    ColorPickerMenu* picker() const { return picker_; }
-    NewColorStyleMenu* newStyleMenu() const { return newStyle_; }
 
 protected:
     void sync() override;
+    void showPage() override;
+    std::optional<keystone::Unit> editedColor() const override;
+    void setColor(const keystone::Unit& color, bool done) override;
+    std::function<bool(const keystone::Unit& style)> styleBinder() override;
+    void addRows(QWidget* menu, QVBoxLayout* column) override;
 
 private:
     void report(const Value& value, bool done);
-    void showPage();
     void restateButton();
 
     Value value_;
@@ -121,18 +166,11 @@ private:
     QPointer<FieldContext> guard_{context()};
     OnChanged<Value> onChanged_;
     QString subject_;
-    bool picking_ = false;
-    bool creating_ = false;
     DecorationButton* button_ = nullptr;
-    lumen::LumenPopupMenu* popup_ = nullptr;
-    QPointer<PopupPages> pages_;
-    QPointer<DecorationColorRow> colorRow_;
     QPointer<BorderStrokeField> stroke_;
-    QPointer<ColorPickerMenu> picker_;
-    QPointer<NewColorStyleMenu> newStyle_;
 };
 
-class ShadowField : public PropertyField {
+class ShadowField : public DecorationField {
     Q_OBJECT
 public:
     using Value = std::vector<keystone::ContainerShadow>;
@@ -144,22 +182,23 @@ public:
 
     // The rows, one per shadow, then the add row.
     const std::vector<DecorationButton*>& rows() const { return rows_; }
-    lumen::LumenPopupMenu* popup() const { return popup_; }
     std::optional<std::size_t> selected() const { return selected_; }
-    DecorationColorRow* colorRow() const { return colorRow_; }
     DoubleField* blur() const { return blur_; }
     DoubleField* spread() const { return spread_; }
-    ColorPickerMenu* picker() const { return picker_; }
 
 protected:
     void sync() override;
+    void showPage() override;
+    std::optional<keystone::Unit> editedColor() const override;
+    void setColor(const keystone::Unit& color, bool done) override;
+    std::function<bool(const keystone::Unit& style)> styleBinder() override;
+    void addRows(QWidget* menu, QVBoxLayout* column) override;
 
 private:
     void report(const Value& value, bool done);
     void change(const std::function<void(keystone::ContainerShadow&)>& edit, bool done);
     void rebuildRows();
     void tapRow(std::size_t index);
-    void showPage();
 
     Value value_;
     // Gone first when the window is torn down; the last commit still goes out.
@@ -167,18 +206,11 @@ private:
     OnChanged<Value> onChanged_;
     QString subject_;
     std::optional<std::size_t> selected_;
-    bool picking_ = false;
-    bool creating_ = false;
     QWidget* list_ = nullptr;
     std::vector<DecorationButton*> rows_;
-    lumen::LumenPopupMenu* popup_ = nullptr;
-    QPointer<PopupPages> pages_;
-    QPointer<DecorationColorRow> colorRow_;
     QPointer<DoubleField> blur_;
     QPointer<DoubleField> spread_;
     QPointer<QWidget> menu_;
-    QPointer<ColorPickerMenu> picker_;
-    QPointer<NewColorStyleMenu> newStyle_;
     bool shownFor_ = false;
 };
 
