@@ -234,6 +234,28 @@ void ColorButton::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- style list
 
+lumen::LumenTextField* addSearchRow(QWidget* parent, QVBoxLayout* column, const QMargins& margins,
+                                    std::function<void()> onChanged) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(margins);
+    line->setSpacing(4);
+    auto* icon = new IconTap(lumen::icons::search, 16, {}, row);
+    icon->setColor(toQColor(kMutedGrey));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(icon);
+    auto* field = new lumen::LumenTextField(nullptr,
+                                            {.onChanged = std::move(onChanged),
+                                             .decoration = {.size = lumen::WidgetSize::small,
+                                                            .maxLines = 1,
+                                                            .hint = QStringLiteral("Search"),
+                                                            .filled = false}},
+                                            row);
+    line->addWidget(field, 1);
+    column->addWidget(row);
+    return field;
+}
+
 ColorStyleList::ColorStyleList(FieldContext* context, std::function<void(const keystone::ColorStyle&)> onPick,
                                QWidget* parent)
     : QWidget(parent), context_(context), onPick_(std::move(onPick)) {
@@ -241,32 +263,16 @@ ColorStyleList::ColorStyleList(FieldContext* context, std::function<void(const k
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new Rule(this));
-    auto* searchRow = new QWidget(this);
-    auto* line = new QHBoxLayout(searchRow);
-    line->setContentsMargins(12, 4, 12, 4);
-    line->setSpacing(4);
-    auto* icon = new IconTap(lumen::icons::search, 16, {}, searchRow);
-    icon->setColor(toQColor(kMutedGrey));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    line->addWidget(icon);
     QPointer<ColorStyleList> self(this);
-    search_ = new lumen::LumenTextField(
-        nullptr,
-        {.onChanged = [self] { if (self) self->refilter(); },
-         .decoration = {.size = lumen::WidgetSize::small, .maxLines = 1, .hint = QStringLiteral("Search"), .filled = false}},
-        searchRow);
-    line->addWidget(search_, 1);
-    column->addWidget(searchRow);
+    search_ = addSearchRow(this, column, {12, 4, 12, 4}, [self] {
+        if (self) self->refilter();
+    });
     column->addWidget(new Rule(this));
-    auto* scroll = new QScrollArea(this);
-    lumen::makeScrollTransparent(scroll);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = lumen::transparentScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(200);
     list_ = new QWidget(scroll);
     list_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(8, 4, 8, 4);
     rows_->setSpacing(0);

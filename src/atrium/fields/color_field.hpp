@@ -95,6 +95,11 @@ private:
     IconTap* clear_;
 };
 
+// A style list's search row, added to `column`: the search icon, then a
+// small plain field that calls `onChanged` at every edit.
+lumen::LumenTextField* addSearchRow(QWidget* parent, QVBoxLayout* column, const QMargins& margins,
+                                    std::function<void()> onChanged);
+
 // The search row and list of the layout's colour styles; a tap on a style
 // picks it.
 class ColorStyleList : public QWidget {

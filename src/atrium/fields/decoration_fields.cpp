@@ -160,31 +160,17 @@ void DecorationColorRow::sync() {
 
 // ---------------------------------------------------------------- stroke
 
-namespace {
-
-PartsLayout strokeLayout() {
-    PartsLayout l;
-    l.label = "Stroke";
-    l.combined = {{"", 0, {0, 1, 2, 3}}};
-    l.entries = {{"Set ", {0, 1, 2, 3}}, {"Set Top ", {0}}, {"Set Right ", {1}}, {"Set Bottom ", {2}}, {"Set Left ", {3}}};
-    l.glyph = lumen::icons::perSide;
-    l.captions = {"T", "R", "B", "L"};
-    l.collapse = {0, 0, 0, 0};
-    return l;
-}
-
-}  // namespace
-
 BorderStrokeField::BorderStrokeField(FieldContext* context, keystone::ElementBorder value,
                                      OnChanged<keystone::ElementBorder> onChanged, QWidget* parent)
-    : PartsField(context, strokeLayout(), {value.top, value.right, value.bottom, value.left},
-                 [this, onChanged](const Parts& p, bool done) {
-                     if (!onChanged) return;
-                     keystone::ElementBorder next = border_;
-                     next.top = p[0], next.right = p[1], next.bottom = p[2], next.left = p[3];
-                     onChanged(next, done);
-                 },
-                 parent),
+    : PartsField(
+          context, sidesLayout("Stroke"), {value.top, value.right, value.bottom, value.left},
+          [this, onChanged](const Parts& p, bool done) {
+              if (!onChanged) return;
+              keystone::ElementBorder next = border_;
+              next.top = p[0], next.right = p[1], next.bottom = p[2], next.left = p[3];
+              onChanged(next, done);
+          },
+          parent),
       border_(std::move(value)) {}
 
 void BorderStrokeField::setValue(const keystone::ElementBorder& value) {
@@ -229,25 +215,29 @@ void DecorationField::showPage() {
         return;
     }
     QPointer<DecorationField> self(this);
+    // A move to another page; leaving the picker by its buttons commits a pending pick first.
+    auto moveTo = [self](bool picking, bool creating, bool flush) -> std::function<void()> {
+        return [self, picking, creating, flush] {
+            if (!self) return;
+            if (flush && self->picker_) self->picker_->flush();
+            self->picking_ = picking;
+            self->creating_ = creating;
+            self->showPage();
+        };
+    };
     if (picking_ && creating_) {
         newStyle_ = new NewColorStyleMenu(
             HsvColor::fromArgb(resolvedOr(context(), *color, this, 0xFF000000)),
-            [self](keystone::ColorStyle style) {
+            [self, moveTo](keystone::ColorStyle style) {
                 if (!self || !self->editable()) return;
-                saveThenBind(self->context(), std::move(style),
-                             [self, bind = self->styleBinder()](const std::string& id) {
-                                 if (!self || !bind(colorStyleRef(id))) return;
-                                 // The report may have taken the field down.
-                                 if (!self) return;
-                                 self->picking_ = self->creating_ = false;
-                                 self->showPage();
-                             });
+                // Bound, the style's colour shows in the menu.
+                saveThenBind(
+                    self->context(), std::move(style),
+                    [self, bind = self->styleBinder(), toMenu = moveTo(false, false, false)](const std::string& id) {
+                        if (self && bind(colorStyleRef(id))) toMenu();
+                    });
             },
-            [self] {
-                if (!self) return;
-                self->creating_ = false;
-                self->showPage();
-            });
+            moveTo(true, false, false));
         pages_->show(newStyle_);
         return;
     }
@@ -257,26 +247,9 @@ void DecorationField::showPage() {
                                           if (self) self->setColor(unit, done);
                                       },
                                       {.title = QStringLiteral("Color"),
-                                       .onNewStyle =
-                                           [self] {
-                                               if (!self) return;
-                                               if (self->picker_) self->picker_->flush();
-                                               self->creating_ = true;
-                                               self->showPage();
-                                           },
-                                       .onBack =
-                                           [self] {
-                                               if (!self) return;
-                                               if (self->picker_) self->picker_->flush();
-                                               self->picking_ = false;
-                                               self->showPage();
-                                           },
-                                       .onClose =
-                                           [self] {
-                                               if (!self) return;
-                                               self->picking_ = false;
-                                               self->showPage();
-                                           }});
+                                       .onNewStyle = moveTo(true, true, true),
+                                       .onBack = moveTo(false, false, true),
+                                       .onClose = moveTo(false, false, false)});
         pages_->show(picker_);
         return;
     }
@@ -287,11 +260,7 @@ void DecorationField::showPage() {
         [self](const keystone::Unit& unit) {
             if (self) self->setColor(unit, true);
         },
-        [self] {
-            if (!self) return;
-            self->picking_ = true;
-            self->showPage();
-        });
+        moveTo(true, false, false));
     column->addWidget(padded(colorRow_));
     addRows(menu, column);
     pages_->show(menu);
@@ -421,18 +390,17 @@ ShadowField::ShadowField(FieldContext* context, Value value, OnChanged<Value> on
       value_(std::move(value)),
       onChanged_(std::move(onChanged)) {
     QPointer<ShadowField> self(this);
-    setPopup(
-        [self](std::function<void()>) -> QWidget* {
-            self->list_ = new QWidget;
-            auto* column = new QVBoxLayout(self->list_);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(8);
-            return self->list_;
-        },
-        {},
-        [self] {
-            if (self) self->selected_.reset();
-        });
+    // The popup opens from the list of rows, whichever row was tapped.
+    auto rows = [self](std::function<void()>) -> QWidget* {
+        self->list_ = new QWidget;
+        auto* column = new QVBoxLayout(self->list_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        return self->list_;
+    };
+    setPopup(rows, {}, [self] {
+        if (self) self->selected_.reset();
+    });
     rebuildRows();
     resync();
 }

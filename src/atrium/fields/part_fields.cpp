@@ -386,10 +386,14 @@ PartsLayout radiusLayout() {
     return l;
 }
 
-PartsLayout safeAreaLayout() {
+PartsLayout safeAreaLayout() { return sidesLayout("Safe Area", keystone::ValueKind::boolean); }
+
+}  // namespace
+
+PartsLayout sidesLayout(QString label, keystone::ValueKind kind) {
     PartsLayout l;
-    l.label = "Safe Area";
-    l.kind = keystone::ValueKind::boolean;
+    l.label = std::move(label);
+    l.kind = kind;
     l.combined = {{"", 0, {0, 1, 2, 3}}};
     l.entries = {{"Set ", {0, 1, 2, 3}}, {"Set Top ", {0}}, {"Set Right ", {1}}, {"Set Bottom ", {2}},
                  {"Set Left ", {3}}};
@@ -398,8 +402,6 @@ PartsLayout safeAreaLayout() {
     l.collapse = {0, 0, 0, 0};
     return l;
 }
-
-}  // namespace
 
 PaddingField::PaddingField(FieldContext* context, keystone::ElementPadding value,
                            OnChanged<keystone::ElementPadding> onChanged, QWidget* parent)

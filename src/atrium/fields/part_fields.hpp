@@ -99,6 +99,10 @@ struct PartsLayout {
     std::vector<int> collapse = {};
 };
 
+// Four sides in the order top, right, bottom, left, set all at once or one
+// by one.
+PartsLayout sidesLayout(QString label, keystone::ValueKind kind = keystone::ValueKind::double_);
+
 // Parts in the order the field shows them; `report` builds the record.
 class PartsField : public PropertyField {
     Q_OBJECT

@@ -171,29 +171,13 @@ TextStylesMenu::TextStylesMenu(FieldContext* context, std::function<void(const k
         return;
     }
     column->addWidget(rule(this));
-    auto* searchRow = new QWidget(this);
-    auto* line = new QHBoxLayout(searchRow);
-    line->setContentsMargins(12, 0, 12, 0);
-    line->setSpacing(4);
-    auto* icon = new IconTap(lumen::icons::search, 16, {}, searchRow);
-    icon->setColor(toQColor(kMutedGrey));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    line->addWidget(icon);
     QPointer<TextStylesMenu> self(this);
-    search_ = new lumen::LumenTextField(
-        nullptr,
-        {.onChanged = [self] { if (self) self->refilter(); },
-         .decoration = {.size = lumen::WidgetSize::small, .maxLines = 1, .hint = QStringLiteral("Search"), .filled = false}},
-        searchRow);
-    line->addWidget(search_, 1);
-    column->addWidget(searchRow);
+    search_ = addSearchRow(this, column, {12, 0, 12, 0}, [self] {
+        if (self) self->refilter();
+    });
     column->addWidget(rule(this));
-    auto* scroll = new QScrollArea(this);
-    lumen::makeScrollTransparent(scroll);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = lumen::transparentScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     list_ = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list_);
     rows->setContentsMargins(8, 0, 8, 0);

@@ -172,12 +172,8 @@ ImagePicker::ImagePicker(PanelEnv env, std::function<void(const std::string&)> o
     searchRow->addWidget(search_);
     column->addWidget(searchBox);
     column->addWidget(makePanelDivider(this));
-    auto* scroll = new QScrollArea(this);
-    lumen::makeScrollTransparent(scroll);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = lumen::transparentScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     grid_ = new QWidget(scroll);
     grid_->setAutoFillBackground(false);
     cells_ = new QGridLayout(grid_);
