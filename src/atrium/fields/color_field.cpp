@@ -75,23 +75,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto& c = lumen::Lumen::colors(this);
-        if (hovered()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(c.widget.base);
-            p.drawRoundedRect(QRectF(rect()), 4, 4);
-        }
-        const QColor fill = toQColor((darkTheme(this) ? style_.dark : style_.light).toArgb32());
-        p.setPen(QPen(c.border.base, 1));
-        p.setBrush(fill);
-        p.drawEllipse(QRectF(4.5, height() / 2.0 - 7.5, 15, 15));
-        const auto style = lumen::Lumen::text(this).textSmall;
-        p.setFont(style.font);
-        p.setPen(hovered() ? c.text.primary : toQColor(kMutedGrey));
-        const QRectF text(32, 0, width() - 36, height());
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(style.font).elidedText(QString::fromStdString(style_.name), Qt::ElideRight, text.width()));
+        paintStyleRow(p, this, QString::fromStdString(style_.name), 32, [this](QPainter& painter) {
+            painter.setPen(QPen(lumen::Lumen::colors(this).border.base, 1));
+            painter.setBrush(toQColor((darkTheme(this) ? style_.dark : style_.light).toArgb32()));
+            painter.drawEllipse(QRectF(4.5, height() / 2.0 - 7.5, 15, 15));
+        });
     }
 
 private:
@@ -233,6 +221,24 @@ void ColorButton::paintEvent(QPaintEvent*) {
 }
 
 // ---------------------------------------------------------------- style list
+
+void paintStyleRow(QPainter& p, const plinth::NoFocusButton* row, const QString& name, double left,
+                   const std::function<void(QPainter&)>& mark) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& c = lumen::Lumen::colors(row);
+    if (row->hovered()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.widget.base);
+        p.drawRoundedRect(QRectF(row->rect()), 4, 4);
+    }
+    mark(p);
+    const auto style = lumen::Lumen::text(row).textSmall;
+    p.setFont(style.font);
+    p.setPen(row->hovered() ? c.text.primary : toQColor(kMutedGrey));
+    const QRectF box(left, 0, row->width() - left - 4, row->height());
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(style.font).elidedText(name, Qt::ElideRight, box.width()));
+}
 
 lumen::LumenTextField* addSearchRow(QWidget* parent, QVBoxLayout* column, const QMargins& margins,
                                     std::function<void()> onChanged) {

@@ -95,6 +95,11 @@ private:
     IconTap* clear_;
 };
 
+// A style list's row: the hover fill, `mark` (the style's look), then the
+// name from x = `left`, grey until hovered.
+void paintStyleRow(QPainter& painter, const plinth::NoFocusButton* row, const QString& name, double left,
+                   const std::function<void(QPainter&)>& mark);
+
 // A style list's search row, added to `column`: the search icon, then a
 // small plain field that calls `onChanged` at every edit.
 lumen::LumenTextField* addSearchRow(QWidget* parent, QVBoxLayout* column, const QMargins& margins,

@@ -38,20 +38,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto& c = lumen::Lumen::colors(this);
-        if (hovered()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(c.widget.base);
-            p.drawRoundedRect(QRectF(rect()), 4, 4);
-        }
-        paintAg(p, QRectF(4, 4, 22, 22), c.widget.base, c.text.primary, this);
-        const auto style = lumen::Lumen::text(this).textSmall;
-        p.setFont(style.font);
-        p.setPen(hovered() ? c.text.primary : toQColor(kMutedGrey));
-        const QRectF box(34, 0, width() - 38, height());
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(style.font).elidedText(name_, Qt::ElideRight, box.width()));
+        paintStyleRow(p, this, name_, 34, [this](QPainter& painter) {
+            const auto& c = lumen::Lumen::colors(this);
+            paintAg(painter, QRectF(4, 4, 22, 22), c.widget.base, c.text.primary, this);
+        });
     }
 
 private:

@@ -113,6 +113,58 @@ TEST_F(DecorationFieldTest, ShadowsAreAddedWithTheirEditorsAndRemovedByPosition)
     EXPECT_EQ(rec.last().first, (ShadowField::Value{a, c}));
 }
 
+TEST_F(DecorationFieldTest, AShadowsColourPagesGoBackInPlaceAndASavedStyleBindsThatShadow) {
+    std::vector<keystone::ColorStyle> saved;
+    context->saveColorStyle = [&](keystone::ColorStyle s) -> QCoro::Task<bool> {
+        saved.push_back(s);
+        co_return true;
+    };
+    auto& rec = recorder<ShadowField::Value>();
+    auto a = keystone::ContainerShadow::empty(), b = a;
+    b.blur = toUnit(2.0);
+    auto* field = echoing(new ShadowField(context, {a, b}, rec.sink()), rec);
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    click(field->rows()[1]);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->popup()->isOpen());
+    ASSERT_NE(field->colorRow(), nullptr);
+
+    // Each back button returns one page: the form to the picker, the picker to the menu.
+    click(field->colorRow()->button());
+    ASSERT_NE(field->picker(), nullptr);
+    click(field->picker()->newStyleButton());
+    QCoreApplication::processEvents();
+    ASSERT_NE(field->newStyleMenu(), nullptr);
+    click(field->newStyleMenu()->findChild<QWidget*>(QStringLiteral("back")));
+    QCoreApplication::processEvents();
+    ASSERT_NE(field->picker(), nullptr);
+    EXPECT_EQ(field->newStyleMenu(), nullptr);
+    click(field->picker()->findChild<QWidget*>(QStringLiteral("back")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->picker(), nullptr);
+    ASSERT_NE(field->blur(), nullptr) << "back on the shadow menu";
+    EXPECT_TRUE(rec.reports.empty()) << "moving between pages reports nothing";
+
+    // A created style is saved, then binds the shadow it was made for; the menu shows again.
+    click(field->colorRow()->button());
+    click(field->picker()->newStyleButton());
+    QCoreApplication::processEvents();
+    ASSERT_NE(field->newStyleMenu(), nullptr);
+    type("Shade");
+    click(field->newStyleMenu()->createButton());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(rec.reports.size(), 1u);
+    auto bound = b;
+    bound.color = colorStyleRef(saved[0].id);
+    EXPECT_EQ(rec.last(), std::make_pair(ShadowField::Value{a, bound}, true)) << "the other shadow keeps its colour";
+    EXPECT_EQ(field->picker(), nullptr);
+    EXPECT_EQ(field->newStyleMenu(), nullptr);
+    EXPECT_NE(field->blur(), nullptr) << "back on the shadow menu";
+    EXPECT_EQ(field->colorRow()->button()->text(), QStringLiteral("Unknown"))
+        << "bound to a style the layout lacks yet";
+}
+
 TEST_F(DecorationFieldTest, FillKindsConvertAndTheButtonNamesTheFill) {
     auto& rec = recorder<ContainerBackgroundField::Value>();
     const keystone::ContainerBackground start = keystone::ContainerColorBackground{colorLiteral(0x80336699)};
