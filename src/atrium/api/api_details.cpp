@@ -5,6 +5,7 @@
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/forms/indicators.hpp"
+#include "atrium/layout/layout_page.hpp"
 
 #include "lumen/scroll.hpp"
 #include "lumen/components/display.hpp"
@@ -14,7 +15,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -49,7 +49,7 @@ lumen::LumenText* headerText(const QString& text) {
 }
 
 // A bordered box: the title, a line, then the content.
-class DetailsSection : public QWidget {
+class DetailsSection : public BorderedPanel {
 public:
     DetailsSection(const QString& title, QWidget* content) {
         auto* column = new QVBoxLayout(this);
@@ -61,15 +61,6 @@ public:
         column->addWidget(head);
         column->addWidget(new ApiRule(false));
         column->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(lumen::Lumen::colors(this).border.base, 1));
-        p.setBrush(lumen::Lumen::colors(this).surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 };
 

@@ -60,18 +60,82 @@ Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent)
 
 void Divider::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).border.base); }
 
+void BorderedPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(lumen::Lumen::colors(this).border.base, 1));
+    p.setBrush(lumen::Lumen::colors(this).surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+// --- Frame pieces ---
+
+std::optional<int> branchOf(const RouteMatch& route, ShellKind shell) {
+    std::optional<int> branch;
+    for (const auto& place : route.shells)
+        if (place.shell == shell) branch = place.branch;
+    return branch;
+}
+
+void openBranch(AppRouter& router, ShellKind shell, int branch, std::optional<int> current, const RouteIds& ids) {
+    if (current == branch || !current) {
+        if (auto start = branchStart(shell, branch, ids)) router.go(*start);
+    } else {
+        router.goBranch(shell, branch);
+    }
+}
+
+QVBoxLayout* sidebarColumn(QWidget* sidebar) {
+    sidebar->setFixedWidth(60);
+    auto* column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(8);
+    auto* mark = new lumen::LumenIcon(lumen::icons::productMark, 24, sidebar);
+    mark->setColorRole([](const lumen::LumenColors& c) { return c.primary.base; });
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    return column;
+}
+
+lumen::LumenButton* sidebarEntry(char32_t glyph, const char* name, bool current, std::function<void()> onTap) {
+    auto* button = lumen::LumenButton::navigation(glyph, current, std::move(onTap));
+    button->setObjectName(QStringLiteral("sidebar:") + QString::fromUtf8(name));
+    return button;
+}
+
+void layOutFrame(QWidget* frame, QWidget* sidebar, QWidget* topBar, QWidget* content) {
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar);
+    row->addWidget(new Divider(Qt::Vertical, frame));
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->addWidget(topBar);
+    right->addWidget(new Divider(Qt::Horizontal, frame));
+    content->setParent(frame);
+    right->addWidget(content, 1);
+    row->addLayout(right, 1);
+}
+
+void addSearchShortcut(QWidget* page, std::function<void()> open) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_K), page);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, page, std::move(open));
+}
+
+void focusOnceShown(QWidget* page) {
+    QPointer<QWidget> self(page);
+    QTimer::singleShot(0, page, [self] {
+        if (self && self->isVisible() && !self->isAncestorOf(QApplication::focusWidget())) self->setFocus();
+    });
+}
+
 // --- LayoutSidebar ---
 
 LayoutSidebar::LayoutSidebar(LayoutFrameDeps deps, RouteIds ids, std::optional<int> branch, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)), ids_(std::move(ids)), branch_(branch) {
     setObjectName(QStringLiteral("layoutSidebar"));
-    setFixedWidth(60);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(8);
-    auto* mark = new lumen::LumenIcon(lumen::icons::productMark, 24, this);
-    mark->setColorRole([](const lumen::LumenColors& c) { return c.primary.base; });
-    column->addWidget(mark, 0, Qt::AlignHCenter);
+    QVBoxLayout* column = sidebarColumn(this);
 
     const Entry entries[] = {
         {LayoutTab::presentation, 59501, "presentation"}, {LayoutTab::structure, 59504, "structure"},
@@ -85,31 +149,24 @@ LayoutSidebar::LayoutSidebar(LayoutFrameDeps deps, RouteIds ids, std::optional<i
     for (const Entry& e : entries) {
         if (e.tab == LayoutTab::presentation || e.tab == LayoutTab::structure || e.tab == LayoutTab::code) line();
         const LayoutTab tab = e.tab;
-        auto* button = lumen::LumenButton::navigation(e.glyph, branch_ == static_cast<int>(tab),
-                                                      [this, tab] { navigateTo(tab); });
-        button->setObjectName(QStringLiteral("sidebar:") + e.name);
+        auto* button =
+            sidebarEntry(e.glyph, e.name, branch_ == static_cast<int>(tab), [this, tab] { navigateTo(tab); });
         column->addWidget(button, 0, Qt::AlignHCenter);
         entries_.push_back(button);
     }
     column->addStretch(1);
-    search_ = lumen::LumenButton::navigation(lumen::icons::search, false, [this] {
+    search_ = sidebarEntry(lumen::icons::search, "search", false, [this] {
         if (deps_.openSearch) deps_.openSearch(this);
     });
-    search_->setObjectName(QStringLiteral("sidebar:search"));
     column->addWidget(search_, 0, Qt::AlignHCenter);
 }
 
 lumen::LumenButton* LayoutSidebar::entry(LayoutTab tab) const { return entries_.at(static_cast<std::size_t>(tab)); }
 
 void LayoutSidebar::navigateTo(LayoutTab tab) {
-    const int branch = static_cast<int>(tab);
     // From a callback of this frame's button: the router may drop this frame.
     std::shared_ptr<AppRouter> router = deps_.router;
-    if (branch_ == branch || !branch_) {
-        if (auto start = branchStart(ShellKind::layout, branch, ids_)) router->go(*start);
-    } else {
-        router->goBranch(ShellKind::layout, branch);
-    }
+    openBranch(*router, ShellKind::layout, static_cast<int>(tab), branch_, ids_);
 }
 
 void LayoutSidebar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).surface); }
@@ -129,51 +186,22 @@ LayoutPage::LayoutPage(LayoutFrameDeps deps, RouteMatch route, QWidget* content,
 
     // Placeholder: an empty column and bar around the loading mark.
     placeholder_ = new QWidget(this);
-    {
-        auto* row = new QHBoxLayout(placeholder_);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto* column = new SurfaceBox(placeholder_);
-        column->setFixedWidth(60);
-        row->addWidget(column);
-        row->addWidget(new Divider(Qt::Vertical, placeholder_));
-        auto* right = new QVBoxLayout;
-        right->setSpacing(0);
-        auto* bar = new SurfaceBox(placeholder_);
-        bar->setFixedHeight(60);
-        right->addWidget(bar);
-        right->addWidget(new Divider(Qt::Horizontal, placeholder_));
-        right->addWidget(new lumen::LoadingIndicator(placeholder_), 1);
-        row->addLayout(right, 1);
-    }
+    auto* column = new SurfaceBox(placeholder_);
+    column->setFixedWidth(60);
+    auto* bar = new SurfaceBox(placeholder_);
+    bar->setFixedHeight(60);
+    layOutFrame(placeholder_, column, bar, new lumen::LoadingIndicator);
     stack_->addWidget(placeholder_);
 
-    std::optional<int> branch;
-    for (const auto& place : route_.shells)
-        if (place.shell == ShellKind::layout) branch = place.branch;
-
     frame_ = new QWidget(this);
-    auto* row = new QHBoxLayout(frame_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    sidebar_ = new LayoutSidebar(deps_, route_.ids, branch, frame_);
-    row->addWidget(sidebar_);
-    row->addWidget(new Divider(Qt::Vertical, frame_));
-    auto* right = new QVBoxLayout;
-    right->setSpacing(0);
+    sidebar_ = new LayoutSidebar(deps_, route_.ids, branchOf(route_, ShellKind::layout), frame_);
     topBar_ = new LayoutTopBar(*deps_.container, deps_.exporter, frame_);
-    right->addWidget(topBar_);
-    right->addWidget(new Divider(Qt::Horizontal, frame_));
     if (!content_) content_ = new QWidget;
-    content_->setParent(frame_);
-    right->addWidget(content_, 1);
-    row->addLayout(right, 1);
+    layOutFrame(frame_, sidebar_, topBar_, content_);
     stack_->addWidget(frame_);
     stack_->setCurrentWidget(placeholder_);
 
-    auto* shortcut = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_K), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
+    addSearchShortcut(this, [this] {
         if (showsState() && deps_.openSearch) deps_.openSearch(this);
     });
 
@@ -212,12 +240,7 @@ void LayoutPage::follow(const LayoutViewModel::State& state) {
 void LayoutPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     updateTab();
-    // Take the keyboard once shown, so the shortcut works without a click,
-    // unless something inside already holds it.
-    QPointer<LayoutPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && !self->isAncestorOf(QApplication::focusWidget())) self->setFocus();
-    });
+    focusOnceShown(this);
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace lumen {
 class LumenButton;
@@ -64,6 +65,43 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// A panel on the surface colour with a thin border and rounded corners (8).
+class BorderedPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The pieces the workspace frames (layout, project, their settings tabs) share.
+
+// The branch of `shell` that `route` shows; none outside that shell.
+std::optional<int> branchOf(const RouteMatch& route, ShellKind shell);
+
+// Opens branch `branch` of `shell` from a frame on branch `current` (none
+// outside every branch): the current branch again, or any from outside, goes
+// back to its first page; another one shows the page it showed last.
+void openBranch(AppRouter& router, ShellKind shell, int branch, std::optional<int> current, const RouteIds& ids);
+
+// Makes `sidebar` a side bar 60 wide: the product mark on top of the column
+// returned, which holds the entries 8 apart.
+QVBoxLayout* sidebarColumn(QWidget* sidebar);
+
+// A side-bar entry named "sidebar:<name>", marked while its branch shows.
+lumen::LumenButton* sidebarEntry(char32_t glyph, const char* name, bool current, std::function<void()> onTap);
+
+// Lays `frame` out: `sidebar` and a line on the left, and on the right
+// `topBar`, a line and `content` taking the rest.
+void layOutFrame(QWidget* frame, QWidget* sidebar, QWidget* topBar, QWidget* content);
+
+// Ctrl+K (Cmd+K on macOS) anywhere inside `page` calls `open`.
+void addSearchShortcut(QWidget* page, std::function<void()> open);
+
+// For a page's show event: the page takes the keyboard once shown, so its
+// shortcuts work without a click, unless something inside already holds it.
+void focusOnceShown(QWidget* page);
 
 class LayoutSidebar : public QWidget {
 public:

@@ -22,11 +22,9 @@
 #include "lumen/scroll.hpp"
 #include "plinth/button.hpp"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -259,13 +257,7 @@ void ProjectsSwitcher::switchTo(std::string projectId) {
 ProjectSidebar::ProjectSidebar(ProjectFrameDeps deps, RouteIds ids, std::optional<int> branch, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)), ids_(std::move(ids)), branch_(branch) {
     setObjectName(QStringLiteral("projectSidebar"));
-    setFixedWidth(60);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(8);
-    auto* mark = new lumen::LumenIcon(lumen::icons::productMark, 24, this);
-    mark->setColorRole([](const lumen::LumenColors& c) { return c.primary.base; });
-    column->addWidget(mark, 0, Qt::AlignHCenter);
+    QVBoxLayout* column = sidebarColumn(this);
     column->addWidget(new Divider(Qt::Horizontal, this));
 
     struct Entry {
@@ -275,9 +267,8 @@ ProjectSidebar::ProjectSidebar(ProjectFrameDeps deps, RouteIds ids, std::optiona
     };
     auto add = [&](const Entry& e) {
         const ProjectTab tab = e.tab;
-        auto* button = lumen::LumenButton::navigation(e.glyph, branch_ == static_cast<int>(tab),
-                                                      [this, tab] { navigateTo(tab); });
-        button->setObjectName(QStringLiteral("sidebar:") + e.name);
+        auto* button =
+            sidebarEntry(e.glyph, e.name, branch_ == static_cast<int>(tab), [this, tab] { navigateTo(tab); });
         column->addWidget(button, 0, Qt::AlignHCenter);
         entries_.push_back(button);
     };
@@ -285,10 +276,9 @@ ProjectSidebar::ProjectSidebar(ProjectFrameDeps deps, RouteIds ids, std::optiona
     add({ProjectTab::settings, 59503, "settings"});
     column->addStretch(1);
     add({ProjectTab::feedbacks, 59406, "feedbacks"});
-    search_ = lumen::LumenButton::navigation(lumen::icons::search, false, [this] {
+    search_ = sidebarEntry(lumen::icons::search, "search", false, [this] {
         if (deps_.openSearch) deps_.openSearch(this);
     });
-    search_->setObjectName(QStringLiteral("sidebar:search"));
     column->addWidget(search_, 0, Qt::AlignHCenter);
 
     QPointer<ProjectSidebar> self(this);
@@ -319,15 +309,9 @@ void ProjectSidebar::setUser(const keystone::WardenUser& user) {
 }
 
 void ProjectSidebar::navigateTo(ProjectTab tab) {
-    const int branch = static_cast<int>(tab);
     // From a callback of this frame's button: the router may drop this frame.
     std::shared_ptr<AppRouter> router = deps_.router;
-    if (branch_ == branch || !branch_) {
-        // The current branch again goes back to its first page.
-        if (auto start = branchStart(ShellKind::project, branch, ids_)) router->go(*start);
-    } else {
-        router->goBranch(ShellKind::project, branch);
-    }
+    openBranch(*router, ShellKind::project, static_cast<int>(tab), branch_, ids_);
 }
 
 QWidget* ProjectSidebar::buildAccountMenu(std::function<void()> toggle) {
@@ -465,32 +449,15 @@ ProjectPage::ProjectPage(ProjectFrameDeps deps, RouteMatch route, QWidget* conte
     loading_ = new lumen::LoadingIndicator(this);
     stack_->addWidget(loading_);
 
-    std::optional<int> branch;
-    for (const auto& place : route_.shells)
-        if (place.shell == ShellKind::project) branch = place.branch;
-
     frame_ = new QWidget(this);
-    auto* row = new QHBoxLayout(frame_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    sidebar_ = new ProjectSidebar(deps_, route_.ids, branch, frame_);
-    row->addWidget(sidebar_);
-    row->addWidget(new Divider(Qt::Vertical, frame_));
-    auto* right = new QVBoxLayout;
-    right->setSpacing(0);
+    sidebar_ = new ProjectSidebar(deps_, route_.ids, branchOf(route_, ShellKind::project), frame_);
     topBar_ = new ProjectTopBar(deps_, frame_);
-    right->addWidget(topBar_);
-    right->addWidget(new Divider(Qt::Horizontal, frame_));
     if (!content_) content_ = new QWidget;
-    content_->setParent(frame_);
-    right->addWidget(content_, 1);
-    row->addLayout(right, 1);
+    layOutFrame(frame_, sidebar_, topBar_, content_);
     stack_->addWidget(frame_);
     stack_->setCurrentWidget(loading_);
 
-    auto* shortcut = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_K), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
+    addSearchShortcut(this, [this] {
         if (showsState() && deps_.openSearch) deps_.openSearch(this);
     });
 
@@ -541,11 +508,7 @@ void ProjectPage::showEvent(QShowEvent* event) {
             self->deps_.container->invalidate(projectViewModelProvider, std::optional<std::string>{});
             self->watch(self->deps_.container->read(projectViewModelProvider, std::optional<std::string>{}));
         });
-    // Take the keyboard once shown, so the shortcut works without a click,
-    // unless something inside already holds it.
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && !self->isAncestorOf(QApplication::focusWidget())) self->setFocus();
-    });
+    focusOnceShown(this);
 }
 
 }  // namespace atrium

@@ -10,7 +10,6 @@
 #include "lumen/components/tabs.hpp"
 #include "lumen/components/text_field.hpp"
 #include "lumen/icons.hpp"
-#include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
 #include "lumen/scroll.hpp"
 
@@ -20,7 +19,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace atrium {
@@ -41,21 +39,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).surface); }
-};
-
-// A bordered card with rounded corners.
-class SettingsCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(lumen::Lumen::colors(this).border.base, 1));
-        p.setBrush(lumen::Lumen::colors(this).surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
 };
 
 QString longDate(const sprig::DateTime& t) {
@@ -96,41 +79,33 @@ ProjectSettingsPage::ProjectSettingsPage(std::shared_ptr<AppRouter> router, Rout
 
 void ProjectSettingsPage::navigateTo(SettingsTabKind tab) {
     std::shared_ptr<AppRouter> router = router_;
-    if (tab == tab_) {
-        // The current tab again goes back to its first page.
-        if (auto start = branchStart(ShellKind::projectSettings, int(tab), ids_)) router->go(*start);
-    } else {
-        router->goBranch(ShellKind::projectSettings, int(tab));
-    }
+    openBranch(*router, ShellKind::projectSettings, int(tab), int(tab_), ids_);
 }
 
 // --- ProjectGeneralSettingsPage ---
 
 ProjectGeneralSettingsPage::ProjectGeneralSettingsPage(ProviderContainer& container, std::string projectId,
                                                        QWidget* parent)
-    : QWidget(parent),
+    : SettingsTabPage(parent),
       vm_(container.read(projectGeneralSettingsViewModelProvider, projectId)),
       pictures_(container.read(picturesProvider)) {
     setObjectName(QStringLiteral("generalSettingsPage"));
-    auto* stack = new QStackedLayout(this);
-    loading_ = new lumen::LoadingIndicator(this);
-    stack->addWidget(loading_);
-    frame_ = new QWidget(this);
-    auto* row = new QHBoxLayout(frame_);
+    QWidget* shown = frame();
+    auto* row = new QHBoxLayout(shown);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* left = new SurfaceColumn(frame_);
+    auto* left = new SurfaceColumn(shown);
     left->setFixedWidth(320);
     columnHolder_ = new QVBoxLayout(left);
     columnHolder_->setContentsMargins(0, 0, 0, 0);
     row->addWidget(left);
-    row->addWidget(new Divider(Qt::Vertical, frame_));
+    row->addWidget(new Divider(Qt::Vertical, shown));
 
-    auto* scroll = lumen::transparentScrollArea(frame_);
+    auto* scroll = lumen::transparentScrollArea(shown);
     auto* holder = new QWidget(scroll);
     auto* padded = new QVBoxLayout(holder);
     padded->setContentsMargins(24, 24, 24, 24);
-    auto* card = new SettingsCard(holder);
+    auto* card = new BorderedPanel(holder);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(0);
@@ -182,23 +157,17 @@ ProjectGeneralSettingsPage::ProjectGeneralSettingsPage(ProviderContainer& contai
     padded->addStretch(1);
     scroll->setWidget(holder);
     row->addWidget(scroll, 1);
-    stack->addWidget(frame_);
 
     sub_ = vm_->changes().subscribe([self](const ProjectGeneralSettingsViewModel::State&) {
         if (self) self->follow();
     });
 }
 
-void ProjectGeneralSettingsPage::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).background);
-}
-
 void ProjectGeneralSettingsPage::follow() {
-    auto* stack = static_cast<QStackedLayout*>(layout());
     const auto& value = vm_->state().value;
     shownValue_ = value.has_value();
     if (!value) {
-        stack->setCurrentWidget(loading_);
+        showFrame(false);
         return;
     }
     if (!nameSeeded_) {
@@ -210,7 +179,7 @@ void ProjectGeneralSettingsPage::follow() {
         rebuildColumn();
     }
     refreshCard();
-    stack->setCurrentWidget(frame_);
+    showFrame(true);
 }
 
 void ProjectGeneralSettingsPage::refreshCard() {
@@ -326,18 +295,7 @@ ProjectDeleteDialog::ProjectDeleteDialog(std::shared_ptr<ProjectGeneralSettingsV
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QPointer<ProjectDeleteDialog> self(this);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 12, 12);
-    header->addWidget(text(QStringLiteral("Delete Project"), [](const QWidget* w) { return lumen::Lumen::text(w).labelMedium; },
-                           this),
-                      1);
-    header->addWidget(lumen::LumenButton::icon(lumen::icons::close,
-                                               [self] {
-                                                   if (self) closeDialog(self);
-                                               },
-                                               {.background = false}));
-    column->addLayout(header);
-    column->addWidget(new Divider(Qt::Horizontal, this));
+    dialogHeader(this, column, QStringLiteral("Delete Project"));
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 16, 16, 16);
     body->setSpacing(12);
@@ -363,13 +321,7 @@ ProjectDeleteDialog::ProjectDeleteDialog(std::shared_ptr<ProjectGeneralSettingsV
     body->addWidget(warning);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    cancel_ = new lumen::LumenButton(QStringLiteral("Cancel"), {.onTap =
-                                                                   [self] {
-                                                                       if (self) closeDialog(self);
-                                                                   },
-                                                               .size = lumen::WidgetSize::small,
-                                                               .expand = true,
-                                                               .type = lumen::ButtonType::bland});
+    cancel_ = dialogCancelButton(this);
     delete_ = new lumen::LumenButton(QStringLiteral("Delete"), {.onTap =
                                                                    [self] {
                                                                        if (!self) return;

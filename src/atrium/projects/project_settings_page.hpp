@@ -5,6 +5,7 @@
 // project's exact name.
 
 #include "atrium/projects/project_settings_view_model.hpp"
+#include "atrium/projects/settings_parts.hpp"
 #include "atrium/shell/router.hpp"
 
 #include <QWidget>
@@ -47,7 +48,7 @@ private:
     QWidget* content_;
 };
 
-class ProjectGeneralSettingsPage : public QWidget {
+class ProjectGeneralSettingsPage : public SettingsTabPage {
 public:
     ProjectGeneralSettingsPage(ProviderContainer& container, std::string projectId, QWidget* parent = nullptr);
 
@@ -61,9 +62,6 @@ public:
     QString shownName() const;
     QString createdText() const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void follow();
     void rebuildColumn();
@@ -74,8 +72,6 @@ private:
     std::shared_ptr<keystone::preview::ImageCache> pictures_;
     bool shownValue_ = false;
     std::optional<ProjectSettingsViewState> columnFor_;
-    QWidget* loading_;
-    QWidget* frame_;
     QWidget* column_ = nullptr;
     QVBoxLayout* columnHolder_;
     lumen::TextController* name_;

@@ -12,7 +12,6 @@
 #include "lumen/components/select.hpp"
 #include "lumen/components/text_field.hpp"
 #include "lumen/icons.hpp"
-#include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
 #include "lumen/scroll.hpp"
 
@@ -21,7 +20,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,47 +64,6 @@ const Member* inviterOf(const Member& row, const std::vector<Member>& members) {
         if (m.id == *row.invitedById) return &m;
     return nullptr;
 }
-
-// The title row of a dialog with its close button, then a divider.
-void dialogHeader(QWidget* dialog, QVBoxLayout* column, const QString& title) {
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 12, 12);
-    header->addWidget(label(title, [](const QWidget* w) { return lumen::Lumen::text(w).labelMedium; }, dialog), 1);
-    QPointer<QWidget> self(dialog);
-    header->addWidget(lumen::LumenButton::icon(lumen::icons::close,
-                                               [self] {
-                                                   if (self) closeDialog(self);
-                                               },
-                                               {.background = false}));
-    column->addLayout(header);
-    column->addWidget(new Divider(Qt::Horizontal, dialog));
-}
-
-lumen::LumenButton* cancelButton(QWidget* dialog) {
-    QPointer<QWidget> self(dialog);
-    return new lumen::LumenButton(QStringLiteral("Cancel"), {.onTap =
-                                                                [self] {
-                                                                    if (self) closeDialog(self);
-                                                                },
-                                                            .size = lumen::WidgetSize::small,
-                                                            .expand = true,
-                                                            .type = lumen::ButtonType::bland});
-}
-
-// A bordered panel with rounded corners.
-class TeamPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(lumen::Lumen::colors(this).border.base, 1));
-        p.setBrush(lumen::Lumen::colors(this).surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-};
 
 // One collected address: the text and a remove button; red when invalid.
 class EmailChip : public QWidget {
@@ -223,17 +180,13 @@ QString roleHint(const Member& member, const QString& projectName, MemberRole ro
 // --- ProjectTeamSettingsPage ---
 
 ProjectTeamSettingsPage::ProjectTeamSettingsPage(ProviderContainer& container, std::string projectId, QWidget* parent)
-    : QWidget(parent),
+    : SettingsTabPage(parent),
       vm_(container.read(projectTeamSettingsViewModelProvider, projectId)),
       pictures_(container.read(picturesProvider)) {
     setObjectName(QStringLiteral("teamSettingsPage"));
-    auto* stack = new QStackedLayout(this);
-    loading_ = new lumen::LoadingIndicator(this);
-    stack->addWidget(loading_);
-    frame_ = new QWidget(this);
-    auto* outer = new QVBoxLayout(frame_);
+    auto* outer = new QVBoxLayout(frame());
     outer->setContentsMargins(24, 24, 24, 24);
-    auto* panel = new TeamPanel(frame_);
+    auto* panel = new BorderedPanel(frame());
     outer->addWidget(panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -321,23 +274,17 @@ ProjectTeamSettingsPage::ProjectTeamSettingsPage(ProviderContainer& container, s
     rowsHolder_->setSpacing(0);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
-    stack->addWidget(frame_);
 
     sub_ = vm_->changes().subscribe([self](const ProjectTeamSettingsViewModel::State&) {
         if (self) self->follow();
     });
 }
 
-void ProjectTeamSettingsPage::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).background);
-}
-
 void ProjectTeamSettingsPage::follow() {
-    auto* stack = static_cast<QStackedLayout*>(layout());
     const auto& value = vm_->state().value;
     if (!value) {
         shown_.reset();
-        stack->setCurrentWidget(loading_);
+        showFrame(false);
         return;
     }
     if (shown_ == value) return;
@@ -346,7 +293,7 @@ void ProjectTeamSettingsPage::follow() {
     invite_->setEnabled(shown_->authMember.isOwner());
     if (membersChanged) ordered_ = orderMembers(shown_->project.members);
     refilter();
-    stack->setCurrentWidget(frame_);
+    showFrame(true);
 }
 
 void ProjectTeamSettingsPage::refilter() {
@@ -527,7 +474,7 @@ InviteMemberDialog::InviteMemberDialog(std::shared_ptr<ProjectTeamSettingsViewMo
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 0, 16, 16);
     buttons->setSpacing(12);
-    buttons->addWidget(cancelButton(this), 1);
+    buttons->addWidget(dialogCancelButton(this), 1);
     invite_ = new lumen::LumenButton(QStringLiteral("Invite"), {.onTap =
                                                                    [self] {
                                                                        if (self) self->invite();
@@ -640,7 +587,7 @@ EditMemberDialog::EditMemberDialog(std::shared_ptr<ProjectTeamSettingsViewModel>
     body->addWidget(hint_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    buttons->addWidget(cancelButton(this), 1);
+    buttons->addWidget(dialogCancelButton(this), 1);
     update_ = new lumen::LumenButton(QStringLiteral("Update Role"), {.onTap =
                                                                         [self] {
                                                                             if (self) auto updating = self->update();
@@ -697,7 +644,7 @@ RemoveMemberDialog::RemoveMemberDialog(std::shared_ptr<ProjectTeamSettingsViewMo
     body->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    buttons->addWidget(cancelButton(this), 1);
+    buttons->addWidget(dialogCancelButton(this), 1);
     QPointer<RemoveMemberDialog> self(this);
     confirm_ = new lumen::LumenButton(accepted ? QStringLiteral("Remove") : QStringLiteral("Cancel Invite"),
                                       {.onTap =

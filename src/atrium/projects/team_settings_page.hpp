@@ -5,6 +5,7 @@
 // the dialogs below.
 
 #include "atrium/projects/project_settings_view_model.hpp"
+#include "atrium/projects/settings_parts.hpp"
 
 #include <QWidget>
 
@@ -46,7 +47,7 @@ std::vector<keystone::Member> filterMembers(const std::vector<keystone::Member>&
 // What the role dialog says the new role will mean.
 QString roleHint(const keystone::Member& member, const QString& projectName, keystone::MemberRole role);
 
-class ProjectTeamSettingsPage : public QWidget {
+class ProjectTeamSettingsPage : public SettingsTabPage {
 public:
     ProjectTeamSettingsPage(ProviderContainer& container, std::string projectId, QWidget* parent = nullptr);
 
@@ -65,9 +66,6 @@ public:
     void openInvite();
     void openEdit(const keystone::Member& member);
     void openRemove(const keystone::Member& member);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void follow();
@@ -90,8 +88,6 @@ private:
         bool operator==(const RowsSource&) const = default;
     };
     std::optional<RowsSource> rowsSource_;
-    QWidget* loading_;
-    QWidget* frame_;
     lumen::TextController* searchText_;
     lumen::LumenTextField* search_;
     lumen::LumenSelect<int>* roleFilter_;

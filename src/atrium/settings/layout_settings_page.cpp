@@ -483,13 +483,8 @@ void mountLayoutSettingsScreens(RouterView& view, Atrium& atrium, const LayoutSc
             auto navigate = [router, routeIds, tab](SettingsTab to) {
                 auto r = router.lock();
                 if (!r) return;
-                const int branch = to == SettingsTab::general ? 0 : 1;
-                if (to == tab) {
-                    // The current tab goes back to its first page.
-                    if (auto start = branchStart(ShellKind::layoutSettings, branch, routeIds)) r->go(*start);
-                    return;
-                }
-                r->goBranch(ShellKind::layoutSettings, branch);
+                auto branch = [](SettingsTab t) { return t == SettingsTab::general ? 0 : 1; };
+                openBranch(*r, ShellKind::layoutSettings, branch(to), branch(tab), routeIds);
             };
             return new LayoutSettingsPage(vm, tab, navigate, content, parent);
         });
