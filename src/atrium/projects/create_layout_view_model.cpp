@@ -2,8 +2,8 @@
 
 #include "atrium/repositories/project_data_local_repository.hpp"
 #include "atrium/repositories/project_data_repository.hpp"
+#include "atrium/state/progress_toast.hpp"
 
-#include "keystone/core/toasts.hpp"
 #include "sprig/clock.hpp"
 
 #include <QDebug>
@@ -11,12 +11,6 @@
 #include <chrono>
 
 namespace atrium {
-
-using keystone::ToastType;
-
-namespace {
-constexpr sprig::Millis kLayoutResultToast{std::chrono::seconds{5}};
-}
 
 const Family<CreateLayoutViewModel, std::string> createLayoutViewModelProvider{
     "createLayoutViewModelProvider", Lifetime::releaseWhenUnused,
@@ -34,8 +28,7 @@ QCoro::Task<void> CreateLayoutViewModel::createLayout(keystone::LayoutName name)
         co_return;
     }
     state_.setState(State::loading());
-    keystone::Toasts& toasts = *services_.toasts;
-    const std::string toastId = toasts.addMessage("Creating layout...", ToastType::loading).id;
+    ProgressToast toast(*services_.toasts, "Creating layout...");
     const auto now = services_.clock ? services_.clock->now() : std::chrono::system_clock::now();
     auto made = keystone::Layout::create(name.getOrCrash(), projectId_, now);
     std::vector<keystone::ProjectDataAction> steps{
@@ -44,16 +37,14 @@ QCoro::Task<void> CreateLayoutViewModel::createLayout(keystone::LayoutName name)
     auto sending = services_.projectData->remote->projectDataTransaction(projectId_, std::move(steps));
     auto applied = co_await sending;
     if (!applied) {
-        toasts.removeMessage(toastId);
-        toasts.addMessage(applied.error().message, ToastType::error, kLayoutResultToast);
+        toast.fail(applied.error().message);
         state_.setState(State::failure(applied.error()));
         co_return;
     }
     auto storing = services_.projectData->local->projectDataTransaction(*applied);
     auto stored = co_await storing;
     if (!stored) qWarning().noquote() << "Storing the new layout failed:" << stored.error().message.c_str();
-    toasts.removeMessage(toastId);
-    toasts.addMessage("Layout created", ToastType::success, kLayoutResultToast);
+    toast.succeed("Layout created");
     state_.setState(State::data(made.layout));
 }
 

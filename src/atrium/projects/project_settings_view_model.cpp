@@ -3,11 +3,11 @@
 #include "atrium/repositories/project_remote_repository.hpp"
 #include "atrium/repositories/project_repository.hpp"
 #include "atrium/state/file_picker_provider.hpp"
+#include "atrium/state/progress_toast.hpp"
 #include "atrium/state/project_view_model.hpp"
 #include "atrium/state/projects_provider.hpp"
 #include "atrium/state/session_sync.hpp"
 
-#include "keystone/core/toasts.hpp"
 #include "platform/file_picker.hpp"
 
 #include <QDebug>
@@ -18,11 +18,8 @@
 
 namespace atrium {
 
-using keystone::ToastType;
-
 namespace {
 
-constexpr sprig::Millis kResultToast{std::chrono::seconds{5}};
 constexpr sprig::Millis kDeleteToast{std::chrono::seconds{10}};
 
 }  // namespace
@@ -75,20 +72,15 @@ QCoro::Task<bool> ProjectSettingsViewModelBase::road(std::string loadingText,
                                                      std::optional<std::string> successText, QCoro::Task<T> call,
                                                      std::function<QCoro::Task<void>(const typename T::value_type&)> applied) {
     setFlags(true, false);
-    keystone::Toasts& toasts = *services_.toasts;
-    const std::string toastId = toasts.addMessage(std::move(loadingText), ToastType::loading, loadingLifetime).id;
+    ProgressToast toast(*services_.toasts, std::move(loadingText), loadingLifetime);
     auto result = co_await call;
     if (!result) {
-        toasts.removeMessage(toastId);
-        toasts.addMessage(result.error().message, ToastType::error, kResultToast);
+        toast.fail(result.error().message);
         setFlags(false, true);
         co_return false;
     }
     if (applied) co_await applied(*result);
-    if (successText) {
-        toasts.removeMessage(toastId);
-        toasts.addMessage(*successText, ToastType::success, kResultToast);
-    }
+    if (successText) toast.succeed(*successText);
     setFlags(false, state().isError);
     co_return true;
 }

@@ -2,17 +2,11 @@
 
 #include "atrium/repositories/project_repository.hpp"
 #include "atrium/shell/shell.hpp"
-#include "atrium/state/toast_lifetime.hpp"
-
-#include "keystone/core/toasts.hpp"
+#include "atrium/state/progress_toast.hpp"
 
 #include <QDebug>
 
-#include <chrono>
-
 namespace atrium {
-
-using keystone::ToastType;
 
 CreateProjectViewModel::CreateProjectViewModel(ProviderContainer& container)
     : services_(*container.read(atriumProvider)) {}
@@ -24,13 +18,11 @@ QCoro::Task<void> CreateProjectViewModel::createProject(keystone::ProjectName na
         co_return;
     }
     state_.setState(State::loading());
-    keystone::Toasts& toasts = *services_.toasts;
-    const std::string toastId = toasts.addMessage("Creating project...", ToastType::loading).id;
+    ProgressToast toast(*services_.toasts, "Creating project...");
     auto creating = services_.project->remote->createProject(name.getOrCrash());
     auto created = co_await creating;
     if (!created) {
-        toasts.removeMessage(toastId);
-        toasts.addMessage(created.error().message, ToastType::error, kToastLifetime);
+        toast.fail(created.error().message);
         state_.setState(State::failure(created.error()));
         co_return;
     }
@@ -38,8 +30,7 @@ QCoro::Task<void> CreateProjectViewModel::createProject(keystone::ProjectName na
     auto saving = services_.project->local->saveProjects(std::move(one));
     auto saved = co_await saving;
     if (!saved) qWarning().noquote() << "Saving the new project failed:" << saved.error().message.c_str();
-    toasts.removeMessage(toastId);
-    toasts.addMessage("Project created", ToastType::success, kToastLifetime);
+    toast.succeed("Project created");
     services_.router->maybePop();
     auto clearing = services_.tabs->clearTabs();
     co_await clearing;

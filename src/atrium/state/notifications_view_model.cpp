@@ -1,20 +1,15 @@
 #include "atrium/state/notifications_view_model.hpp"
 
 #include "atrium/repositories/project_repository.hpp"
+#include "atrium/state/progress_toast.hpp"
 #include "atrium/state/projects_provider.hpp"
 #include "atrium/state/session_sync.hpp"
-#include "atrium/state/toast_lifetime.hpp"
-
-#include "keystone/core/toasts.hpp"
 
 #include <QDebug>
-
-#include <chrono>
 
 namespace atrium {
 
 using keystone::Project;
-using keystone::ToastType;
 
 std::shared_ptr<NotificationsViewModel> NotificationsViewModel::create(ProviderContainer& container) {
     auto vm = std::make_shared<NotificationsViewModel>(container);
@@ -59,13 +54,11 @@ void NotificationsViewModel::setFlags(bool loading, bool error) {
 QCoro::Task<void> NotificationsViewModel::acceptInvite(Project project) {
     auto self = shared_from_this();
     setFlags(true, false);
-    keystone::Toasts& toasts = *services_.toasts;
-    const std::string toastId = toasts.addMessage("Accepting invite...", ToastType::loading).id;
+    ProgressToast toast(*services_.toasts, "Accepting invite...");
     auto accepting = services_.project->remote->acceptProjectInvitation(project.id);
     auto accepted = co_await accepting;
     if (!accepted) {
-        toasts.removeMessage(toastId);
-        toasts.addMessage(accepted.error().message, ToastType::error, kToastLifetime);
+        toast.fail(accepted.error().message);
         setFlags(false, true);
         co_return;
     }
@@ -73,29 +66,25 @@ QCoro::Task<void> NotificationsViewModel::acceptInvite(Project project) {
     auto saving = services_.project->local->saveProjects(std::move(one));
     auto saved = co_await saving;
     if (!saved) qWarning().noquote() << "Saving the accepted project failed:" << saved.error().message.c_str();
-    toasts.removeMessage(toastId);
-    toasts.addMessage("Invite accepted", ToastType::success, kToastLifetime);
+    toast.succeed("Invite accepted");
     setFlags(false, false);
 }
 
 QCoro::Task<void> NotificationsViewModel::declineInvite(Project project, keystone::Member member) {
     auto self = shared_from_this();
     setFlags(true, false);
-    keystone::Toasts& toasts = *services_.toasts;
-    const std::string toastId = toasts.addMessage("Declining invite...", ToastType::loading).id;
+    ProgressToast toast(*services_.toasts, "Declining invite...");
     auto removing = services_.project->remote->removeMember(project.id, member.id);
     auto removed = co_await removing;
     if (!removed) {
-        toasts.removeMessage(toastId);
-        toasts.addMessage(removed.error().message, ToastType::error, kToastLifetime);
+        toast.fail(removed.error().message);
         setFlags(false, true);
         co_return;
     }
     auto deleting = services_.project->local->deleteProject(project.id);
     auto deleted = co_await deleting;
     if (!deleted) qWarning().noquote() << "Deleting the declined project failed:" << deleted.error().message.c_str();
-    toasts.removeMessage(toastId);
-    toasts.addMessage("Invite declined", ToastType::success, kToastLifetime);
+    toast.succeed("Invite declined");
     setFlags(false, false);
 }
 
