@@ -57,23 +57,16 @@ const std::vector<TileSection>& sections() {
     return all;
 }
 
-// The heading of a panel section: 16 of space above and below, painted at paint
-// time so it follows the theme.
+// The heading of a panel section.
 class PanelHeading : public QWidget {
 public:
     PanelHeading(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
-        setFixedHeight(16 + 20 + 16);
+        setFixedHeight(kPanelHeadingHeight);
         setAccessibleName(text_);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const auto style = lumen::Lumen::text(this).labelSmall;
-        p.setFont(style.font);
-        p.setPen(style.color);
-        p.drawText(QRectF(0, 16, width(), 20), Qt::AlignLeft | Qt::AlignVCenter, text_);
-    }
+    void paintEvent(QPaintEvent*) override { paintPanelHeading(this, text_, 0); }
 
 private:
     QString text_;
@@ -85,6 +78,14 @@ void paintSurface(QWidget* w) {
 }
 
 }  // namespace
+
+void paintPanelHeading(QWidget* widget, const QString& text, int inset) {
+    QPainter p(widget);
+    const auto style = lumen::Lumen::text(widget).labelSmall;
+    p.setFont(style.font);
+    p.setPen(style.color);
+    p.drawText(QRectF(inset, 16, widget->width() - 2 * inset, 20), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
 
 // ---- InsertTile ----
 

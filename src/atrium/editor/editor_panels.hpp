@@ -29,6 +29,13 @@ namespace atrium {
 class PresentationFormViewModel;
 class ProviderContainer;
 
+// The height of a panel section's heading: its text with 16 above and below.
+inline constexpr int kPanelHeadingHeight = 16 + 20 + 16;
+
+// Paints a panel section's heading on `widget`, `inset` in from either side;
+// at paint time, so it follows the theme.
+void paintPanelHeading(QWidget* widget, const QString& text, int inset);
+
 // One tile of the insert panel: the kind's icon and label; dragging it
 // carries an InsertKind.
 class InsertTile : public plinth::NoFocusButton {

@@ -37,23 +37,16 @@ void runDetached(QCoro::Task<T> task) {
     [](QCoro::Task<T> t) -> QCoro::Task<void> { co_await t; }(std::move(task));
 }
 
-// A section's header: its title in labelSmall with 16 above and below; a tap
-// opens or closes the section.
+// A section's header: a panel heading; a tap opens or closes the section.
 class SectionHeader : public plinth::NoFocusButton {
 public:
     SectionHeader(QString title, QWidget* parent) : plinth::NoFocusButton(parent), title_(std::move(title)) {
-        setFixedHeight(16 + 20 + 16);
+        setFixedHeight(kPanelHeadingHeight);
         setAccessibleName(title_);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const auto style = lumen::Lumen::text(this).labelSmall;
-        p.setFont(style.font);
-        p.setPen(style.color);
-        p.drawText(QRectF(12, 16, width() - 24, 20), Qt::AlignLeft | Qt::AlignVCenter, title_);
-    }
+    void paintEvent(QPaintEvent*) override { paintPanelHeading(this, title_, 12); }
 
 private:
     QString title_;
@@ -461,12 +454,8 @@ void StylesTree::fillEditor() {
 
 AssetsPanel::AssetsPanel(ProviderContainer& container, PresentationIds ids, QWidget* parent)
     : QWidget(parent), container_(container), ids_(std::move(ids)) {
-    auto* scroll = new QScrollArea(this);
-    lumen::makeScrollTransparent(scroll);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = lumen::transparentScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -54,12 +54,8 @@ lumen::FolderView* findRow(lumen::FolderView* folder, const QString& id) {
 
 PagesPanel::PagesPanel(ProviderContainer& container, PresentationIds ids, QWidget* parent)
     : QWidget(parent), ids_(std::move(ids)), ops_(container.read(panelOperationsProvider, ids_)) {
-    auto* scroll = new QScrollArea(this);
-    lumen::makeScrollTransparent(scroll);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = lumen::transparentScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 0, 12, 12);
