@@ -1,6 +1,7 @@
 #include "atrium/layout/function_page.hpp"
 
 #include "atrium/layout/folder_tree_file.hpp"
+#include "atrium/layout/side_panel.hpp"
 
 #include "lumen/lumen.hpp"
 
@@ -11,12 +12,10 @@ namespace atrium {
 
 namespace {
 
-constexpr int kSidePanelWidth = 260;
-
 // A full-height panel on the surface colour with a border line on one side.
 class SidePanel : public QWidget {
 public:
-    SidePanel(bool left, QWidget* parent) : QWidget(parent), left_(left) { setFixedWidth(kSidePanelWidth); }
+    SidePanel(bool left, QWidget* parent) : QWidget(parent), left_(left) { setFixedWidth(kLayoutSidePanelWidth); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -52,8 +51,8 @@ FunctionPage::FunctionPage(QWidget* parent) : QWidget(parent) {
 
 void FunctionPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    left_->setGeometry(0, 0, kSidePanelWidth, height());
-    right_->setGeometry(std::max(0, width() - kSidePanelWidth), 0, kSidePanelWidth, height());
+    left_->setGeometry(0, 0, kLayoutSidePanelWidth, height());
+    right_->setGeometry(std::max(0, width() - kLayoutSidePanelWidth), 0, kLayoutSidePanelWidth, height());
 }
 
 }  // namespace atrium

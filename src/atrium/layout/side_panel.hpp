@@ -1,5 +1,6 @@
 #pragma once
-// The frame that the side panels of a layout's API and data-type tabs share.
+// The frame that the side panels of a layout's API and data-type tabs share,
+// and the width of every side panel in a layout's tabs.
 
 class QScrollArea;
 class QWidget;
