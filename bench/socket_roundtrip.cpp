@@ -41,7 +41,7 @@ struct Server {
     QString url;
     Server() {
         process.setProgram("node");
-        process.setArguments({kSourceDir + "/tests/server/server.js", "--port", "0", "--host", "127.0.0.1"});
+        process.setArguments({kSourceDir + "/server/server.js", "--port", "0", "--host", "127.0.0.1", "--test-control"});
         process.start();
         const QByteArray first = readLine(process);
         if (!first.startsWith("listening ")) throw std::runtime_error("test server did not start");
@@ -94,7 +94,7 @@ BENCHMARK(BM_OurClient)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillis
 void BM_NpmClient(benchmark::State& state) {
     QProcess node;
     auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", kSourceDir + "/tests/server/node_modules");
+    env.insert("NODE_PATH", kSourceDir + "/server/node_modules");
     node.setProcessEnvironment(env);
     node.setProgram("node");
     node.setArguments({kSourceDir + "/bench/socket_roundtrip_client.js", server().url});

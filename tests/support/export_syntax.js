@@ -9,15 +9,15 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { createRequire } = require('node:module');
 
-// The parsers are installed with the test server's packages.
-const serverRequire = createRequire(path.join(__dirname, '..', 'server', 'package.json'));
+// The parsers are installed with the server's packages.
+const serverRequire = createRequire(path.join(__dirname, '..', '..', 'server', 'package.json'));
 let Parser, Dart, YAML;
 try {
   Parser = serverRequire('@sengac/tree-sitter');
   Dart = serverRequire('@sengac/tree-sitter-dart');
   YAML = serverRequire('yaml');
 } catch (e) {
-  console.error(`the parsers are not installed (run npm ci in tests/server): ${e.message}`);
+  console.error(`the parsers are not installed (run npm ci in server): ${e.message}`);
   process.exit(2);
 }
 

@@ -42,7 +42,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 TestServer::TestServer(Mode mode) : process_(std::make_unique<QProcess>()) {
     process_->setProgram(QStringLiteral("node"));
     process_->setArguments({serverDir() + "/server.js", "--port", "0", "--host", "127.0.0.1", "--mode",
-                            mode == Mode::Stateful ? "stateful" : "scripted"});
+                            mode == Mode::Stateful ? "stateful" : "scripted", "--test-control"});
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setReadChannel(QProcess::StandardOutput);
     process_->start();

@@ -1,5 +1,5 @@
 #pragma once
-// Starts tests/server/server.js on a free loopback port for one test, scripts
+// Starts server/server.js (with its control routes) on a free loopback port for one test, scripts
 // its replies and reads back what it received. All calls block on a nested
 // event loop, so they suit test bodies, not coroutines in flight.
 

@@ -1,6 +1,6 @@
 // fw_screens --out DIR [--route NAME]... [--list]
 //
-// Starts the program offscreen against the stateful test server (tests/server),
+// Starts the program offscreen against the stateful test server (server/),
 // signs a user in, seeds a small project, then shows every route the program
 // has and writes a PNG of the window for each, light and dark:
 // DIR/<RouteName>-light.png and DIR/<RouteName>-dark.png.
