@@ -3,14 +3,17 @@
 
 const path = require('path');
 
+// The request's body as bytes, text and JSON (null when it is not JSON), read once.
 function bodyOf(req) {
+  if (req.fwBody) return req.fwBody;
   const raw = Buffer.isBuffer(req.body) ? req.body : Buffer.alloc(0);
   const text = raw.toString('utf8');
   let json = null;
   if (text.length > 0) {
     try { json = JSON.parse(text); } catch (_) { json = null; }
   }
-  return { raw, text, json };
+  req.fwBody = { raw, text, json };
+  return req.fwBody;
 }
 
 function createRecorder() {

@@ -14,7 +14,7 @@ const logLines = [];
 const sockets = [];
 
 before(async () => {
-  server = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--mode', 'stateful', '--port', '0'],
+  server = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--mode', 'stateful', '--port', '0', '--test-control'],
     { stdio: ['pipe', 'pipe', 'inherit'] });
   let pending = '';
   server.stdout.on('data', (chunk) => {
