@@ -149,6 +149,22 @@ test('a folder it cannot use or a newer schema stops the server with a message n
   }
 });
 
+test('a folder that cannot be written any more stops the server with a message naming it', async (t) => {
+  const dir = tempDir('unwritable');
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const server = await startServer(stateful(dir));
+  t.after(() => server.stop());
+  const alice = await signIn(server, 'alice@example.com');
+  const offered = await call(server, 'POST', '/warden/user/update-image',
+    { token: alice.token, body: { image: { type: 'image/png', length: 3 } } });
+  fs.rmSync(path.join(dir, 'files'), { recursive: true });
+  fs.writeFileSync(path.join(dir, 'files'), 'in the way');
+  await fetch(offered.text, { method: 'PUT', body: 'png' }).catch(() => null);
+  const { code, errors } = await server.exited;
+  assert.notEqual(code, 0);
+  assert.match(errors, new RegExp(`The data folder ${dir} cannot be written`));
+});
+
 test('a second server on the same folder is refused while the first runs', async (t) => {
   const dir = tempDir('twice');
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));

@@ -97,6 +97,7 @@ test('hostile requests leave the server up and every member\'s data as it was', 
       assert.ok(streamed === 413 || streamed === null, String(streamed));
       // A member's token lifts the bound only where large bodies belong.
       assert.equal(await oversized(server, { path: '/projects', declared: 2 * 1024 * 1024, send: 0, token: bob.token }), 413);
+      assert.equal(await oversized(server, { path: `/projects/${project.id}/data`, declared: 2 * 1024 * 1024, send: 0, token: eve.token }), 413);
     }],
     ['the control routes', async () => {
       aliceSocket.received.length = 0;

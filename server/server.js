@@ -14,7 +14,7 @@ const { bodyOf, createRecorder, installControl } = require('./control');
 const { withinDepth } = require('./project_data');
 
 // Bodies are bounded before they are read: a caller without a session sends
-// little; a project's data may be large, but only a member sends it.
+// little; a project's data may be large, but only its members send it.
 const LIMITS = { anonymous: 64 * 1024, signedIn: 1024 * 1024, projectData: 50 * 1024 * 1024, scripted: 50 * 1024 * 1024 };
 
 function parseArgs(argv) {
@@ -104,8 +104,13 @@ function start(options, store) {
       if (req.method === 'PUT' && req.path.startsWith('/uploads/')) {
         return store.upload(req.path.slice('/uploads/'.length))?.length ?? null;
       }
-      if (!sessionOf(req)) return options.testControl && req.path.startsWith('/__control') ? LIMITS.scripted : LIMITS.anonymous;
-      return req.method === 'POST' && /^\/projects\/[^/]+\/data$/.test(req.path) ? LIMITS.projectData : LIMITS.signedIn;
+      const session = sessionOf(req);
+      if (!session) return options.testControl && req.path.startsWith('/__control') ? LIMITS.scripted : LIMITS.anonymous;
+      const data = req.method === 'POST' && req.path.match(/^\/projects\/([^/]+)\/data$/);
+      let projectId = null;
+      try { projectId = data ? decodeURIComponent(data[1]) : null; } catch (_) { /* not an id */ }
+      const member = projectId !== null && store.project(projectId)?.members.some((m) => m.userId === session.userId);
+      return member ? LIMITS.projectData : LIMITS.signedIn;
     }));
   } else {
     app.use(boundedBody(() => LIMITS.scripted));

@@ -148,6 +148,7 @@ function install(app, io, recorder, store, options = {}) {
 
   function mailLink(purpose, email, callbackUrl, fields) {
     if (!isText(callbackUrl)) invalid();
+    store.deleteExpiredLinks();
     const token = secret();
     store.putLink(token, purpose, Date.now() + LINK_LIFETIME_MS, { email, ...fields });
     const link = withLink(callbackUrl, token);

@@ -85,6 +85,8 @@ class StoreError extends Error {}
 // (removed at exit) when `dataDir` is empty. Throws a StoreError naming the
 // folder when it cannot be used.
 function open(dataDir) {
+  // The native module loads here, so a failed build is not blamed on the folder.
+  new Database(':memory:').close();
   const where = dataDir ? path.resolve(dataDir) : null;
   let db;
   let filesDir;
