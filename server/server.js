@@ -88,6 +88,8 @@ function boundedBody(limitOf) {
 function start(options, store) {
   const app = express();
   app.disable('x-powered-by');
+  // A TLS proxy in front of a team server runs on the same machine.
+  app.set('trust proxy', 'loopback');
   const server = http.createServer(app);
   const io = new Server(server, {
     path: '/socket.io', transports: ['websocket'], pingInterval: 25000, pingTimeout: 20000,

@@ -47,10 +47,11 @@ function bearer(header) {
   return typeof header === 'string' && header.startsWith('Bearer ') ? header.slice('Bearer '.length) : null;
 }
 
-// This server's address as the client reached it, for the addresses it hands out.
+// This server's address as the client reached it (through a TLS proxy on this
+// machine, its scheme), for the addresses it hands out.
 function originOf(req) {
   const host = req.get('host');
-  if (typeof host === 'string' && /^[A-Za-z0-9.\-[\]:]+$/.test(host)) return `http://${host}`;
+  if (typeof host === 'string' && /^[A-Za-z0-9.\-[\]:]+$/.test(host)) return `${req.protocol}://${host}`;
   return `http://127.0.0.1:${req.socket.localPort}`;
 }
 
