@@ -261,9 +261,10 @@ private:
         role_.assign(n_, Role::none);
         enum_.assign(n_, false);
         std::vector<std::size_t> open;
-        std::vector<std::size_t> semis(n_ + 1, 0);
+        // Brackets with a `;` directly inside them, not in a bracket they hold.
+        std::vector<bool> statements(n_, false);
         for (std::size_t k = 0; k < n_; ++k) {
-            semis[k + 1] = semis[k] + (punct(k, ";") ? 1 : 0);
+            if (punct(k, ";") && !open.empty()) statements[open.back()] = true;
             if (opener(k)) {
                 open.push_back(k);
             } else if (closer(k) && !open.empty()) {
@@ -277,7 +278,7 @@ private:
         for (std::size_t k = 0; k < n_; ++k) {
             if (!opener(k) || pair_[k] == npos) continue;
             const char c = items_[k].text[0];
-            role_[k] = c == '(' ? parenRole(k) : c == '[' ? bracketRole(k) : braceRole(k, semis);
+            role_[k] = c == '(' ? parenRole(k) : c == '[' ? bracketRole(k) : braceRole(k, statements[k]);
             enum_[k] = c == '{' && role_[k] == Role::list && enumBody(k);
         }
         // Blanks, widths and what forces a break.
@@ -381,9 +382,7 @@ private:
         return Role::list;
     }
 
-    Role braceRole(std::size_t k, const std::vector<std::size_t>& semis) const {
-        const std::size_t c = pair_[k];
-        const bool statements = semis[c] != semis[k + 1];
+    Role braceRole(std::size_t k, bool statements) const {
         if (enumBody(k)) return statements ? Role::block : Role::list;
         if (statements) return Role::block;
         const std::size_t b = prevItem(k);
