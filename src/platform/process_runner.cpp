@@ -1,5 +1,6 @@
 #include "platform/process_runner.hpp"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -9,10 +10,23 @@
 
 namespace platform {
 
+namespace {
+
+// A bare name is looked up on PATH, never in the working directory.
+QString executablePath(const std::string& name) {
+    const QString program = QString::fromStdString(name);
+    return program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+}
+
+}  // namespace
+
+bool QtProcessRunner::isAvailable(const std::string& program) const {
+    const QString path = executablePath(program);
+    return !path.isEmpty() && QFileInfo(path).isExecutable();
+}
+
 void QtProcessRunner::start(const ProcessCommand& command, Done done) {
-    const QString program = QString::fromStdString(command.program);
-    // A bare name is looked up on PATH, never in the working directory.
-    const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QString path = executablePath(command.program);
     if (path.isEmpty()) return done(std::unexpected(ProcessFailure{"was not found on the search path", {}}));
 
     QStringList arguments;

@@ -22,6 +22,7 @@ public:
     // streams are collected together.
     static QCoro::Task<ProcessResult> run(ProcessCommand command);
     void start(const ProcessCommand& command, Done done) override;
+    bool isAvailable(const std::string& program) const override;
 };
 
 // The user's Downloads folder; FRAMEWRIGHT_DOWNLOADS_DIR, when set, wins (tests).

@@ -38,6 +38,9 @@ public:
     // cannot be found or started, or that ends with a non-zero status or by a
     // signal, is a failure.
     virtual void start(const ProcessCommand& command, Done done) = 0;
+    // Whether `start` would find the program (a bare name on the search path),
+    // so a caller can tell what is missing before it runs anything.
+    virtual bool isAvailable(const std::string& program) const = 0;
 };
 
 }  // namespace sprig

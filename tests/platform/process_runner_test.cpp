@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace platform;
 
 TEST(ProcessRunner, RunsProgramsWithArgumentListsAndReportsFailures) {
@@ -37,6 +39,26 @@ TEST(ProcessRunner, RunsProgramsWithArgumentListsAndReportsFailures) {
     EXPECT_EQ(bad.error().message, "exited with status 1");
     EXPECT_NE(bad.error().output.find("x"), std::string::npos);
     EXPECT_TRUE(bad.error().output.ends_with("0"));
+}
+
+TEST(ProcessRunner, TellsWhichProgramsItCanFind) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path bin = dir.path().toStdString();
+    for (const char* name : {"fw-tool", "fw-plain-file"}) std::ofstream(bin / name) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(bin / "fw-tool", std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    QtProcessRunner runner;
+    EXPECT_TRUE(runner.isAvailable("fw-tool"));
+    EXPECT_TRUE(runner.isAvailable("sh"));
+    EXPECT_TRUE(runner.isAvailable((bin / "fw-tool").string()));
+    // A file that cannot be run, or none at all, is not a program.
+    EXPECT_FALSE(runner.isAvailable("fw-plain-file"));
+    EXPECT_FALSE(runner.isAvailable("fw-no-such-tool"));
+    EXPECT_FALSE(runner.isAvailable((bin / "fw-plain-file").string()));
+    qputenv("PATH", path);
+    EXPECT_FALSE(runner.isAvailable("fw-tool"));
 }
 
 TEST(ProcessRunner, StartCallsBackOnTheEventLoopOnce) {

@@ -95,6 +95,7 @@ std::string_view exportStepTitle(ExportStep step) {
     switch (step) {
         case ExportStep::start: return "Starting the export";
         case ExportStep::downloads: return "Finding the Downloads folder";
+        case ExportStep::tools: return "Finding the Flutter tools";
         case ExportStep::validate: return "Checking the layout settings";
         case ExportStep::generate: return "Generating the source";
         case ExportStep::create: return "Creating the project";
@@ -151,6 +152,16 @@ public:
             if (!downloads || !fs::is_directory(*downloads)) return fail("No Downloads folder was found");
             downloads_ = *downloads;
 
+            enter(ExportStep::tools);
+            std::vector<std::string> missing;
+            for (const char* tool : {"flutter", "dart"})
+                if (!runner_.isAvailable(tool)) missing.push_back(inQuotes(tool));
+            if (!missing.empty())
+                return fail("The command" + std::string(missing.size() > 1 ? "s " : " ") + missing.front() +
+                            (missing.size() > 1 ? " and " + missing.back() + " were" : " was") +
+                            " not found on the search path (PATH); install the Flutter SDK and add its bin folder "
+                            "to PATH");
+
             enter(ExportStep::validate);
             if (auto problem = exportSettingsProblem(layout)) return fail(*problem);
             const std::string name = sprig::StringRecase::snakeCase(layout.name);
@@ -167,6 +178,8 @@ public:
             }
             std::vector<std::string> create{"create", folder_, "--org", layout.properties.bundleId};
             if (folder_ != name) create.insert(create.end(), {"--project-name", name});
+            // The name was free just now: what appears there from here on is this export's.
+            owned_ = true;
             command(ExportStep::create, {"flutter", std::move(create), downloads_}, &ExportJob::created);
         });
     }
@@ -240,8 +253,21 @@ private:
     void finish(ExportResult result) {
         if (finished_) return;
         finished_ = true;
+        if (!result && owned_) removeProject();
         *running_ = false;  // before `done`, which may start the next export
         if (done_) done_(std::move(result));
+    }
+
+    // The unfinished project goes, so a failed export leaves no folder behind.
+    // Only the folder directly in Downloads under the name this export took;
+    // a link there is removed, never followed.
+    void removeProject() {
+        std::error_code ec;
+        const fs::path target = downloads_ / folder_;
+        const auto status = fs::symlink_status(target, ec);
+        if (ec || !fs::exists(status)) return;
+        if (fs::canonical(downloads_, ec) != fs::canonical(target.parent_path(), ec) || ec) return;
+        fs::remove_all(target, ec);
     }
 
     sprig::ProcessRunner& runner_;
@@ -250,6 +276,7 @@ private:
     CodeWriter::Done done_;
     ExportStep step_ = ExportStep::start;
     bool finished_ = false;
+    bool owned_ = false;  // the project folder's name was free when the project was created
     fs::path downloads_;
     fs::path project_;
     std::string folder_;

@@ -22,6 +22,7 @@ struct Layout;
 enum class ExportStep {
     start,               // another export is running
     downloads,           // finding the Downloads folder
+    tools,               // finding `flutter` and `dart` on the search path
     validate,            // checking the layout's name, version and bundle id
     generate,            // generating and formatting the sources
     create,              // flutter create
@@ -61,7 +62,10 @@ public:
 
     // Starts the whole export: one command after the other, each awaited
     // before the next step. Everything that can be checked is checked before
-    // the first command runs; a failure later leaves what was written. A call
+    // the first command runs, the tools on the search path included; a failure
+    // once the project is being created removes the project folder this export
+    // made (never a folder that was there before), so a retry gets the same
+    // name. A call
     // while an export runs is refused. `done` gets the result once, possibly
     // before this returns; the layout is copied, so the caller need not wait.
     void writeLayoutCode(const Layout& layout, Done done, Progress progress = {});

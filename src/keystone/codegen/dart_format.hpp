@@ -1,9 +1,11 @@
 #pragma once
 // The source formatter of our own for generated files: it reads the tokens of
 // the text, refuses text it cannot read (unbalanced brackets, unterminated
-// strings or comments), and lays the lines out by nesting. It never changes a
-// token, so only the token stream of generated text is significant; the
-// exported project's own formatter runs over the project at the end.
+// strings or comments), and lays the tokens out again as the exported
+// language's own formatter does, whatever line breaks the text had. It never
+// changes a token but for the trailing commas of the lists it splits, so only
+// the token stream of generated text is significant; the exported project's
+// own formatter runs over the project at the end.
 
 #include <cstddef>
 #include <stdexcept>
@@ -40,11 +42,16 @@ std::vector<Token> tokenize(std::string_view source);
 // The formatter's default page width.
 inline constexpr std::size_t kPageWidth = 80;
 
-// Each line indented by two blanks per open bracket, trailing blanks and
-// repeated empty lines dropped, multi-line string content kept as it is, one
-// line break at the end. A line wider than the page is split at its outermost
-// argument, parameter or collection list: one item per line, each with a
-// trailing comma. SyntaxError on text that cannot be read.
+// One declaration or statement a line, blocks indented by two blanks, one
+// empty line kept where the text had empty lines between them, comments and
+// multi-line string content kept, one line break at the end. An argument,
+// parameter or collection list with a trailing comma goes one item a line;
+// one without stays on its line when it fits the page, else it is split the
+// same way and given a trailing comma. A final block or collection argument
+// hugs its call, named parameters follow the last positional one (`a, {`), and
+// a line still too wide breaks after `=>` or `=` or before each call of a
+// method chain, four blanks further in. Type arguments never break.
+// SyntaxError on text that cannot be read.
 std::string formatSource(std::string_view source, std::size_t pageWidth = kPageWidth);
 
 }  // namespace keystone::dart

@@ -76,7 +76,11 @@ TEST(CodeViewModel, SourceOfEachKindIsFormattedAndErrorsAreShownNotThrown) {
     const auto person = codeSource(l, "struct_person");
     ASSERT_TRUE(person.text) << person.error.value_or("");
     EXPECT_TRUE(person.text->starts_with("import ")) << *person.text;
-    EXPECT_NE(person.text->find("class Person"), std::string::npos);
+    // Laid out as the exported language's formatter does, whatever breaks the generator wrote.
+    EXPECT_NE(person.text->find("class Person with _$Person {\n  const Person({\n    required this.name,\n  });\n\n"
+                                "  factory Person.fromJson(Map<String, dynamic> json) => _$PersonFromJson(json);\n"),
+              std::string::npos)
+        << *person.text;
     // An enum needs no import: the text starts at its declaration.
     const auto status = codeSource(l, "struct_status");
     ASSERT_TRUE(status.text);
@@ -92,7 +96,7 @@ TEST(CodeViewModel, SourceOfEachKindIsFormattedAndErrorsAreShownNotThrown) {
             most = std::max(most, end - start);
         return most;
     };
-    EXPECT_NE(group.text->find("class Auth"), std::string::npos) << *group.text;
+    EXPECT_NE(group.text->find("class AuthGroup {\n  const AuthGroup(this._dio);\n"), std::string::npos) << *group.text;
     EXPECT_LE(widest(*group.text), 100u);
     EXPECT_LE(widest(*lone.text), 80u);
 

@@ -88,7 +88,7 @@ TEST_F(LayoutExportTest, ShowsEachStepThenTheFolderAndRefusesASecondExportMeanwh
     const QString done = "Exported to " + QString::fromStdString(project.string());
     ASSERT_TRUE(waitUntil([&] { return panelHas(done); })) << panel().join("\n").toStdString();
     EXPECT_EQ(panel(), (QStringList{"Export of \"Shop App\"", "✓ Finding the Downloads folder",
-                                    "✓ Checking the layout settings", "✓ Generating the source",
+                                    "✓ Finding the Flutter tools", "✓ Checking the layout settings", "✓ Generating the source",
                                     "✓ Creating the project", "✓ Removing the test folder",
                                     "✓ Writing the project settings", "✓ Fetching packages",
                                     "✓ Writing the source files", "✓ Running the code generator",
@@ -121,4 +121,22 @@ TEST_F(LayoutExportTest, AFailingToolShowsItsStepMessageAndOutput) {
                   return t.starts_with("error: Running the code generator failed: ");
               }),
               1);
+    // The unfinished project is gone; Downloads is as it was.
+    EXPECT_TRUE(fs::is_empty(downloads));
+}
+
+TEST_F(LayoutExportTest, AMissingToolIsNamedBeforeAnythingRuns) {
+    // Only `flutter` is on the search path.
+    const fs::path bin = fs::path(dir.path().toStdString()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(fwtest::sourceDir() / "tests/atrium/layout/standins/flutter", bin / "flutter");
+    ASSERT_NO_FATAL_FAILURE(open());
+    setenv("PATH", bin.c_str(), 1);  // the fixture restores it
+    click(exportButton());
+    ASSERT_TRUE(waitUntil([&] { return !running() && panelHas("✗ Finding the Flutter tools"); }))
+        << panel().join("\n").toStdString();
+    EXPECT_TRUE(panelHas("Finding the Flutter tools failed: The command \"dart\" was not found on the search path "
+                         "(PATH); install the Flutter SDK and add its bin folder to PATH"))
+        << panel().join("\n").toStdString();
+    EXPECT_TRUE(fs::is_empty(downloads));
 }

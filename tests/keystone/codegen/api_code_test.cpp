@@ -1,6 +1,7 @@
 #include "codegen_fixture.hpp"
 
 #include "keystone/codegen/api_code.hpp"
+#include "keystone/codegen/code_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,157 @@ return GetUsersGroup(dio)
 }
 )");
     EXPECT_EQ(ApiCode::path(users, f.groups), "apis/get_users.dart");
+}
+
+TEST(ApiCodeTest, WrittenAsTheLanguageFormatterLaysItOut) {
+    const auto f = shop();
+    const Api users = api("getUsers", "https://x.io/users", ApiMethod::get,
+                          listOf(normal(ValueType::type, true, "struct_user")));
+    const struct {
+        GeneratedCode generated;
+        const char* formatted;  // after the import lines
+    } rows[] = {
+        {ApiGroupCode::code(f.groups[0], f.layout()), R"(part 'auth.g.dart';
+
+class AuthGroup {
+  const AuthGroup(
+    this._dio, {
+    required this.token,
+  });
+
+  final fw_dio.Dio _dio;
+  final String token;
+
+  Future<Session> login({
+    required Credentials loginRequestBody,
+  }) async {
+    final _queryParams = <String, dynamic>{};
+
+    final _headers = <String, dynamic>{
+      'Authorization': token,
+      'X-Client': 'app',
+    };
+    _headers.removeWhere((k, v) => v == null);
+
+    final _result = await _dio.fetch<Map<String, dynamic>>(
+      fw_dio.RequestOptions(
+        baseUrl: 'https://api.example.com/login',
+        method: 'POST',
+        contentType: 'application/json',
+        headers: _headers,
+        queryParameters: _queryParams,
+        data: loginRequestBody,
+      ),
+    );
+    return Session.fromJson(_result.data!);
+  }
+
+  Future<Stream<Event>> watchEvents({
+    required String userId,
+  }) async {
+    final _queryParams = <String, dynamic>{};
+
+    final _headers = <String, dynamic>{
+      'Authorization': token,
+    };
+    _headers.removeWhere((k, v) => v == null);
+
+    final _result = await _dio.fetch<fw_dio.ResponseBody>(
+      fw_dio.RequestOptions(
+        baseUrl: 'https://api.example.com/users/$userId/events',
+        method: 'GET',
+        responseType: fw_dio.ResponseType.stream,
+        headers: _headers,
+        queryParameters: _queryParams,
+      ),
+    );
+    final _uint8Transformer =
+        StreamTransformer<Uint8List, List<int>>.fromHandlers(
+          handleData: (data, sink) => sink.add(List<int>.from(data)),
+        );
+    return _result.data!.stream
+        .transform(_uint8Transformer)
+        .transform(const Utf8Decoder())
+        .transform(const LineSplitter())
+        .map(
+          (data) => Event.fromJson(json.decode(data) as Map<String, dynamic>),
+        );
+  }
+}
+
+@riverpod
+Future<Session> login(
+  Ref ref, {
+  required Credentials loginRequestBody,
+  required String token,
+}) async {
+  final dio = ref.read(dioProvider);
+
+  return AuthGroup(
+    dio,
+    token: token,
+  ).login(
+    loginRequestBody: loginRequestBody,
+  );
+}
+
+@riverpod
+Future<Stream<Event>> watchEvents(
+  Ref ref, {
+  required String userId,
+  required String token,
+}) async {
+  final dio = ref.read(dioProvider);
+
+  return AuthGroup(
+    dio,
+    token: token,
+  ).watchEvents(
+    userId: userId,
+  );
+}
+)"},
+        {ApiCode::code(users, f.layout()), R"(part 'get_users.g.dart';
+
+class GetUsersGroup {
+  const GetUsersGroup(this._dio);
+
+  final fw_dio.Dio _dio;
+
+  Future<List<User>> getUsers() async {
+    final _queryParams = <String, dynamic>{};
+
+    final _headers = <String, dynamic>{};
+    _headers.removeWhere((k, v) => v == null);
+
+    final _result = await _dio.fetch<List<dynamic>>(
+      fw_dio.RequestOptions(
+        baseUrl: 'https://x.io/users',
+        method: 'GET',
+        headers: _headers,
+        queryParameters: _queryParams,
+      ),
+    );
+    return (_result.data! as List<dynamic>)
+        .map((e) => User.fromJson(e!))
+        .toList();
+  }
+}
+
+@riverpod
+Future<List<User>> getUsers(
+  Ref ref,
+) async {
+  final dio = ref.read(dioProvider);
+
+  return GetUsersGroup(dio).getUsers();
+}
+)"},
+    };
+    for (const auto& r : rows) {
+        const std::string out = CodeFiles::dartSource(f.name, r.generated);
+        EXPECT_EQ(out.substr(out.find("\n\n") + 2), r.formatted);
+    }
 }
 
 TEST(ApiCodeTest, BodiesEntriesAndUrls) {

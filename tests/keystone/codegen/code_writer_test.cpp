@@ -123,7 +123,8 @@ TEST(CodeWriterTest, ExportWithTheStandInTools) {
                                        {"flutter", project, {"pub", "get"}},
                                        {"dart", project, {"run", "build_runner", "build", "-d"}},
                                        {"dart", project, {"format", "."}}}));
-    EXPECT_EQ(steps, (std::vector<ExportStep>{ExportStep::downloads, ExportStep::validate, ExportStep::generate,
+    EXPECT_EQ(steps, (std::vector<ExportStep>{ExportStep::downloads, ExportStep::tools, ExportStep::validate,
+                                              ExportStep::generate,
                                               ExportStep::create, ExportStep::removeTests,
                                               ExportStep::writeConfiguration, ExportStep::fetchPackages,
                                               ExportStep::writeSources, ExportStep::buildRunner, ExportStep::format}));
@@ -191,18 +192,40 @@ TEST(CodeWriterTest, AFailingToolEndsTheExportAtItsStep) {
         EXPECT_EQ(result.error().message, "dart run: exited with status 3");
         EXPECT_EQ(result.error().output, "stand-in failure of run\n");
         EXPECT_EQ(readLog(tmp.path() / "log").size(), 3u);  // the formatter never ran
-        // What was written stays.
-        EXPECT_TRUE(fs::exists(tmp.downloads() / "shop_app/lib/structures/person.dart"));
+        // The unfinished project goes with all it held, so no half-made folders pile up.
+        EXPECT_FALSE(fs::exists(tmp.downloads() / "shop_app"));
     }
-    // A fetch that fails stops before any source is written.
+    // A fetch that fails stops before any source is written, and the retry takes the same name.
     FakeRunner fake;
     fake.failOn = "pub";
+    int fetchesBeforeSources = 0;
+    fake.during = [&] {
+        if (fake.commands.back().arguments[0] == "pub" && fs::exists(tmp.downloads() / "shop_app/pubspec.yaml") &&
+            !fs::exists(tmp.downloads() / "shop_app/lib/providers.dart"))
+            ++fetchesBeforeSources;
+    };
     CodeWriter writer(fake, [&] { return tmp.downloads(); });
-    const auto result = exportNow(writer, shopLayout());
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), (ExportFailure{ExportStep::fetchPackages, "flutter pub: exited with status 1", "boom"}));
-    EXPECT_TRUE(fs::exists(tmp.downloads() / "shop_app_2/pubspec.yaml"));
-    EXPECT_FALSE(fs::exists(tmp.downloads() / "shop_app_2/lib/providers.dart"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto result = exportNow(writer, shopLayout());
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), (ExportFailure{ExportStep::fetchPackages, "flutter pub: exited with status 1", "boom"}));
+        EXPECT_EQ(fake.commands[fake.commands.size() - 2].arguments[1], "shop_app");
+        EXPECT_TRUE(fs::is_empty(tmp.downloads()));
+    }
+    EXPECT_EQ(fetchesBeforeSources, 2);
+    // A folder that was there before is the user's: a failed export into the next free name leaves it.
+    writeText(tmp.downloads() / "shop_app/notes.txt", "mine");
+    fake.failOn = "create";
+    fake.during = [&] { fs::create_directories(tmp.downloads() / "shop_app_2/lib"); };
+    ASSERT_FALSE(exportNow(writer, shopLayout()).has_value());
+    EXPECT_EQ(readText(tmp.downloads() / "shop_app/notes.txt"), "mine");
+    EXPECT_FALSE(fs::exists(tmp.downloads() / "shop_app_2"));
+    // Nor does a failure before the project is created touch a folder of its name.
+    fake.failOn.clear();
+    Layout broken = shopLayout();
+    broken.properties.version = "1.0";
+    ASSERT_FALSE(exportNow(writer, broken).has_value());
+    EXPECT_EQ(readText(tmp.downloads() / "shop_app/notes.txt"), "mine");
     // A tool that is missing cannot be started.
     {
         codegen_test::PosixRunner runner;
@@ -210,6 +233,41 @@ TEST(CodeWriterTest, AFailingToolEndsTheExportAtItsStep) {
         ASSERT_FALSE(missing.has_value());
         EXPECT_EQ(missing.error().message, "could not be started");
     }
+}
+
+TEST(CodeWriterTest, MissingToolsStopTheExportBeforeAnythingRuns) {
+    TempDir tmp;
+    // Only the stand-in `flutter` is on the search path.
+    const fs::path bin = tmp.path() / "bin";
+    fs::create_directories(bin);
+    const char* root = std::getenv("FW_SOURCE_DIR");
+    const fs::path standins = root ? fs::path(root) / "tests/keystone/codegen/standins"
+                                   : fs::path(__FILE__).parent_path() / "standins";
+    fs::copy_file(standins / "flutter", bin / "flutter");
+    const std::string oldPath = std::getenv("PATH");
+    setenv("PATH", bin.c_str(), 1);
+    setenv("FW_STANDIN_LOG", (tmp.path() / "log").c_str(), 1);
+    codegen_test::PosixRunner runner;
+    CodeWriter writer(runner, [&] { return tmp.downloads(); });
+    const auto result = exportNow(writer, shopLayout());
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("FW_STANDIN_LOG");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().step, ExportStep::tools);
+    EXPECT_EQ(result.error().message,
+              "The command \"dart\" was not found on the search path (PATH); install the Flutter SDK and add its bin "
+              "folder to PATH");
+    EXPECT_FALSE(fs::exists(tmp.path() / "log"));
+    EXPECT_TRUE(fs::is_empty(tmp.downloads()));
+
+    FakeRunner fake;
+    fake.missing = {"flutter", "dart"};
+    CodeWriter other(fake, [&] { return tmp.downloads(); });
+    const auto neither = exportNow(other, shopLayout());
+    ASSERT_FALSE(neither.has_value());
+    EXPECT_EQ(neither.error().message.rfind("The commands \"flutter\" and \"dart\" were not found", 0), 0u)
+        << neither.error().message;
+    EXPECT_TRUE(fake.commands.empty());
 }
 
 TEST(CodeWriterTest, NothingRunsForALayoutThatCannotBeExported) {

@@ -37,7 +37,7 @@ const std::string kNesting =
 TEST(DartFormat, LinesIndentedByNesting) {
     const std::string& source = kNesting;
     EXPECT_EQ(formatSource(source),
-              "import 'a.dart';\n\nclass A {\n  const A({required this.x,\n  });\n\n"
+              "import 'a.dart';\n\nclass A {\n  const A({\n    required this.x,\n  });\n\n"
               "  final s = '''\n  kept   \n\n as is''';\n  void f() {\n    // note\n    if (x) {\n      g(\n        1,\n"
               "      );\n    }\n  }\n}\n");
     EXPECT_EQ(texts(formatSource(source)), texts(source));
@@ -70,6 +70,12 @@ std::vector<std::string> withoutTrailingCommas(std::string_view source) {
         if (!(all[i] == "," && i + 1 < all.size() && (all[i + 1] == ")" || all[i + 1] == "]" || all[i + 1] == "}")))
             out.push_back(all[i]);
     return out;
+}
+
+// The text with each line that goes on four blanks further in joined to the one before.
+std::string joinedContinuations(std::string text) {
+    for (std::size_t at; (at = text.find("\n    ")) != std::string::npos;) text.replace(at, 5, " ");
+    return text;
 }
 
 std::size_t widest(const std::string& text) {
@@ -119,7 +125,8 @@ TEST(DartFormat, WideLinesSplitTheirListsWithTrailingCommas) {
         {"final list = [firstElementOfTheList, secondElementOfTheList, thirdElementOfTheList, four];", true},
         {"final f = (firstParameterName, secondParameterName, thirdParameterName, fourth) => first;", true},
         {"const Person({required this.firstName, required this.lastName, this.age = 18, this.nick});", true},
-        // Parenthesised expressions and conditions do not: a comma there would change the code.
+        // Parenthesised expressions, conditions and indexes do not: a comma there would change
+        // the code. Such a line breaks after `=` or `=>` instead, or stays whole.
         {"final decoded = (someVeryLongExpressionName! as List<dynamic>) + anotherVeryLongNameForIt;", false},
         {"if (someVeryLongConditionName && anotherVeryLongConditionName || yetAnotherConditionName) {}", false},
         {"final value = someVeryLongMapNameForTheTest['aVeryLongKeyNameHere'] + otherMap?['anotherKey'];", false},
@@ -129,17 +136,19 @@ TEST(DartFormat, WideLinesSplitTheirListsWithTrailingCommas) {
     };
     for (const auto& r : rows) {
         const std::string out = formatSource(r.source);
-        EXPECT_EQ(out.find('\n') + 1 < out.size(), r.split) << r.source << "\n" << out;
         EXPECT_EQ(withoutTrailingCommas(out), withoutTrailingCommas(r.source)) << r.source;
         if (r.split) {
+            EXPECT_NE(texts(out), texts(r.source)) << "a trailing comma is added\n" << out;
             EXPECT_LE(widest(out), kPageWidth) << out;
+        } else {
+            EXPECT_EQ(joinedContinuations(out), std::string(r.source) + "\n") << out;
         }
         EXPECT_EQ(formatSource(out), out) << "formatting again changes nothing";
     }
 }
 
 TEST(DartFormat, FormattingAgainChangesNothing) {
-    // A split line's closing bracket with another closer after it stays where the split put it.
+    // A block's last statement without its `;` ends before the block's brace.
     const std::string closers =
         "{\n  foo(alphaValueName, betaValueName, gammaValueName, deltaValueName, epsilonValue) }";
     EXPECT_EQ(formatSource(closers),
@@ -150,7 +159,8 @@ TEST(DartFormat, FormattingAgainChangesNothing) {
               "    gammaValueName,\n"
               "    deltaValueName,\n"
               "    epsilonValue,\n"
-              "  ) }\n");
+              "  )\n"
+              "}\n");
     const std::string sources[] = {
         closers,
         kNesting,
@@ -202,5 +212,62 @@ TEST(DartFormat, DeepNestingFormatsInTimeAndDeepInterpolationsAreRefused) {
         } catch (const SyntaxError& e) {
             EXPECT_STREQ(e.what(), "line 1: interpolations nested too deeply");
         }
+    }
+}
+
+TEST(DartFormat, LaidOutAsTheLanguageFormatterDoes) {
+    // The line breaks of the source count for nothing: each row's source is
+    // broken where generated code breaks its lines.
+    const struct {
+        const char* source;
+        std::size_t width;
+        const char* formatted;
+    } rows[] = {
+        // A list without a trailing comma joins its line when it fits, wherever the source broke it.
+        {"class AuthGroup {\nconst AuthGroup(this._dio\n);\n}", 80, "class AuthGroup {\n  const AuthGroup(this._dio);\n}\n"},
+        {"f(\na,\nb\n);", 80, "f(a, b);\n"},
+        // A trailing comma splits the list, however short.
+        {"f(a, b,);", 80, "f(\n  a,\n  b,\n);\n"},
+        {"enum Status {\n\tactive,\n\tblocked,\n}\nenum Mode {on, off}", 80,
+         "enum Status {\n  active,\n  blocked,\n}\nenum Mode { on, off }\n"},
+        // Named parameters follow the last positional one; alone, they hug the parenthesis.
+        {"const AuthGroup(this._dio\n, {\nrequired this.tenant,\n}\n);", 80,
+         "const AuthGroup(\n  this._dio, {\n  required this.tenant,\n});\n"},
+        {"Future<String> login(Ref ref,{\nrequired String id,\n}\n) async {\nreturn id;\n}", 80,
+         "Future<String> login(\n  Ref ref, {\n  required String id,\n}) async {\n  return id;\n}\n"},
+        // Type arguments never break, even where the list around them must.
+        {"f(Map<String, dynamic> json, List<Map<String, int>> rows) {}", 40,
+         "f(\n  Map<String, dynamic> json,\n  List<Map<String, int>> rows,\n) {}\n"},
+        // A body after `=>` or a value after `=` too wide for its line goes on the next, four blanks in.
+        {"class VeryLongPersonName {\nfactory VeryLongPersonName.fromJson(Map<String, dynamic> json) => "
+         "_$VeryLongPersonNameFromJson(json);\n}",
+         80,
+         "class VeryLongPersonName {\n  factory VeryLongPersonName.fromJson(Map<String, dynamic> json) =>\n"
+         "      _$VeryLongPersonNameFromJson(json);\n}\n"},
+        {"f() {\nfinal _uint8Transformer = StreamTransformer<Uint8List, List<int>>.fromHandlers(handleData: "
+         "(data, sink) => sink.add(List<int>.from(data)));\n}",
+         80,
+         "f() {\n  final _uint8Transformer =\n      StreamTransformer<Uint8List, List<int>>.fromHandlers(\n"
+         "        handleData: (data, sink) => sink.add(List<int>.from(data)),\n      );\n}\n"},
+        // A final collection or block argument hugs its call.
+        {"data: fw_dio.FormData.fromMap({\n'file': file,\n});", 80, "data: fw_dio.FormData.fromMap({\n  'file': file,\n});\n"},
+        {"g(1, (x) {\nreturn x;\n});", 80, "g(1, (x) {\n  return x;\n});\n"},
+        // A list holding a split list is split too.
+        {"final r = await dio.fetch<String>(RequestOptions(\nbaseUrl: 'https://x.io',\nmethod: 'GET',\n));", 80,
+         "final r = await dio.fetch<String>(\n  RequestOptions(\n    baseUrl: 'https://x.io',\n    method: 'GET',\n  ),\n);\n"},
+        // A method chain too wide for its line puts each call on a line of its own.
+        {"f() {\nreturn (_result.data! as List<dynamic>).map((e) => Person.fromJson(e as Map<String, dynamic>)).toList();\n}",
+         80,
+         "f() {\n  return (_result.data! as List<dynamic>)\n      .map((e) => Person.fromJson(e as Map<String, dynamic>))\n"
+         "      .toList();\n}\n"},
+        {"f() {\nreturn AuthGroup(dio)\n.login();\n}", 80, "f() {\n  return AuthGroup(dio).login();\n}\n"},
+        // One empty line is kept between members, none at a block's edges.
+        {"class A {\n\n\nint a;\n\n\n\nint b; // last\n\n}", 80, "class A {\n  int a;\n\n  int b; // last\n}\n"},
+    };
+    for (const auto& r : rows) {
+        const std::string out = formatSource(r.source, r.width);
+        EXPECT_EQ(out, r.formatted) << r.source;
+        EXPECT_EQ(formatSource(out, r.width), out) << r.source;
+        EXPECT_EQ(withoutTrailingCommas(out), withoutTrailingCommas(r.source)) << r.source;
     }
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace export_fixture {
@@ -85,6 +86,7 @@ class FakeRunner : public sprig::ProcessRunner {
 public:
     std::vector<sprig::ProcessCommand> commands;
     std::string failOn;  // first argument of the command that fails
+    std::set<std::string> missing;  // programs that are not on the search path
     std::function<void()> during;
     bool defer = false;
     std::vector<Done> pending;
@@ -102,6 +104,7 @@ public:
         if (!defer) return done(std::move(result));
         pending.push_back([done = std::move(done), result](sprig::ProcessResult) { done(result); });
     }
+    bool isAvailable(const std::string& program) const override { return !missing.contains(program); }
     void resume() {
         auto next = std::move(pending.front());
         pending.erase(pending.begin());

@@ -5,11 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 extern char** environ;
 
 namespace codegen_test {
+
+bool PosixRunner::isAvailable(const std::string& program) const {
+    const char* path = std::getenv("PATH");
+    if (!path || program.empty() || program.find('/') != std::string::npos) return false;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        if (dir.empty()) continue;
+        const std::filesystem::path candidate = std::filesystem::path(dir) / program;
+        if (std::filesystem::is_regular_file(candidate) && access(candidate.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
 
 sprig::ProcessResult PosixRunner::run(const sprig::ProcessCommand& command) {
     std::vector<std::string> args{command.program};

@@ -2,6 +2,7 @@
 
 #include "keystone/api/api_names.hpp"
 #include "keystone/codegen/api_code.hpp"
+#include "keystone/codegen/code_files.hpp"
 #include "keystone/codegen/structure_code.hpp"
 #include "keystone/structure/structure_names.hpp"
 
@@ -65,6 +66,87 @@ TEST(StructureCodeTest, EnumAndEmptyRecord) {
     EXPECT_NE(empty.find("const UserProfile();\n"), std::string::npos);
     EXPECT_EQ(empty.find("@override"), std::string::npos);
     EXPECT_EQ(StructureCode::path(f.structures[1]), "structures/user_profile.dart");
+}
+
+TEST(StructureCodeTest, WrittenAsTheLanguageFormatterLaysItOut) {
+    Fixture f;
+    TypeField created = field("createdAt", normal(ValueType::dateTime));
+    created.jsonKey = "created_at";
+    f.structures = {
+        record("struct_person", "Person",
+               {field("name", normal(ValueType::string)),
+                field("age", normal(ValueType::integer, false), IntegerValue{18}, true)}),
+        // A name long enough that `fromJson` no longer fits its line, with a nested generic type.
+        record("struct_summary", "CustomerOrderSummary",
+               {created, field("totals", TypeDetails::listOf(normal(ValueType::double_), false))}),
+        enumeration("struct_status", "Status", {"active", "blocked"}),
+        record("struct_empty", "UserProfile", {}),
+    };
+    const char* const formatted[] = {
+        R"(part 'person.freezed.dart';
+part 'person.g.dart';
+@freezed
+@JsonSerializable()
+class Person with _$Person {
+  const Person({
+    required this.name,
+    this.age = 18,
+  });
+
+  factory Person.fromJson(Map<String, dynamic> json) => _$PersonFromJson(json);
+
+  Map<String, dynamic> toJson() => _$PersonToJson(this);
+
+  @override
+  final String name;
+
+  @override
+  final int? age;
+}
+)",
+        R"(part 'customer_order_summary.freezed.dart';
+part 'customer_order_summary.g.dart';
+@freezed
+@JsonSerializable()
+class CustomerOrderSummary with _$CustomerOrderSummary {
+  const CustomerOrderSummary({
+    required this.createdAt,
+    this.totals,
+  });
+
+  factory CustomerOrderSummary.fromJson(Map<String, dynamic> json) =>
+      _$CustomerOrderSummaryFromJson(json);
+
+  Map<String, dynamic> toJson() => _$CustomerOrderSummaryToJson(this);
+
+  @override
+  @JsonKey(name: 'created_at')
+  final DateTime createdAt;
+
+  @override
+  final List<double>? totals;
+}
+)",
+        "enum Status {\n  active,\n  blocked,\n}\n",
+        R"(part 'user_profile.freezed.dart';
+part 'user_profile.g.dart';
+@freezed
+@JsonSerializable()
+class UserProfile with _$UserProfile {
+  const UserProfile();
+
+  factory UserProfile.fromJson(Map<String, dynamic> json) =>
+      _$UserProfileFromJson(json);
+
+  Map<String, dynamic> toJson() => _$UserProfileToJson(this);
+}
+)",
+    };
+    for (std::size_t i = 0; i < f.structures.size(); ++i) {
+        const std::string out = CodeFiles::dartSource(f.name, StructureCode::code(f.structures[i], f.layout()));
+        // The import lines, if any, come first, then an empty line.
+        EXPECT_EQ(out.substr(out.starts_with("import ") ? out.find("\n\n") + 2 : 0), formatted[i]);
+    }
 }
 
 TEST(StructureCodeTest, DefaultsRequiredFlagsAndImports) {
