@@ -81,7 +81,11 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
 
     storage_ = std::make_unique<TokenStorage>(options_.credentials, options_.preferences);
 
-    auto socket = net::SocketClient::create(options_.socketUrl, options_.socket);
+    // A session the server ends is taken up again; a refused handshake or
+    // "auth:delete" is what signs this device out, not the end of a connection.
+    net::SocketOptions socketOptions = options_.socket;
+    socketOptions.reconnectAfterServerEnd = true;
+    auto socket = net::SocketClient::create(options_.socketUrl, std::move(socketOptions));
     if (!socket) co_return std::unexpected(socket.error());
     socket_ = std::move(*socket);
     registerAccountHandlers();

@@ -9,11 +9,12 @@ RealtimeSocket::HandlerId SocketClientAdapter::on(const std::string& event, Hand
 }
 void SocketClientAdapter::off(HandlerId id) { socket_.off(id); }
 void SocketClientAdapter::emitEvent(const std::string& event, const sprig::Json& payload) {
-    socket_.emitEvent(event, payload);
+    socket_.emitVolatile(event, payload);
 }
 void SocketClientAdapter::connect() { socket_.connect(); }
 void SocketClientAdapter::disconnect() { socket_.disconnect(); }
 bool SocketClientAdapter::connected() const { return socket_.connected(); }
+bool SocketClientAdapter::active() const { return socket_.active(); }
 
 WardenAccount::WardenAccount(std::shared_ptr<warden::Warden> warden)
     : warden_(std::move(warden)), socket_(warden_->socket()) {}

@@ -32,11 +32,15 @@ public:
     // Every later event of that name passes its payload to the handler.
     virtual HandlerId on(const std::string& event, Handler handler) = 0;
     virtual void off(HandlerId id) = 0;
-    // A plain emit with one payload: no acknowledgement.
+    // A plain emit with one payload, no acknowledgement, sent only while
+    // connected: what the application sends is live (presence, selections,
+    // edits as they happen), and a copy replayed after a reconnection would
+    // bring back what others have changed since.
     virtual void emitEvent(const std::string& event, const sprig::Json& payload) = 0;
     virtual void connect() = 0;
     virtual void disconnect() = 0;
     virtual bool connected() const = 0;
+    virtual bool active() const = 0;  // connected, or trying to be
 };
 
 class Account {
@@ -61,6 +65,7 @@ public:
     void connect() override;
     void disconnect() override;
     bool connected() const override;
+    bool active() const override;
 
 private:
     warden::net::SocketClient& socket_;

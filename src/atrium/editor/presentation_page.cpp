@@ -6,6 +6,8 @@
 #include "atrium/panels/files_panel.hpp"
 #include "atrium/properties/properties_column.hpp"
 
+#include "lumen/colors.hpp"
+#include "lumen/components/display.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
 
@@ -50,6 +52,12 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
         return canvas ? canvas->selectedPageRect() : std::nullopt;
     });
     tools_->raise();
+    offline_ = new lumen::LumenIndicator(
+        QStringLiteral("OFFLINE · RECONNECTING"),
+        QStringLiteral("The live connection to the server is lost. Your edits are still saved; other members' "
+                       "changes appear once it is back."),
+        lumen::LumenColors::light().basic.orange, centre_);
+    offline_->hide();
     centre_->installEventFilter(this);
     properties_ = new PropertiesColumn(container_, ids_, editor_);
     properties_->fields()->followCanvas(canvas_);
@@ -70,6 +78,10 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
     });
     formSub_ = form_->changes().subscribe([self](const PresentationFormViewModel::State&) {
         if (self) self->followSelection();
+    });
+    connection_ = container_.read(connectionViewModelProvider);
+    connectionSub_ = connection_->changes().subscribe([self](ConnectionStatus status) {
+        if (self) self->followConnection(status);
     });
 }
 
@@ -129,6 +141,14 @@ void PresentationPage::placeTools() {
     tools_->adjustSize();
     const QSize s = tools_->sizeHint();
     tools_->setGeometry((centre_->width() - s.width()) / 2, centre_->height() - 16 - 50, s.width(), 50);
+    const QSize badge = offline_->sizeHint();
+    offline_->setGeometry(centre_->width() - 16 - badge.width(), 16, badge.width(), badge.height());
+    offline_->raise();
+}
+
+void PresentationPage::followConnection(ConnectionStatus status) {
+    offline_->setVisible(status == ConnectionStatus::reconnecting);
+    placeTools();
 }
 
 void PresentationPage::scheduleFit() {

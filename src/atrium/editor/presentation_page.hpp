@@ -4,11 +4,14 @@
 // canvas with its floating tools bar in the middle, the properties column on
 // the right. Until the editor's state is derived it is the loading mark.
 // Each newly opened page is fitted to the window once, right after it shows.
+// While the realtime connection is lost a badge at the canvas's top right
+// says so (edits still reach the server; other members' do not arrive).
 
 #include "atrium/editor/presentation_details_model.hpp"
 #include "atrium/editor/presentation_form_view_model.hpp"
 #include "atrium/editor/presentation_ids.hpp"
 #include "atrium/editor/presentation_view_model.hpp"
+#include "atrium/state/connection_view_model.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -42,6 +45,8 @@ public:
     BreakpointsPanel* breakpointsPanel() const;
     ToolsPanel* toolsPanel() const { return tools_; }
     PropertiesColumn* propertiesColumn() const { return properties_; }
+    // Shown while the realtime connection is being re-established.
+    QWidget* offlineIndicator() const { return offline_; }
     bool isLoading() const;
 
 protected:
@@ -55,13 +60,15 @@ private:
     void followSelection();
     void scheduleFit();
     void placeTools();
+    void followConnection(ConnectionStatus status);
 
     ProviderContainer& container_;
     PresentationIds ids_;
     std::shared_ptr<PresentationDetailsModel> details_;
     std::shared_ptr<PresentationViewModel> view_;
     std::shared_ptr<PresentationFormViewModel> form_;
-    sprig::Subscription detailsSub_, viewSub_, formSub_;
+    std::shared_ptr<ConnectionViewModel> connection_;
+    sprig::Subscription detailsSub_, viewSub_, formSub_, connectionSub_;
     QStackedLayout* stack_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* editor_ = nullptr;
@@ -71,6 +78,7 @@ private:
     FilesPanel* files_ = nullptr;
     PropertiesColumn* properties_ = nullptr;
     ToolsPanel* tools_ = nullptr;
+    QWidget* offline_ = nullptr;
     QWidget* animationDivider_ = nullptr;
     AnimationPanel* animation_ = nullptr;
     std::optional<std::string> fitted_;  // the open id last fitted

@@ -1,5 +1,6 @@
 #include "atrium/state/notifications_view_model.hpp"
 
+#include "atrium/repositories/project_data_repository.hpp"
 #include "atrium/repositories/project_repository.hpp"
 #include "atrium/state/progress_toast.hpp"
 #include "atrium/state/projects_provider.hpp"
@@ -68,6 +69,20 @@ QCoro::Task<void> NotificationsViewModel::acceptInvite(Project project) {
     if (!saved) qWarning().noquote() << "Saving the accepted project failed:" << saved.error().message.c_str();
     toast.succeed("Invite accepted");
     setFlags(false, false);
+
+    // The project's data was never fetched for this membership: a project
+    // shown earlier in the run (before a removal, or while only invited)
+    // would otherwise stay without layouts until the next start.
+    ProjectDataRepository& data = *services_.projectData;
+    auto fetching = data.remote->getProjectData(accepted->id);
+    auto fetched = co_await fetching;
+    if (!fetched) {
+        qWarning().noquote() << "Fetching the accepted project's data failed:" << fetched.error().message.c_str();
+        co_return;
+    }
+    auto storing = data.local->saveProjectData(std::move(*fetched));
+    auto stored = co_await storing;
+    if (!stored) qWarning().noquote() << "Saving the accepted project's data failed:" << stored.error().message.c_str();
 }
 
 QCoro::Task<void> NotificationsViewModel::declineInvite(Project project, keystone::Member member) {

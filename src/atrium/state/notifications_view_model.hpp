@@ -27,7 +27,8 @@ public:
     const State& state() const { return state_.state(); }
     sprig::Stream<State> changes() const { return state_.changes(); }
 
-    // Completes once the toasts and the state show the outcome.
+    // Completes once the toasts and the state show the outcome and, once
+    // accepted, the project's data is fetched and stored.
     QCoro::Task<void> acceptInvite(keystone::Project project);
     // Removes the invitation `member` from `project`.
     QCoro::Task<void> declineInvite(keystone::Project project, keystone::Member member);

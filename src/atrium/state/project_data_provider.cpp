@@ -96,10 +96,12 @@ void ProjectDataProvider::refresh() {
         auto fetched = co_await fetching;
         if (generation == self->generation_) {
             if (fetched) {
-                auto replacing = repo.local->replaceProjectData(self->projectId_, std::move(*fetched));
-                auto replaced = co_await replacing;
-                if (!replaced)
-                    qWarning().noquote() << "Replacing the project data failed:" << replaced.error().message.c_str();
+                // Saved over what the store holds, deleting nothing: a row the
+                // download lacks may be one of this user's edits still on its way.
+                auto saving = repo.local->saveProjectData(std::move(*fetched));
+                auto saved = co_await saving;
+                if (!saved)
+                    qWarning().noquote() << "Saving the fetched project data failed:" << saved.error().message.c_str();
             } else {
                 qWarning().noquote() << "Fetching the project data again failed:" << fetched.error().message.c_str();
             }

@@ -37,8 +37,9 @@ public:
     // Another account signed in after the one this was made for.
     bool ended() const { return ended_; }
 
-    // Fetches the data from the server and puts it in place of what the store
-    // holds of the project. A failure is only logged: the store keeps what it has.
+    // Fetches the data from the server and saves it over what the store holds
+    // of the project; rows the download lacks stay. A failure is only logged:
+    // the store keeps what it has.
     void refresh();
 
 private:

@@ -27,6 +27,10 @@ void logDropped(const std::string& projectId, const std::string& why) {
                          << "dropped:" << QString::fromStdString(why);
 }
 
+void logUnrouted(const std::string& why) {
+    qWarning().noquote() << "Realtime message dropped:" << QString::fromStdString(why);
+}
+
 // Whether every step changes content of this project: a layout of it, or
 // content of one of its layouts (including one saved earlier in the list).
 bool belongsTo(const std::vector<ProjectDataAction>& actions, const std::string& projectId,
@@ -54,11 +58,10 @@ bool belongsTo(const std::vector<ProjectDataAction>& actions, const std::string&
     return true;
 }
 
-// "users" messages name no room, so only the project the socket joined last takes them.
-// Kept here, keyed by account: the realtime view models of a run share no other object that could hold it.
-std::map<std::weak_ptr<Account>, std::string, std::owner_less<>>& lastJoined() {
-    static std::map<std::weak_ptr<Account>, std::string, std::owner_less<>> joined;
-    return joined;
+std::set<std::string> layoutsOf(const ProjectViewState& project) {
+    std::set<std::string> ids;
+    for (const auto& layout : project.data.layouts) ids.insert(layout.id);
+    return ids;
 }
 
 std::optional<keystone::Member> memberOfUser(const keystone::Project& project, const std::string& userId) {
@@ -68,6 +71,122 @@ std::optional<keystone::Member> memberOfUser(const keystone::Project& project, c
 }
 
 }  // namespace
+
+// The one handler of "projectData:realtime" for the realtime view models of
+// one account, which hands each message to the one open project it belongs to.
+class RealtimeRooms {
+public:
+    // Made at first use; it goes with the last view model that holds it.
+    static std::shared_ptr<RealtimeRooms> of(const std::shared_ptr<Account>& account) {
+        // Keyed by account: the view models of a run share no other object that could hold it.
+        static std::map<std::weak_ptr<Account>, std::weak_ptr<RealtimeRooms>, std::owner_less<>> all;
+        std::erase_if(all, [](const auto& entry) { return entry.first.expired() || entry.second.expired(); });
+        if (auto rooms = all[account].lock()) return rooms;
+        auto rooms = std::make_shared<RealtimeRooms>(account);
+        std::weak_ptr<RealtimeRooms> weak = rooms;
+        // Held while a message is handled: a view model it reaches may let go of the rest.
+        rooms->handler_ = account->socket().on(kRealtimeEvent, [weak](const Json& payload) {
+            if (auto self = weak.lock()) self->route(payload);
+        });
+        all[account] = rooms;
+        return rooms;
+    }
+
+    explicit RealtimeRooms(std::shared_ptr<Account> account) : account_(std::move(account)) {}
+    ~RealtimeRooms() { account_->socket().off(handler_); }
+    RealtimeRooms(const RealtimeRooms&) = delete;
+    RealtimeRooms& operator=(const RealtimeRooms&) = delete;
+
+    void add(ProjectRealtimeViewModel* vm) { open_.push_back(vm); }
+    void remove(ProjectRealtimeViewModel* vm) { std::erase(open_, vm); }
+    const std::string& onScreen() const { return onScreen_; }
+    void setOnScreen(const std::string& projectId) { onScreen_ = projectId; }
+
+private:
+    void route(const Json& payload);
+    ProjectRealtimeViewModel* presenceOwner(const std::set<std::string>& users) const;
+
+    std::shared_ptr<Account> account_;
+    RealtimeSocket::HandlerId handler_ = 0;
+    std::vector<ProjectRealtimeViewModel*> open_;  // each removes itself when it goes
+    std::string onScreen_;
+};
+
+ProjectRealtimeViewModel* RealtimeRooms::presenceOwner(const std::set<std::string>& users) const {
+    // The list names no room, but every user in it is a member of that room's project.
+    auto holdsAll = [&](const ProjectRealtimeViewModel& vm) {
+        return vm.project_ && std::ranges::all_of(users, [&](const std::string& user) {
+                   return memberOfUser(vm.project_->project, user).has_value();
+               });
+    };
+    for (auto* vm : open_)
+        if (vm->projectId_ == onScreen_ && holdsAll(*vm)) return vm;
+    ProjectRealtimeViewModel* only = nullptr;
+    for (auto* vm : open_) {
+        if (!holdsAll(*vm)) continue;
+        if (only) return nullptr;  // cannot be told apart
+        only = vm;
+    }
+    return only;
+}
+
+void RealtimeRooms::route(const Json& payload) {
+    if (!payload.is_object()) return logUnrouted("not an object");
+    // A server that names the project settles it.
+    auto named = payload.find("projectId");
+    auto owner = [&](auto&& takes) -> ProjectRealtimeViewModel* {
+        for (auto* vm : open_) {
+            if (!vm->project_) continue;
+            if (named != payload.end() && *named != Json(vm->projectId_)) continue;
+            if (takes(*vm)) return vm;
+        }
+        return nullptr;
+    };
+
+    auto type = payload.find("type");
+    if (type != payload.end() && *type == Json("users")) {
+        auto users = payload.find("users");
+        if (users == payload.end()) return logUnrouted("presence without users");
+        if (!users->is_array() || !std::ranges::all_of(*users, [](const Json& u) { return u.is_string(); }))
+            return logUnrouted("presence whose users are not texts");
+        std::set<std::string> online;
+        for (const auto& u : *users) online.insert(u.get<std::string>());
+        ProjectRealtimeViewModel* vm = named != payload.end() ? owner([](auto&) { return true; }) : presenceOwner(online);
+        if (!vm) return logUnrouted("presence of no project open here");
+        auto keep = vm->shared_from_this();
+        return vm->onUsers(online);
+    }
+
+    auto sender = payload.find("userId");
+    auto data = payload.find("data");
+    if (sender == payload.end() || !sender->is_string() || data == payload.end() || !data->is_object())
+        return logUnrouted("member message without a sender or data");
+    std::optional<keystone::ProjectRealtime> message;
+    try {
+        // A font name this build does not know costs that value only, not the message.
+        keystone::LenientFontReads lenient([](std::string_view m) {
+            qWarning().noquote() << "Realtime message:" << QString::fromUtf8(m.data(), static_cast<qsizetype>(m.size()));
+        });
+        message = keystone::ProjectRealtime::fromJson(*data);
+    } catch (const std::exception& e) {
+        return logUnrouted(e.what());
+    }
+
+    ProjectRealtimeViewModel* vm = nullptr;
+    if (const auto* selected = message->selection()) {
+        vm = owner([&](ProjectRealtimeViewModel& v) { return layoutsOf(*v.project_).contains(selected->layoutId); });
+    } else {
+        const auto& actions = message->transaction()->transactions;
+        const bool touchesContent = std::ranges::any_of(actions, [](const auto& a) { return a.layoutElement() != nullptr; });
+        if (touchesContent)
+            vm = owner([&](ProjectRealtimeViewModel& v) {
+                return belongsTo(actions, v.projectId_, layoutsOf(*v.project_));
+            });
+    }
+    if (!vm) return logUnrouted("it belongs to no project open here");
+    auto keep = vm->shared_from_this();
+    vm->onMemberMessage(sender->get<std::string>(), *message);
+}
 
 std::shared_ptr<ProjectRealtimeViewModel> ProjectRealtimeViewModel::create(std::string projectId, Deps deps) {
     auto vm = std::make_shared<ProjectRealtimeViewModel>(std::move(projectId), std::move(deps));
@@ -79,15 +198,15 @@ ProjectRealtimeViewModel::ProjectRealtimeViewModel(std::string projectId, Deps d
     : projectId_(std::move(projectId)), deps_(std::move(deps)) {}
 
 ProjectRealtimeViewModel::~ProjectRealtimeViewModel() {
+    if (rooms_) rooms_->remove(this);
     for (auto id : handlers_) deps_.account->socket().off(id);
 }
 
 void ProjectRealtimeViewModel::start() {
     std::weak_ptr<ProjectRealtimeViewModel> weak = weak_from_this();
     RealtimeSocket& socket = deps_.account->socket();
-    handlers_.push_back(socket.on(kRealtimeEvent, [weak](const Json& payload) {
-        if (auto vm = weak.lock()) vm->onMessage(payload);
-    }));
+    rooms_ = RealtimeRooms::of(deps_.account);
+    rooms_->add(this);
     handlers_.push_back(socket.on("disconnect", [weak](const Json&) {
         if (auto vm = weak.lock(); vm && vm->joined_) vm->missedEvents_ = true;
     }));
@@ -111,21 +230,23 @@ void ProjectRealtimeViewModel::follow(const std::optional<ProjectViewState>& pro
 }
 
 void ProjectRealtimeViewModel::initialize(bool onScreen) {
-    // Kept view models of other projects join again at their rebuilds; only the
-    // project on screen takes the presence lists.
+    // Each join has the server announce presence to the whole room again, so
+    // the builds of an open project (one per change of its data) send none.
+    const bool opened = !joined_ || (onScreen && rooms_->onScreen() != projectId_);
     joined_ = true;
-    if (onScreen) {
-        auto& last = lastJoined();
-        std::erase_if(last, [](const auto& entry) { return entry.first.expired(); });
-        last[deps_.account] = projectId_;
-    }
+    if (onScreen) rooms_->setOnScreen(projectId_);
+    if (opened) join();
+}
+
+void ProjectRealtimeViewModel::join() {
+    // Dropped while the socket is down; the next connection joins.
     deps_.account->socket().emitEvent("join", projectId_);
 }
 
 void ProjectRealtimeViewModel::onConnected() {
     if (!joined_ || !project_) return;
     // The server forgets the rooms of a closed connection.
-    deps_.account->socket().emitEvent("join", projectId_);
+    join();
     if (std::exchange(missedEvents_, false) && deps_.refetch) deps_.refetch();
 }
 
@@ -156,43 +277,8 @@ void ProjectRealtimeViewModel::sendSelection() {
     selectionSent_ = true;
 }
 
-void ProjectRealtimeViewModel::onMessage(const Json& payload) {
-    if (!payload.is_object()) return logDropped(projectId_, "not an object");
-    // A server that names the project lets us drop other projects' messages outright.
-    if (auto it = payload.find("projectId"); it != payload.end() && *it != Json(projectId_)) return;
-    auto type = payload.find("type");
-    if (type != payload.end() && *type == Json("users")) {
-        auto users = payload.find("users");
-        if (users == payload.end()) return logDropped(projectId_, "presence without users");
-        return onUsers(*users);
-    }
-    auto sender = payload.find("userId");
-    auto data = payload.find("data");
-    if (sender == payload.end() || !sender->is_string() || data == payload.end() || !data->is_object())
-        return logDropped(projectId_, "member message without a sender or data");
-    std::optional<keystone::ProjectRealtime> message;
-    try {
-        // A font name this build does not know costs that value only, not the message.
-        keystone::LenientFontReads lenient([this](std::string_view m) {
-            qWarning().noquote() << "Realtime message for project" << QString::fromStdString(projectId_) << ":"
-                                 << QString::fromUtf8(m.data(), static_cast<qsizetype>(m.size()));
-        });
-        message = keystone::ProjectRealtime::fromJson(*data);
-    } catch (const std::exception& e) {
-        return logDropped(projectId_, e.what());
-    }
-    onMemberMessage(sender->get<std::string>(), *message);
-}
-
-void ProjectRealtimeViewModel::onUsers(const Json& users) {
-    auto last = lastJoined().find(deps_.account);
-    if (last == lastJoined().end() || last->second != projectId_) return;  // may be another room's list
-    if (!users.is_array() || !std::ranges::all_of(users, [](const Json& u) { return u.is_string(); }))
-        return logDropped(projectId_, "presence whose users are not texts");
+void ProjectRealtimeViewModel::onUsers(const std::set<std::string>& online) {
     if (!project_) return;
-    std::set<std::string> online;
-    for (const auto& u : users) online.insert(u.get<std::string>());
-
     std::vector<keystone::WardenUser> present;
     for (const auto& m : project_->project.members) {
         if (!m.userId || !online.contains(*m.userId) || m.id == project_->authMember.id || !m.user) continue;
@@ -214,11 +300,7 @@ void ProjectRealtimeViewModel::onUsers(const Json& users) {
 
 void ProjectRealtimeViewModel::onMemberMessage(const std::string& sender, const keystone::ProjectRealtime& message) {
     if (!project_) return logDropped(projectId_, "the project is not open");
-    std::set<std::string> layoutIds;
-    for (const auto& layout : project_->data.layouts) layoutIds.insert(layout.id);
-
     if (const auto* selected = message.selection()) {
-        if (!layoutIds.contains(selected->layoutId)) return;  // a selection in another project
         auto next = state_.state();
         auto entry = std::ranges::find_if(next, [&](const auto& e) { return e.user.id == sender; });
         if (entry == next.end()) return;
@@ -229,7 +311,7 @@ void ProjectRealtimeViewModel::onMemberMessage(const std::string& sender, const 
     const auto member = memberOfUser(project_->project, sender);
     if (!member || !member->canEdit()) return logDropped(projectId_, "edits from a sender who may not edit here");
     const auto& actions = message.transaction()->transactions;
-    if (!belongsTo(actions, projectId_, std::move(layoutIds)))
+    if (!belongsTo(actions, projectId_, layoutsOf(*project_)))
         return logDropped(projectId_, "edits to content of another project");
     apply(actions);
 }

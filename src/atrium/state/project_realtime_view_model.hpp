@@ -4,11 +4,20 @@
 // user's own selection and edits to them over the account client's socket.
 //
 // Messages of "projectData:realtime" name no project, and the socket stays in
-// the rooms of every project joined during the run; so a message is taken for
-// this project only as far as it can be checked: presence only while this is
-// the project the socket joined last, a selection only on one of its layouts,
-// and edits only from a member who may edit, only to its layouts and only to
-// rows the store holds in them.
+// the rooms of every project joined during the run; so the realtime view
+// models of one account share one handler (`RealtimeRooms`), which gives each
+// message to the one open project it can belong to: presence to the project
+// on screen when every listed user is its member, else to the only open
+// project whose members they all are; a selection to the project holding its
+// layout; edits to the project holding every layout they touch. That project
+// then takes edits only from a member who may edit, and only to rows the
+// store holds in it.
+//
+// A project is joined ("join") when it is opened, when it comes back on
+// screen after another project, and once after each reconnection, which also
+// fetches its data again: events sent while the socket was down are lost.
+// Everything sent here is live and goes out only while the socket is
+// connected (see `RealtimeSocket::emitEvent`).
 
 #include "atrium/account/account.hpp"
 #include "atrium/providers/state_holder.hpp"
@@ -21,12 +30,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace atrium {
 
 class ProjectDataLocalRepository;
+class RealtimeRooms;
 
 struct RealtimeMember {
     std::optional<keystone::ProjectRealtimeSelection> selection;  // none until the member sends one
@@ -57,9 +68,9 @@ public:
     const std::vector<RealtimeMember>& state() const { return state_.state(); }
     sprig::Stream<std::vector<RealtimeMember>> changes() const { return state_.changes(); }
 
-    // Joins the project's room: sends "join". A join while the project is on
-    // screen makes it the project whose presence the socket's "users"
-    // messages are taken for.
+    // The project is open: joins its room unless it is joined already and
+    // stays where it was (on screen, or not). A project on screen is the one
+    // whose room's presence lists are preferred.
     void initialize(bool onScreen = true);
     // Sends the user's applied edit to the others; nothing while the own
     // membership is unknown or may not edit.
@@ -70,10 +81,12 @@ public:
     void selection(const keystone::ProjectRealtimeSelection& selection);
 
 private:
+    friend class RealtimeRooms;
+
     void start();
+    void join();
     void follow(const std::optional<ProjectViewState>& project);
-    void onMessage(const sprig::Json& payload);
-    void onUsers(const sprig::Json& users);
+    void onUsers(const std::set<std::string>& online);
     void onMemberMessage(const std::string& sender, const keystone::ProjectRealtime& message);
     void apply(std::vector<keystone::ProjectDataAction> actions);
     void applyNext();
@@ -84,6 +97,7 @@ private:
     std::string projectId_;
     Deps deps_;
     StateHolder<std::vector<RealtimeMember>> state_;
+    std::shared_ptr<RealtimeRooms> rooms_;
     std::optional<ProjectViewState> project_;  // the latest value followed
     sprig::Subscription projectSub_;
     std::vector<RealtimeSocket::HandlerId> handlers_;

@@ -1,9 +1,10 @@
 #pragma once
 // The open project: the project with the user's own membership in it and its
 // data. Built for a project id, or for none, in which case it opens the last
-// project (or the first of the user's own). Joins the project's realtime room
-// at each build that has the data, and keeps the realtime view model alive
-// from then on.
+// project (or the first of the user's own). Each build that has the data
+// tells the realtime view model the project is open (which joins its room the
+// first time, and when it comes back on screen), and keeps that view model
+// alive from then on.
 //
 // It is kept for the run, so it navigates, and stores the last project, only
 // while the router shows its own place: without an id, any location outside a

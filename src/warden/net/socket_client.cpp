@@ -131,6 +131,7 @@ void SocketClient::connect() {
     if (active_) return;
     active_ = true;
     attempts_ = 0;
+    serverEnds_ = 0;
     openTransport();
 }
 
@@ -283,9 +284,16 @@ void SocketClient::onSocketPacket(std::string_view message) {
             dispatch("error", error);
             return;
         }
-        case SocketPacketType::Disconnect:
-            onClose("io server disconnect", false);
+        case SocketPacketType::Disconnect: {
+            const bool comeBack = options_.reconnectAfterServerEnd;
+            if (comeBack) {
+                // A server that keeps ending fresh sessions is asked less and less often.
+                if (clock().now() - connectedAt_ >= options_.reconnectionDelayMax) serverEnds_ = 0;
+                attempts_ = serverEnds_++;
+            }
+            onClose("io server disconnect", comeBack);
             return;
+        }
         case SocketPacketType::Event: {
             if (state_ != State::Connected) return;
             const Json& name = p.data[0];
@@ -312,6 +320,7 @@ void SocketClient::onNamespaceConnected(const Json& data) {
     connectTimer_.reset();
     state_ = State::Connected;
     sid_ = data["sid"].get<std::string>();
+    connectedAt_ = clock().now();
     const int attempt = std::exchange(attempts_, 0);
     for (auto& frame : std::exchange(sendBuffer_, {})) sendFrame(frame);
     for (auto& [id, state] : acks_) state->sent = true;
@@ -402,6 +411,15 @@ void SocketClient::emitEvent(const std::string& event, const Json& payload) {
     if (!active_) return;
     sendPacket(encodeSocketFrame(makePacket(SocketPacketType::Event, nsp_, std::nullopt, Json::array({event, payload}))),
                nullptr);
+}
+
+void SocketClient::emitVolatile(const std::string& event, const Json& payload) {
+    if (isReserved(event)) {
+        qWarning() << "socket: refused to emit the reserved event" << QString::fromStdString(event);
+        return;
+    }
+    if (state_ != State::Connected) return;
+    sendFrame(encodeSocketFrame(makePacket(SocketPacketType::Event, nsp_, std::nullopt, Json::array({event, payload}))));
 }
 
 QCoro::Task<AckResult> SocketClient::emitWithAck(std::string event, Json payload, Millis timeout) {

@@ -15,8 +15,11 @@
 //   "reconnect_failed"   the attempts ran out
 // Disconnect reasons: "io client disconnect", "io server disconnect",
 // "transport close", "transport error", "ping timeout", "parse error". The
-// client reconnects after the last four, and not after the server or we
-// ended the session, nor after the server refused the namespace.
+// client reconnects after the last four, and not after we ended the session,
+// nor after the server refused the namespace. After the server ended the
+// session it reconnects only with `reconnectAfterServerEnd` (socket.io leaves
+// that to the application), backing off further each time the server ends a
+// connection that had not yet lasted `reconnectionDelayMax`.
 
 #include "sprig/clock.hpp"
 #include "sprig/json.hpp"
@@ -49,6 +52,7 @@ struct SocketOptions {
     sprig::Millis reconnectionDelayMax{5000};
     double randomizationFactor = 0.5;  // the delay varies by up to this share either way
     sprig::Millis timeout{20000};      // one attempt, up to the namespace's answer
+    bool reconnectAfterServerEnd = false;
     sprig::Clock* clock = nullptr;     // platform::clock() when null
     std::function<double()> random;    // in [0, 1); a real generator when empty
 };
@@ -101,6 +105,9 @@ public:
     // the packet waits in a buffer and goes out once connected; while it is
     // disconnected on purpose the packet is dropped.
     void emitEvent(const std::string& event, const sprig::Json& payload);
+    // Sends an event only while connected; at any other time it is dropped,
+    // never kept for a later connection (for messages that would be stale by then).
+    void emitVolatile(const std::string& event, const sprig::Json& payload);
     // The same, waiting for the server's acknowledgement, or a failure:
     // "disconnected" when the connection ends first or the client is not
     // active, "timeout" after `timeout` (zero waits as long as the connection lasts).
@@ -162,6 +169,8 @@ private:
     std::unique_ptr<sprig::TimerHandle> connectTimer_;
     std::unique_ptr<sprig::TimerHandle> reconnectTimer_;
     int attempts_ = 0;  // failed attempts since the last connection
+    int serverEnds_ = 0;  // sessions the server ended in a row, each soon after it began
+    sprig::TimePoint connectedAt_{};
 
     std::vector<std::string> sendBuffer_;
     std::int64_t nextAckId_ = 0;

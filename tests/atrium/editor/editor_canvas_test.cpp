@@ -212,6 +212,29 @@ TEST_F(EditorCanvasTest, ShortcutsZoomTheCanvasAndSpaceHoldsTheHand) {
     EXPECT_EQ(canvas()->frameRect().size(), QSizeF(1133, 744));
 }
 
+TEST_F(EditorCanvasTest, ABadgeShowsWhileTheConnectionIsBeingReestablished) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    QWidget* badge = page->offlineIndicator();
+    EXPECT_FALSE(badge->isVisible());
+
+    server.disconnectAll();  // the server ends the connection
+    ASSERT_TRUE(waitUntil([&] { return badge->isVisible(); }));
+    // At the canvas's top right, above it.
+    const QRect onCanvas(badge->mapTo(canvas(), QPoint(0, 0)), badge->size());
+    EXPECT_TRUE(canvas()->rect().contains(onCanvas));
+    EXPECT_LT(onCanvas.top(), 40);
+    EXPECT_GT(onCanvas.left(), canvas()->width() / 2);
+    EXPECT_EQ(badge->parentWidget()->childAt(badge->geometry().center()), badge);  // not under the canvas
+
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(sprig::Millis(500));
+        return warden->socket().connected();
+    }));
+    EXPECT_FALSE(badge->isVisible());
+}
+
 TEST_F(EditorCanvasTest, DraggedKindsBecomeElementsThatReachTheOtherMember) {
     ASSERT_NO_FATAL_FAILURE(openShared());
     openEditor();

@@ -1,5 +1,6 @@
 #include "atrium/state/create_project_view_model.hpp"
 #include "atrium/state/notifications_view_model.hpp"
+#include "atrium/state/project_data_provider.hpp"
 #include "atrium/state/projects_provider.hpp"
 
 #include "atrium/support/state_fixture.hpp"
@@ -174,6 +175,35 @@ TEST_F(ProjectsStateTest, InvitationsAreAcceptedAndDeclinedWithTheirToasts) {
     EXPECT_EQ(toasts->messages()->size(), 3u);  // each loading toast went; the results stay their 5 seconds
     clock.advance(sprig::Millis(5000));
     EXPECT_TRUE(toasts->messages()->empty());
+}
+
+TEST_F(ProjectsStateTest, AMemberInvitedAgainInTheSameRunGetsTheProjectsDataOnAccepting) {
+    boot();
+    ownProject("Mine");
+    auto bob = peer("bob@example.com");
+    auto team = await(bob->api->createProject({"Team"})).value();
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(team.id, newLayoutSteps(team.id))));
+    follow();
+    auto invitations = container->read(notificationsViewModelProvider);
+    auto inviteAndAccept = [&] {
+        ASSERT_TRUE(await(bob->api->inviteNewMembers(team.id, {{"ada@example.com"}, MemberRole::editor})));
+        ASSERT_TRUE(waitUntil([&] { return invitations->state().value && invitations->state().value->invites.size() == 1u; }));
+        await(invitations->acceptInvite(invitations->state().value->invites.front()));
+        EXPECT_EQ(toastTexts().back(), "success: Invite accepted");
+    };
+    ASSERT_NO_FATAL_FAILURE(inviteAndAccept());
+    auto data = container->read(projectDataProvider, team.id);  // kept for the run
+    ASSERT_TRUE(waitUntil([&] { return data->state() && data->state()->layouts.size() == 1u; }));
+
+    // Removed: the project goes from the store, and its data with it.
+    auto shared = await(bob->api->getProjects()).value();
+    const auto& members = std::ranges::find_if(shared, [&](const Project& p) { return p.id == team.id; })->members;
+    const auto ada = *std::ranges::find_if(members, [&](const auto& m) { return m.userId == me.id; });
+    ASSERT_TRUE(await(bob->api->removeMember(team.id, ada.id)));
+    ASSERT_TRUE(waitUntil([&] { return data->state() && data->state()->layouts.empty(); }));
+
+    ASSERT_NO_FATAL_FAILURE(inviteAndAccept());
+    ASSERT_TRUE(waitUntil([&] { return data->state() && data->state()->layouts.size() == 1u; }));
 }
 
 TEST_F(ProjectsStateTest, CreatingAProjectStoresItClosesTheTabsAndOpensItsLayouts) {

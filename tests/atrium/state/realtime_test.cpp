@@ -4,6 +4,8 @@
 
 #include "atrium/support/state_fixture.hpp"
 
+#include <set>
+
 using namespace atriumtest;
 using keystone::LayoutElement;
 using keystone::MemberRole;
@@ -92,6 +94,53 @@ protected:
             if (e["event"] == event) ++n;
         return n;
     }
+    // Events of `event` from Ada's sockets, whichever connection sent them.
+    std::size_t sentByAda(const std::string& event) {
+        const std::string bearer = "Bearer " + warden->cachedSession()->token;
+        std::size_t n = 0;
+        for (const auto& e : server.events())
+            if (e["event"] == event && e["handshake"]["headers"]["authtoken"] == bearer) ++n;
+        return n;
+    }
+    // Once the server has Ada's selection, it has everything her socket sent before it.
+    void flushAda() {
+        const auto before = sentByAda("realtime-selection");
+        rt->selection(ProjectRealtimeSelection{layoutId, "page_flush", std::nullopt});
+        ASSERT_TRUE(waitUntil([&] { return sentByAda("realtime-selection") > before; }));
+    }
+    bool adaHolds(const std::vector<std::string>& folders) {
+        const auto& value = vm->state().value;
+        if (!value) return false;
+        std::set<std::string> held;
+        for (const auto& f : value->data.layouts.front().folders) held.insert(f.id);
+        return std::ranges::all_of(folders, [&](const auto& id) { return held.contains(id); });
+    }
+    bool reconnectAda() {
+        return waitUntil([&] {
+            clock.advance(sprig::Millis(500));
+            return warden->socket().connected();
+        });
+    }
+};
+
+// Warnings logged meanwhile, kept for a test to read.
+class LoggedWarnings {
+public:
+    LoggedWarnings() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(&LoggedWarnings::keep);
+    }
+    ~LoggedWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> all;
+        return all;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) {
+        lines().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_;
 };
 
 }  // namespace
@@ -292,4 +341,96 @@ TEST_F(RealtimeTest, AfterAReconnectionTheProjectIsJoinedAgainAndWhatWasMissedIs
     ASSERT_TRUE(waitUntil([&] { return count("join") > joinsBefore && downloads() == 2u; }));
     ASSERT_TRUE(waitUntil([&] { return folderIds() == std::vector<std::string>{"fol_missed"}; }));
     ASSERT_TRUE(waitUntil([&] { return joined(project.id); }));
+}
+
+TEST_F(RealtimeTest, JoinsOnceWhenOpenedAndOnceAfterTheServerEndsTheConnectionThenFetchesWithoutDeleting) {
+    openShared();
+    bob->send("join", project.id);
+    for (const char* id : {"fol_1", "fol_2", "fol_3"})
+        bob->send("realtime-change", Json{{"projectId", project.id}, {"userId", bob->userId},
+                                          {"data", toJson(std::vector{ProjectDataAction::save(folder(id, layoutId))})}});
+    ASSERT_TRUE(waitUntil([&] { return adaHolds({"fol_1", "fol_2", "fol_3"}); }));
+    ASSERT_NO_FATAL_FAILURE(flushAda());
+    EXPECT_EQ(sentByAda("join"), 1u);  // not again at each change of the data
+
+    // A row only this store holds: a download must not take it away.
+    ASSERT_TRUE(
+        await(projectData->local->projectDataTransaction({ProjectDataAction::save(folder("fol_local", layoutId))})));
+    auto downloads = [&] { return requestsTo(server, "GET", "/projects/" + project.id + "/data").size(); };
+    ASSERT_EQ(downloads(), 1u);
+
+    server.disconnectAll();  // "io server disconnect", which the socket.io client takes as final
+    ASSERT_TRUE(waitUntil([&] { return !warden->socket().connected(); }));
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(
+        project.id, std::vector{ProjectDataAction::save(folder("fol_missed", layoutId))})));
+
+    ASSERT_TRUE(reconnectAda());
+    ASSERT_TRUE(waitUntil([&] { return downloads() == 2u && adaHolds({"fol_missed", "fol_local", "fol_1"}); }));
+    ASSERT_TRUE(waitUntil([&] { return joined(project.id); }));
+    ASSERT_NO_FATAL_FAILURE(flushAda());
+    EXPECT_EQ(sentByAda("join"), 2u);
+}
+
+TEST_F(RealtimeTest, LiveChangesMadeWhileOfflineAreDroppedNotSentAfterTheReconnection) {
+    openShared();
+    server.control("POST", "/__control/engine", Json{{"accept", false}});
+    server.control("POST", "/__control/drop");
+    ASSERT_TRUE(waitUntil([&] { return !warden->socket().connected(); }));
+    rt->transact({ProjectDataAction::save(folder("fol_stale", layoutId))});
+
+    server.control("POST", "/__control/engine", Json{{"accept", true}});
+    ASSERT_TRUE(reconnectAda());
+    ASSERT_TRUE(waitUntil([&] { return joined(project.id); }));
+    bob->send("join", project.id);
+    ASSERT_TRUE(waitUntil([&] { return online() == std::vector{bob->userId}; }));
+    rt->transact({ProjectDataAction::save(folder("fol_fresh", layoutId))});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(bob->received, [](const auto& e) {
+            return e.first == "projectData:realtime" && e.second.dump().find("fol_fresh") != std::string::npos;
+        });
+    }));
+    EXPECT_EQ(sentByAda("realtime-change"), 1u);
+    EXPECT_EQ(server.events().dump().find("fol_stale"), std::string::npos);
+}
+
+TEST_F(RealtimeTest, EachMessageIsHandledOnlyByTheOpenProjectItBelongsTo) {
+    openShared();  // Bob edits and Carol views the first project
+    // A second project of Ada's, with Carol alone, opened after it: now on screen.
+    auto second = ownProject("Second");
+    auto steps = newLayoutSteps(second.id);
+    const auto secondLayout = std::get<keystone::Layout>(steps.front().layoutElement()->variant()).id;
+    ASSERT_TRUE(await(api->projectDataTransaction(second.id, steps)));
+    ASSERT_TRUE(await(api->inviteNewMembers(second.id, {{"carol@example.com"}, MemberRole::editor})));
+    ASSERT_TRUE(await(carol->api->acceptProjectInvitation(second.id)));
+    ASSERT_TRUE(waitUntil([&] {
+        auto p = await(projects->local->getProject(second.id)).value();
+        return p && std::ranges::count_if(p->members, [](const auto& m) { return m.userId.has_value(); }) == 2;
+    }));
+    router->show(second.id);
+    auto secondVm = container->read(projectViewModelProvider, std::optional(second.id));
+    ASSERT_TRUE(waitUntil([&] { return secondVm->state().value && secondVm->realtime(); }));
+    auto secondRt = secondVm->realtime();
+    ASSERT_TRUE(waitUntil([&] { return joined(second.id); }));
+    auto secondOnline = [&] {
+        std::vector<std::string> ids;
+        for (const auto& e : secondRt->state()) ids.push_back(e.user.id);
+        return ids;
+    };
+    carol->send("join", second.id);
+    ASSERT_TRUE(waitUntil([&] { return secondOnline() == std::vector{carol->userId}; }));
+
+    LoggedWarnings warnings;
+    // Bob comes online in the first project: its room's list is the first project's, not the one on screen.
+    bob->send("join", project.id);
+    ASSERT_TRUE(waitUntil([&] { return online() == std::vector{bob->userId}; }));
+    EXPECT_EQ(secondOnline(), std::vector{carol->userId});
+
+    // His edit is the first project's alone; Carol's selection the second's.
+    bob->send("realtime-change", Json{{"projectId", project.id}, {"userId", bob->userId},
+                                      {"data", toJson(std::vector{ProjectDataAction::save(folder("fol_bob", layoutId))})}});
+    carol->send("realtime-selection", Json{{"projectId", second.id}, {"userId", carol->userId},
+                                           {"data", selection(secondLayout, "page_carol")}});
+    ASSERT_TRUE(waitUntil([&] { return folderIds() == std::vector<std::string>{"fol_bob"}; }));
+    ASSERT_TRUE(waitUntil([&] { return secondRt->state().front().selection.has_value(); }));
+    for (const auto& line : LoggedWarnings::lines()) EXPECT_EQ(line.find(second.id), std::string::npos) << line;
 }

@@ -228,6 +228,71 @@ TEST_F(SocketClientTest, StaysDownWhenReconnectionIsOffOrTheServerEndedTheSessio
     EXPECT_TRUE(serverEvents("lost").empty());
 }
 
+TEST_F(SocketClientTest, WhenAskedItComesBackAfterTheServerEndsTheSessionBackingOffWhileItKeepsEndingThem) {
+    SocketOptions options;
+    options.reconnectAfterServerEnd = true;
+    auto socket = make({}, options);
+    socket->setHandshake({{"authtoken", "Bearer t"}}, {});
+    socket->connect();
+    ASSERT_TRUE(waitUntil([&] { return socket->connected(); }));
+
+    // Each session ended as soon as it began: 1 s, 2 s, then 4 s before the next attempt.
+    for (const std::int64_t delay : {1000, 2000, 4000}) {
+        seen.clear();
+        server.disconnectAll();
+        ASSERT_TRUE(waitUntil([&] { return saw("disconnect"); })) << delay;
+        EXPECT_TRUE(saw("disconnect", "io server disconnect"));
+        EXPECT_TRUE(socket->active());
+        clock.advance(std::chrono::milliseconds(delay - 1));
+        EXPECT_FALSE(saw("reconnect_attempt")) << delay;
+        clock.advance(1ms);
+        EXPECT_TRUE(saw("reconnect_attempt")) << delay;
+        ASSERT_TRUE(waitUntil([&] { return socket->connected(); })) << delay;
+    }
+    EXPECT_EQ(serverEvents("connect").back()["handshake"]["headers"]["authtoken"], "Bearer t");
+
+    // A session that lasted starts the back-off over.
+    clock.advance(5000ms);
+    seen.clear();
+    server.disconnectAll();
+    ASSERT_TRUE(waitUntil([&] { return saw("disconnect"); }));
+    clock.advance(1000ms);
+    ASSERT_TRUE(waitUntil([&] { return socket->connected(); }));
+
+    // Ended here, it stays down.
+    socket->disconnect();
+    clock.advance(60s);
+    EXPECT_FALSE(socket->active());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(SocketClientTest, VolatileEmitsGoOutOnlyWhileConnectedAndAreNeverKeptForLater) {
+    auto socket = make();
+    socket->emitVolatile("early", 1);
+    socket->connect();
+    socket->emitVolatile("early", 2);  // still connecting
+    ASSERT_TRUE(waitUntil([&] { return socket->connected(); }));
+    socket->emitVolatile("live", 3);
+    ASSERT_TRUE(waitUntil([&] { return serverEvents("live").size() == 1; }));
+
+    engine({{"accept", false}});
+    drop();
+    ASSERT_TRUE(waitUntil([&] { return saw("disconnect"); }));
+    ASSERT_TRUE(socket->active());
+    socket->emitVolatile("stale", 4);
+    socket->emitEvent("kept", 5);  // an ordinary emit waits for the next connection
+    engine({{"accept", true}});
+    clock.advance(1000ms);
+    ASSERT_TRUE(waitUntil([&] { return socket->connected(); }));
+    socket->emitVolatile("live", 6);
+    // The server takes a connection's events in order: had "stale" been kept, it would be in by now.
+    ASSERT_TRUE(waitUntil([&] { return serverEvents("live").size() == 2; }));
+    EXPECT_EQ(serverEvents("kept").size(), 1u);
+    EXPECT_TRUE(serverEvents("early").empty());
+    EXPECT_TRUE(serverEvents("stale").empty());
+    EXPECT_EQ(serverEvents("live")[1]["args"], Json::array({6}));
+}
+
 TEST_F(SocketClientTest, AnswersPingsAndDetectsASilentServer) {
     // A short heartbeat: without our pongs the server would close within 150 ms.
     engine({{"pingInterval", 50}, {"pingTimeout", 100}});
