@@ -88,22 +88,21 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
 }
 
 void ProjectDataProvider::refresh() {
-    if (!userId_ || ended_ || refreshing_) return;
+    if (!userId_ || ended_) return;
+    if (refreshing_) {
+        again_ = true;
+        return;
+    }
     refreshing_ = true;
     [](std::shared_ptr<ProjectDataProvider> self, unsigned generation) -> QCoro::Task<void> {
         ProjectDataRepository& repo = *self->services_.projectData;
-        auto fetching = repo.remote->getProjectData(self->projectId_);
-        auto fetched = co_await fetching;
-        if (generation == self->generation_) {
-            if (fetched) {
-                auto replacing = repo.local->replaceProjectData(self->projectId_, std::move(*fetched));
-                auto replaced = co_await replacing;
-                if (!replaced)
-                    qWarning().noquote() << "Replacing the project data failed:" << replaced.error().message.c_str();
-            } else {
+        do {
+            self->again_ = false;
+            auto fetching = repo.fetchAgain(self->projectId_);
+            auto fetched = co_await fetching;
+            if (!fetched)
                 qWarning().noquote() << "Fetching the project data again failed:" << fetched.error().message.c_str();
-            }
-        }
+        } while (self->again_ && generation == self->generation_);
         self->refreshing_ = false;
     }(shared_from_this(), generation_);
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ public:
         sprig::Stream<std::optional<ProjectViewState>> project;
         // Fetches the project's data again (after missed or failed events).
         std::function<void()> refetch;
+        // Where the other members' steps go once checked (the project's edit
+        // road, which shows live values provisionally); the store when unset.
+        std::function<void(const std::string& userId, const std::vector<keystone::ProjectDataAction>&)> receive;
+        // The user ids online in the project, at every presence message.
+        std::function<void(const std::set<std::string>& userIds)> online;
+        // The socket dropped.
+        std::function<void()> connectionLost;
     };
 
     static std::shared_ptr<ProjectRealtimeViewModel> create(std::string projectId, Deps deps);
@@ -75,7 +83,7 @@ private:
     void onMessage(const sprig::Json& payload);
     void onUsers(const sprig::Json& users);
     void onMemberMessage(const std::string& sender, const keystone::ProjectRealtime& message);
-    void apply(std::vector<keystone::ProjectDataAction> actions);
+    void apply(std::string sender, std::vector<keystone::ProjectDataAction> actions);
     void applyNext();
     void onConnected();
     std::optional<std::string> ownUserId() const;
@@ -89,7 +97,7 @@ private:
     std::vector<RealtimeSocket::HandlerId> handlers_;
     // Received lists wait here so that each is checked against the store and
     // written before the next one is checked.
-    std::deque<std::vector<keystone::ProjectDataAction>> pending_;
+    std::deque<std::pair<std::string, std::vector<keystone::ProjectDataAction>>> pending_;
     std::optional<keystone::ProjectRealtimeSelection> selection_;  // the latest of the user's own
     bool selectionSent_ = false;
     bool applying_ = false;
