@@ -551,13 +551,6 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
         Json record = step.layoutElement()->toJson();
         if (inFlight_.contains(*key)) shared.crossed = true;
         defend(*key, shared, record);
-        // The others' live values stay what they changed, now over this record;
-        // one whose changes all are in it has ended.
-        for (auto& seen : shared.theirs) {
-            Json rebased = record;
-            if (shared.accepted) applyPatch(rebased, differences(*shared.accepted, seen.record));
-            seen.record = std::move(rebased);
-        }
         std::erase_if(shared.theirs, [&](const Seen& seen) { return seen.record == record; });
         shared.accepted = record;
         shared.recent.push_back(std::move(record));
