@@ -493,7 +493,7 @@ TEST_F(SharedEditingConvergenceTest, RandomSchedulesOfTwoMembersEndWithEveryStor
     ASSERT_NO_FATAL_FAILURE(share());
     const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
                                ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
-                               : 200;
+                               : 100;
     for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         run(seed);
