@@ -59,6 +59,11 @@ void holdTextField(QWidget* input, lumen::LumenTextField* field) {
     field->editor()->installEventFilter(input);
 }
 
+bool focusedInWindow(const lumen::LumenTextField* field) {
+    const QWidget* editor = field->editor();
+    return editor && editor->isVisible() && editor->window()->focusWidget() == editor;
+}
+
 void releaseTextField(QWidget* input, lumen::LumenTextField* field) {
     field->setOnChanged({});
     field->setOnFocusChange({});
@@ -111,6 +116,8 @@ void NumberInput::setSubject(const QString& subject) {
 }
 
 void NumberInput::followValue() {
+    // Text being typed stays until it is committed; another member's value waits.
+    if (dirty_ && focusedInWindow(field_)) return;
     if (readsAsValue(text_->text())) return;
     text_->setText(valueText());
     if (field_->lineEdit()) field_->lineEdit()->deselect();
@@ -128,6 +135,8 @@ void NumberInput::submitted() {
 }
 
 void NumberInput::focusLost() {
+    // Another window became active: the input keeps the focus of its own, and the typing goes on there.
+    if (focusedInWindow(field_)) return;
     pending_.reset();
     if (!dirty_ && !differs()) return;
     dirty_ = false;

@@ -40,6 +40,9 @@ QString standardText(double value);
 
 // Lays `field` out as the whole of `input`, which filters its editor's events.
 void holdTextField(QWidget* input, lumen::LumenTextField* field);
+// Whether the field's input holds its window's focus: the user is typing in
+// it, also while another window is active for a moment.
+bool focusedInWindow(const lumen::LumenTextField* field);
 // Undoes that and drops the field's callbacks: its focus may leave while the
 // input's children go, and nothing reports then.
 void releaseTextField(QWidget* input, lumen::LumenTextField* field);

@@ -37,8 +37,9 @@ ContentInput::ContentInput(QString text, std::optional<int> maxLines, OnChanged<
                        self->report(false);
                    },
                    .onFocusChange = [self](bool focused) {
-                       // Leaving commits what was typed, and nothing when nothing was.
-                       if (!self || focused || !self->dirty_) return;
+                       // Leaving commits what was typed, and nothing when nothing was;
+                       // another window becoming active is not leaving.
+                       if (!self || focused || !self->dirty_ || focusedInWindow(self->field_)) return;
                        self->dirty_ = false;
                        self->report(true);
                    },
@@ -67,7 +68,7 @@ void ContentInput::report(bool done) {
 void ContentInput::setValue(const QString& value) {
     value_ = value;
     // The input follows its value until the user types in it.
-    if ((!field_->isEditing() || !dirty_) && text_->text() != value_) text_->setText(value_);
+    if ((!focusedInWindow(field_) || !dirty_) && text_->text() != value_) text_->setText(value_);
 }
 
 void ContentInput::setSubject(const QString& subject) {

@@ -246,18 +246,9 @@ QCoro::Task<sprig::Result<ProjectData>> ProjectDataLocalRepository::saveProjectD
     co_return data;
 }
 
-QCoro::Task<sprig::Result<void>> ProjectDataLocalRepository::replaceProjectData(std::string projectId,
-                                                                                ProjectData data) {
-    store::Batch batch;
-    // Deleting the layouts takes all their content; the same transaction writes
-    // it back, so watchers see only the difference.
-    batch.remove(t().layouts, t().layouts.project.equals(projectId));
-    saveAll(batch, data);
-    return database_.batch(std::move(batch));
-}
-
 QCoro::Task<sprig::Result<void>> ProjectDataLocalRepository::projectDataTransaction(
     std::vector<keystone::ProjectDataAction> actions) {
+    ++transactions_;
     store::Batch batch;
     for (const auto& action : actions) {
         const keystone::LayoutElement* element = action.layoutElement();

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,11 +31,11 @@ public:
     sprig::Stream<keystone::ProjectData> getProjectDataChanges(std::string projectId);
     // One transaction of upserts; rows the data does not hold stay.
     QCoro::Task<sprig::Result<keystone::ProjectData>> saveProjectData(keystone::ProjectData data);
-    // One transaction: the project's stored layouts and their content become
-    // exactly `data` (for a fresh download after missed events).
-    QCoro::Task<sprig::Result<void>> replaceProjectData(std::string projectId, keystone::ProjectData data);
     // One transaction, one statement per step in order; "none" steps are skipped.
     QCoro::Task<sprig::Result<void>> projectDataTransaction(std::vector<keystone::ProjectDataAction> actions);
+    // How many transactions were started so far: a download fetched while this
+    // did not change holds nothing older than the store.
+    std::uint64_t transactionsStarted() const { return transactions_; }
     // The projects whose layouts hold the stored rows these steps name (a
     // layout's own project for a layout); ids the store lacks add nothing.
     QCoro::Task<sprig::Result<std::set<std::string>>> projectsOfStoredRows(
@@ -44,6 +45,7 @@ public:
 
 private:
     AtriumDatabase database_;
+    std::uint64_t transactions_ = 0;
 };
 
 }  // namespace atrium

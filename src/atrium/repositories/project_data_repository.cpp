@@ -64,17 +64,63 @@ void failed(const std::weak_ptr<sprig::Subject<std::string>>& failures, const st
     if (auto f = failures.lock()) f->add(event + ": " + why);
 }
 
+// An event that cannot be read ends its handler: nothing is written, and
+// nothing is fetched again for it.
+void unreadable(const std::string& event, const std::string& why) {
+    qWarning().noquote() << "The" << event.c_str() << "event could not be read:" << why.c_str();
+}
+
+// The records of a download as save steps.
+AcceptedSteps downloadSteps(const keystone::ProjectData& data) {
+    AcceptedSteps download{.steps = {}, .download = true};
+    for (const auto& layout : data.layouts) {
+        auto& steps = download.steps;
+        steps.push_back(ProjectDataAction::save(keystone::LayoutElement(layout)));
+        for (const auto& r : layout.folders) steps.push_back(ProjectDataAction::save(r));
+        for (const auto& r : layout.pages) steps.push_back(ProjectDataAction::save(r));
+        for (const auto& r : layout.components) steps.push_back(ProjectDataAction::save(r));
+        for (const auto& r : layout.elements) steps.push_back(ProjectDataAction::save(r));
+        for (const auto& r : layout.structures) steps.push_back(ProjectDataAction::save(r));
+        for (const auto& group : layout.apiGroups) {
+            steps.push_back(ProjectDataAction::save(group));
+            for (const auto& r : group.apis) steps.push_back(ProjectDataAction::save(r));
+        }
+        for (const auto& r : layout.apis) steps.push_back(ProjectDataAction::save(r));
+    }
+    return download;
+}
+
 void logFont(std::string_view message) {
     qWarning().noquote() << "Received layout content:" << QString::fromUtf8(message.data(), qsizetype(message.size()));
 }
 
 }  // namespace
 
+QCoro::Task<Remote<void>> ProjectDataRepository::fetchAgain(std::string projectId) {
+    auto localRepo = local;
+    auto remoteRepo = remote;
+    auto acceptedSubject = accepted_;
+    for (;;) {
+        const std::uint64_t before = localRepo->transactionsStarted();
+        auto fetching = remoteRepo->getProjectData(projectId);
+        auto fetched = co_await fetching;
+        if (!fetched) co_return std::unexpected(fetched.error());
+        if (localRepo->transactionsStarted() != before) continue;
+        keystone::ProjectData data = std::move(*fetched);
+        auto saving = localRepo->saveProjectData(data);
+        auto saved = co_await saving;
+        if (!saved) co_return failWith(keystone::FramewrightException(saved.error().message));
+        if (acceptedSubject->subscriberCount() > 0) acceptedSubject->add(downloadSteps(data));
+        co_return Remote<void>{};
+    }
+}
+
 void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
     std::weak_ptr<ProjectDataLocalRepository> weakLocal = local;
     std::weak_ptr<sprig::Subject<std::string>> failures = failures_;
+    std::weak_ptr<sprig::Subject<AcceptedSteps>> accepted = accepted_;
 
-    socket.on("projectData:transaction", [weakLocal, failures](const sprig::Json& payload) {
+    socket.on("projectData:transaction", [weakLocal, failures, accepted](const sprig::Json& payload) {
         auto repo = weakLocal.lock();
         if (!repo) return;
         const std::string event = "projectData:transaction";
@@ -85,14 +131,16 @@ void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
             keystone::LenientFontReads lenient(logFont);
             actions = keystone::projectDataActionsFromJson(payload);
         } catch (const std::exception& e) {
-            return failed(failures, event, e.what());
+            return unreadable(event, e.what());
         }
         [](std::shared_ptr<ProjectDataLocalRepository> repo, std::vector<ProjectDataAction> actions,
-           std::weak_ptr<sprig::Subject<std::string>> failures, std::string event) -> QCoro::Task<void> {
-            auto applying = repo->projectDataTransaction(std::move(actions));
+           std::weak_ptr<sprig::Subject<std::string>> failures, std::weak_ptr<sprig::Subject<AcceptedSteps>> accepted,
+           std::string event) -> QCoro::Task<void> {
+            auto applying = repo->projectDataTransaction(actions);
             auto applied = co_await applying;
             if (!applied) failed(failures, event, applied.error().message);
-        }(repo, std::move(actions), failures, event);
+            else if (auto a = accepted.lock()) a->add(AcceptedSteps{.steps = std::move(actions), .download = false});
+        }(repo, std::move(actions), failures, accepted, event);
     });
 
     socket.on("asset:save", [weakLocal, failures](const sprig::Json& payload) {
@@ -102,7 +150,7 @@ void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
         try {
             asset = keystone::Asset::fromJson(payload);
         } catch (const std::exception& e) {
-            return failed(failures, "asset:save", e.what());
+            return unreadable("asset:save", e.what());
         }
         [](std::shared_ptr<ProjectDataLocalRepository> repo, keystone::Asset asset,
            std::weak_ptr<sprig::Subject<std::string>> failures) -> QCoro::Task<void> {
@@ -115,7 +163,7 @@ void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
     socket.on("asset:delete", [weakLocal, failures](const sprig::Json& payload) {
         auto repo = weakLocal.lock();
         if (!repo) return;
-        if (!payload.is_string()) return failed(failures, "asset:delete", "the payload is not an asset id");
+        if (!payload.is_string()) return unreadable("asset:delete", "the payload is not an asset id");
         [](std::shared_ptr<ProjectDataLocalRepository> repo, std::string id,
            std::weak_ptr<sprig::Subject<std::string>> failures) -> QCoro::Task<void> {
             auto deleting = repo->deleteAsset(std::move(id));

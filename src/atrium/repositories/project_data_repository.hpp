@@ -29,6 +29,13 @@ namespace atrium {
 class Account;
 class RealtimeSocket;
 
+// Records as the server accepted them, once they are in the store: the other
+// members' saved edits it announces, or a download of a project's data.
+struct AcceptedSteps {
+    std::vector<keystone::ProjectDataAction> steps;
+    bool download = false;
+};
+
 class ProjectDataRemoteRepository {
 public:
     ProjectDataRemoteRepository(std::shared_ptr<Account> account, std::shared_ptr<warden::ProjectApi> api);
@@ -59,15 +66,24 @@ public:
     // "asset:delete" for the run.
     void initializeRealtime(RealtimeSocket& socket);
 
-    // One value (what failed) for every event that could not be applied:
-    // whoever shows project data should fetch it again.
+    // One value (what failed) for every event the store could not apply:
+    // whoever shows project data should fetch it again. An event that cannot
+    // be read is only logged: fetching again would not bring it back.
     sprig::Stream<std::string> failedEvents() const { return failures_->stream(); }
+    // The server's records after the store took them (see AcceptedSteps).
+    sprig::Stream<AcceptedSteps> acceptedSteps() const { return accepted_->stream(); }
+    // Fetches the project's data and saves it over what the store holds of it
+    // (rows the download lacks stay: a download never deletes). A download
+    // that a transaction stored meanwhile may have overtaken is fetched again.
+    // The records saved are announced as accepted.
+    QCoro::Task<Remote<void>> fetchAgain(std::string projectId);
 
     const std::shared_ptr<ProjectDataLocalRepository> local;
     const std::shared_ptr<ProjectDataRemoteRepository> remote;
 
 private:
     std::shared_ptr<sprig::Subject<std::string>> failures_ = std::make_shared<sprig::Subject<std::string>>();
+    std::shared_ptr<sprig::Subject<AcceptedSteps>> accepted_ = std::make_shared<sprig::Subject<AcceptedSteps>>();
 };
 
 }  // namespace atrium

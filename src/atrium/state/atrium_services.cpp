@@ -2,6 +2,7 @@
 
 #include "atrium/repositories/project_data_repository.hpp"
 #include "atrium/state/create_project_view_model.hpp"
+#include "atrium/state/edit_road.hpp"
 #include "atrium/state/notifications_view_model.hpp"
 #include "atrium/state/project_data_provider.hpp"
 #include "atrium/state/project_realtime_view_model.hpp"
@@ -51,6 +52,18 @@ const Family<ProjectRealtimeViewModel, std::string> projectRealtimeViewModelProv
                            .refetch = [container, projectId] {
                                container->read(projectDataProvider, projectId)->refresh();
                            },
+                           .receive =
+                               [container, projectId](const std::string& userId, const EditRoad::Actions& actions) {
+                                   container->read(editRoadProvider, projectId)->received(userId, actions);
+                               },
+                           .online =
+                               [container, projectId](const std::set<std::string>& userIds) {
+                                   if (auto road = container->peek(editRoadProvider, projectId)) road->online(userIds);
+                               },
+                           .connectionLost =
+                               [container, projectId] {
+                                   if (auto road = container->peek(editRoadProvider, projectId)) road->connectionLost();
+                               },
                        });
     }};
 

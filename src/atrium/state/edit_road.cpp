@@ -10,16 +10,20 @@
 #include "atrium/state/toast_lifetime.hpp"
 
 #include "keystone/core/toasts.hpp"
+#include "keystone/fonts/font.hpp"
+#include "platform/clock.hpp"
 
 #include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 namespace atrium {
 
 using keystone::ProjectDataAction;
+using sprig::Json;
 
 namespace {
 
@@ -29,22 +33,186 @@ std::optional<std::pair<std::size_t, std::string>> keyOf(const ProjectDataAction
     return std::pair(element->index(), element->id());
 }
 
+// The steps that concern none of those records.
+std::vector<ProjectDataAction> without(const std::vector<ProjectDataAction>& steps,
+                                       const std::vector<std::pair<std::size_t, std::string>>& keys) {
+    std::vector<ProjectDataAction> out;
+    for (const auto& step : steps)
+        if (auto key = keyOf(step); !key || std::ranges::find(keys, *key) == keys.end()) out.push_back(step);
+    return out;
+}
+
+using RecordPatch = std::map<std::string, std::optional<Json>>;
+
+// An object whose kind tag changes is another record: it is replaced whole.
+bool sameKind(const Json& a, const Json& b) {
+    for (const char* tag : {"runtimeType", "type"}) {
+        auto ia = a.find(tag);
+        auto ib = b.find(tag);
+        if ((ia == a.end()) != (ib == b.end())) return false;
+        if (ia != a.end() && *ia != *ib) return false;
+    }
+    return true;
+}
+
+std::string pointerKey(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+// Records one change; a later change of a property replaces what was recorded
+// inside it, and a change inside a property replaced whole goes into that value.
+void putChange(RecordPatch& patch, const std::string& path, std::optional<Json> value) {
+    for (auto& [outer, whole] : patch) {
+        if (path.size() <= outer.size() || path.compare(0, outer.size(), outer) != 0 || path[outer.size()] != '/')
+            continue;
+        if (!whole || !whole->is_object()) return;
+        try {
+            const Json::json_pointer inner(path.substr(outer.size()));
+            if (value) {
+                (*whole)[inner] = std::move(*value);
+            } else if (whole->contains(inner)) {
+                (*whole)[inner.parent_pointer()].erase(inner.back());
+            }
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    const std::string inside = path + "/";
+    for (auto it = patch.lower_bound(inside); it != patch.end() && it->first.starts_with(inside);) it = patch.erase(it);
+    patch[path] = std::move(value);
+}
+
+void putAll(RecordPatch& into, const RecordPatch& changes) {
+    for (const auto& [path, value] : changes) putChange(into, path, value);
+}
+
+// The properties in which `after` differs from `before`: objects of one kind
+// key by key, everything else (lists included) as a whole. Walks with a
+// stack: a record can nest as deep as its action chains go.
+RecordPatch differences(const Json& before, const Json& after) {
+    RecordPatch patch;
+    std::vector<std::tuple<const Json*, const Json*, std::string>> stack{{&before, &after, std::string()}};
+    while (!stack.empty()) {
+        auto [b, a, at] = std::move(stack.back());
+        stack.pop_back();
+        if (*b == *a) continue;
+        if (!b->is_object() || !a->is_object() || !sameKind(*b, *a)) {
+            putChange(patch, at, *a);
+            continue;
+        }
+        for (auto it = b->begin(); it != b->end(); ++it)
+            if (!a->contains(it.key())) putChange(patch, at + "/" + pointerKey(it.key()), std::nullopt);
+        for (auto it = a->begin(); it != a->end(); ++it) {
+            auto was = b->find(it.key());
+            const std::string path = at + "/" + pointerKey(it.key());
+            if (was == b->end()) putChange(patch, path, *it);
+            else stack.emplace_back(&*was, &*it, path);
+        }
+    }
+    return patch;
+}
+
+std::optional<Json> valueAt(const Json& record, const std::string& path) {
+    if (path.empty()) return record;
+    try {
+        const Json::json_pointer at(path);
+        if (record.contains(at)) return record[at];
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// Puts the changes into `record`; a change whose owner the record no longer
+// holds as an object is left out.
+void applyPatch(Json& record, const RecordPatch& patch) {
+    for (const auto& [path, value] : patch) {
+        if (path.empty()) {
+            if (value) record = *value;
+            continue;
+        }
+        try {
+            const Json::json_pointer at(path);
+            const Json::json_pointer owner = at.parent_pointer();
+            if (!owner.empty() && !record.contains(owner)) continue;
+            Json& parent = owner.empty() ? record : record[owner];
+            if (!parent.is_object()) continue;
+            if (value) parent[at.back()] = *value;
+            else parent.erase(at.back());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void logRoad(std::string_view message) {
+    qWarning().noquote() << "Edit road:" << QString::fromUtf8(message.data(), qsizetype(message.size()));
+}
+
+// The record of that kind and id in the project's data.
+std::optional<keystone::LayoutElement> recordIn(const keystone::ProjectData& data, std::size_t kind,
+                                                const std::string& id) {
+    auto find = [&](const auto& list) -> std::optional<keystone::LayoutElement> {
+        auto it = std::ranges::find_if(list, [&](const auto& r) { return r.id == id; });
+        if (it == list.end()) return std::nullopt;
+        return keystone::LayoutElement(*it);
+    };
+    for (const auto& layout : data.layouts) {
+        std::optional<keystone::LayoutElement> found;
+        switch (kind) {
+        case 0: if (layout.id == id) found = keystone::LayoutElement(layout); break;
+        case 1: found = find(layout.folders); break;
+        case 2: found = find(layout.pages); break;
+        case 3: found = find(layout.components); break;
+        case 4: found = find(layout.elements); break;
+        case 5: found = find(layout.structures); break;
+        case 6: found = find(layout.apiGroups); break;
+        case 7:
+            found = find(layout.apis);
+            for (const auto& group : layout.apiGroups)
+                if (!found) found = find(group.apis);
+            break;
+        default: break;
+        }
+        if (found) return found;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> awaitQuietly(QCoro::Task<bool> task) { (void)co_await std::move(task); }
+
 }  // namespace
 
 // Waits until no other commit of this road is with the server. Holds a plain
 // pointer: GCC 12 mishandles awaiter temporaries with owning members.
 struct EditRoad::Turn {
     EditRoad* road;
-    bool await_ready() const noexcept { return !std::exchange(road->inFlight_, true); }
+    bool await_ready() const noexcept { return !std::exchange(road->busy_, true); }
     void await_suspend(std::coroutine_handle<> h) { road->waiting_.push_back(h); }
     void await_resume() const noexcept {}
 };
 
 std::shared_ptr<EditRoad> EditRoad::create(std::string projectId, Deps deps) {
-    return std::make_shared<EditRoad>(std::move(projectId), std::move(deps));
+    auto road = std::make_shared<EditRoad>(std::move(projectId), std::move(deps));
+    road->start();
+    return road;
 }
 
 EditRoad::EditRoad(std::string projectId, Deps deps) : projectId_(std::move(projectId)), deps_(std::move(deps)) {}
+
+void EditRoad::start() {
+    if (!deps_.repository) return;
+    std::weak_ptr<EditRoad> weak = weak_from_this();
+    acceptedSub_ = deps_.repository->acceptedSteps().subscribe([weak](const AcceptedSteps& accepted) {
+        if (auto road = weak.lock()) road->onAccepted(accepted.steps, accepted.download);
+    });
+}
+
+sprig::Clock& EditRoad::clock() const { return deps_.clock ? *deps_.clock : platform::clock(); }
 
 EditRoad::Turn EditRoad::turn() { return Turn{this}; }
 
@@ -57,7 +225,7 @@ void EditRoad::release() {
         QTimer::singleShot(0, [next] { next.resume(); });
         return;
     }
-    inFlight_ = false;
+    busy_ = false;
     if (pending_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
 }
 
@@ -86,17 +254,135 @@ void EditRoad::failLocally(const std::string& why) {
     deps_.toasts->addMessage(kLocalWriteFailedMessage, keystone::ToastType::error, kToastLifetime);
 }
 
+EditRoad::Shared* EditRoad::follow(const Key& key, const ProjectDataAction* before) {
+    auto [it, made] = shared_.try_emplace(key);
+    Shared& shared = it->second;
+    if (!shared.accepted) {
+        // Nobody's values are on it yet: the store shows it as the server accepted it.
+        if (before && before->isSave()) {
+            shared.accepted = before->layoutElement()->toJson();
+        } else if (const keystone::ProjectData* data = deps_.stored ? deps_.stored() : nullptr) {
+            if (auto record = recordIn(*data, key.first, key.second)) shared.accepted = record->toJson();
+        }
+    }
+    if (!shared.accepted) {
+        if (made) shared_.erase(it);
+        return nullptr;
+    }
+    return &shared;
+}
+
+EditRoad::Actions EditRoad::takeChanges(const Actions& actions, const Actions& undo, std::uint64_t edit, bool live,
+                                        std::vector<Key>& changed) {
+    Actions rest;
+    for (const auto& step : actions) {
+        auto key = keyOf(step);
+        const ProjectDataAction* before = nullptr;
+        if (key && step.isSave())
+            for (const auto& u : undo)
+                if (u.isSave() && keyOf(u) == key) before = &u;
+        Shared* shared = before ? follow(*key, before) : nullptr;
+        if (!shared || std::ranges::find(changed, *key) != changed.end()) {
+            rest.push_back(step);
+            continue;
+        }
+        RecordPatch change = differences(before->layoutElement()->toJson(), step.layoutElement()->toJson());
+        if (live) {
+            putAll(shared->live, change);
+            shared->shared = true;
+        } else {
+            // The gesture's live steps end in this commit.
+            RecordPatch whole = std::exchange(shared->live, {});
+            putAll(whole, change);
+            shared->unanswered[edit] = std::move(whole);
+        }
+        changed.push_back(*key);
+    }
+    return rest;
+}
+
+std::optional<Json> EditRoad::own(const Shared& shared) const {
+    if (!shared.accepted) return std::nullopt;
+    Json record = *shared.accepted;
+    for (const auto& [edit, patch] : shared.unanswered) applyPatch(record, patch);
+    applyPatch(record, shared.live);
+    return record;
+}
+
+std::optional<Json> EditRoad::shown(const Shared& shared) const {
+    if (!shared.accepted) return std::nullopt;
+    Json record = *shared.accepted;
+    for (const auto& seen : shared.theirs) applyPatch(record, differences(*shared.accepted, seen.record));
+    for (const auto& [edit, patch] : shared.unanswered) applyPatch(record, patch);
+    applyPatch(record, shared.live);
+    return record;
+}
+
+std::optional<ProjectDataAction> EditRoad::saveOf(const std::optional<Json>& record) const {
+    if (!record) return std::nullopt;
+    try {
+        keystone::LenientFontReads lenient(logRoad);
+        return ProjectDataAction::save(keystone::LayoutElement::fromJson(*record));
+    } catch (const std::exception& e) {
+        logRoad(std::string("a merged record could not be read: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+EditRoad::Actions EditRoad::shownSteps(const std::vector<Key>& keys) const {
+    Actions steps;
+    for (const auto& key : keys) {
+        auto it = shared_.find(key);
+        if (it == shared_.end()) continue;
+        if (auto step = saveOf(shown(it->second))) steps.push_back(std::move(*step));
+    }
+    return steps;
+}
+
+void EditRoad::write(Actions steps) {
+    if (steps.empty() || !deps_.repository) return;
+    [](std::shared_ptr<ProjectDataLocalRepository> local, Actions steps) -> QCoro::Task<void> {
+        auto writing = local->projectDataTransaction(std::move(steps));
+        auto written = co_await writing;
+        if (!written) logRoad("the store refused a record: " + written.error().message);
+    }(deps_.repository->local, std::move(steps));
+}
+
+std::size_t EditRoad::liveValuesShown() const {
+    std::size_t n = 0;
+    for (const auto& [key, shared] : shared_) n += shared.theirs.size();
+    return n;
+}
+
 QCoro::Task<bool> EditRoad::live(Actions actions, Actions undo) {
     if (!deps_.mayEdit || !deps_.mayEdit()) co_return false;
     auto self = shared_from_this();
-    note(actions, undo, ++edits_, true);
-    auto applying = deps_.repository->local->projectDataTransaction(actions);
+    const std::uint64_t edit = ++edits_;
+    std::vector<Key> changed;
+    const Actions rest = takeChanges(actions, undo, edit, true, changed);
+    note(rest, without(undo, changed), edit, true);
+
+    // The store shows the others' live values too; the others get only this member's own.
+    Actions local;
+    Actions shared;
+    for (const auto& step : actions) {
+        auto key = keyOf(step);
+        auto it = key && std::ranges::find(changed, *key) != changed.end() ? shared_.find(*key) : shared_.end();
+        if (it == shared_.end()) {
+            local.push_back(step);
+            shared.push_back(step);
+            continue;
+        }
+        if (auto s = saveOf(shown(it->second))) local.push_back(std::move(*s));
+        if (auto s = saveOf(own(it->second))) shared.push_back(std::move(*s));
+    }
+    auto applying = deps_.repository->local->projectDataTransaction(std::move(local));
     auto applied = co_await applying;
     if (!applied) {
         failLocally(applied.error().message);
         co_return false;
     }
-    if (deps_.broadcast) deps_.broadcast(actions);
+    if (deps_.broadcast) deps_.broadcast(shared);
     co_return true;
 }
 
@@ -104,30 +390,93 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
     if (!deps_.mayEdit || !deps_.mayEdit()) co_return false;
     auto self = shared_from_this();
     const std::uint64_t edit = ++edits_;
+    std::vector<Key> changed;
+    const Actions rest = takeChanges(actions, undo, edit, false, changed);
+    const Actions restUndo = without(undo, changed);
     std::vector<Key> created;
-    note(actions, undo, edit, false, &created);
+    note(rest, restUndo, edit, false, &created);
+    auto isChange = [&](const ProjectDataAction& step) {
+        auto key = keyOf(step);
+        return key && std::ranges::find(changed, *key) != changed.end();
+    };
 
-    auto applying = deps_.repository->local->projectDataTransaction(actions);
+    Actions local;
+    for (const auto& step : actions) {
+        if (!isChange(step)) local.push_back(step);
+        else if (auto s = saveOf(shown(shared_[*keyOf(step)]))) local.push_back(std::move(*s));
+    }
+    auto applying = deps_.repository->local->projectDataTransaction(std::move(local));
     auto applied = co_await applying;
     if (!applied) {
         // Nothing was written: the records this edit began to follow are as they were.
         for (const auto& key : created) tracks_.erase(key);
+        for (const auto& key : changed) shared_[key].unanswered.erase(edit);
         failLocally(applied.error().message);
         co_return false;
     }
 
     ++pending_;
     co_await turn();
-    auto sending = deps_.repository->remote->projectDataTransaction(projectId_, actions);
+    // Built now, from the records as the server accepted them by now.
+    Actions wire;
+    const sprig::TimePoint now = clock().now();
+    for (const auto& step : actions) {
+        if (!isChange(step)) {
+            wire.push_back(step);
+            continue;
+        }
+        const Key key = *keyOf(step);
+        Shared& shared = shared_[key];
+        if (!shared.accepted) {
+            // Deleted by another member meanwhile: the server answers this save as it is.
+            wire.push_back(step);
+            continue;
+        }
+        const RecordPatch& mine = shared.unanswered[edit];
+        Json record = *shared.accepted;
+        Sent sent{.edit = edit, .mine = mine, .base = {}, .at = now, .defended = false};
+        for (const auto& [path, value] : mine) sent.base[path] = valueAt(record, path);
+        applyPatch(record, mine);
+        auto save = saveOf(record);
+        wire.push_back(save ? *save : step);
+        std::erase_if(shared.sent, [&](const Sent& s) { return now - s.at > kRaceWindow; });
+        shared.sent.push_back(std::move(sent));
+        shared.crossed = false;
+        inFlight_.insert(key);
+    }
+    auto sending = deps_.repository->remote->projectDataTransaction(projectId_, wire);
     auto sent = co_await sending;
     --pending_;
+    inFlight_.clear();
 
     std::vector<Key> keys;
-    for (const auto* list : {&undo, &actions})
+    for (const auto* list : {&restUndo, &rest})
         for (const auto& step : *list)
             if (auto key = keyOf(step); key && std::ranges::find(keys, *key) == keys.end()) keys.push_back(*key);
 
     if (sent) {
+        std::vector<Key> settled;
+        for (const auto& step : wire) {
+            auto key = keyOf(step);
+            if (!key) continue;
+            if (!step.isSave()) {
+                shared_.erase(*key);
+                continue;
+            }
+            Shared& shared = shared_[*key];
+            shared.unanswered.erase(edit);
+            if (shared.crossed) {
+                // The server's order of the two saves is unknown here: ask it once all is answered.
+                refetchWhenIdle_ = true;
+                continue;
+            }
+            shared.accepted = step.layoutElement()->toJson();
+            shared.recent.push_back(*shared.accepted);
+            if (shared.recent.size() > 4) shared.recent.pop_front();
+            if (isChange(step)) settled.push_back(*key);
+        }
+        // A download or another member's save may have replaced the row meanwhile.
+        write(shownSteps(settled));
         for (const auto& key : keys) {
             auto it = tracks_.find(key);
             if (it == tracks_.end()) continue;
@@ -136,10 +485,10 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
                 continue;
             }
             // A later edit is still open: what the server holds now is this edit's step.
-            auto step = std::ranges::find_if(actions, [&](const auto& a) { return keyOf(a) == key; });
-            if (step != actions.end()) it->second.base = *step;
+            auto step = std::ranges::find_if(rest, [&](const auto& a) { return keyOf(a) == key; });
+            if (step != rest.end()) it->second.base = *step;
         }
-        if (share == Share::broadcast && deps_.broadcast) deps_.broadcast(actions);
+        if (share == Share::broadcast && deps_.broadcast) deps_.broadcast(wire);
         release();
         co_return true;
     }
@@ -147,6 +496,14 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
     Actions restore;
     Actions shareBack;
     bool later = false;
+    for (const auto& key : changed) {
+        Shared& shared = shared_[key];
+        shared.unanswered.erase(edit);
+        std::erase_if(shared.sent, [&](const Sent& s) { return s.edit == edit; });
+        if (auto step = saveOf(shown(shared))) restore.push_back(std::move(*step));
+        if (shared.shared)
+            if (auto step = saveOf(own(shared))) shareBack.push_back(std::move(*step));
+    }
     for (const auto& key : keys) {
         auto it = tracks_.find(key);
         if (it == tracks_.end()) continue;
@@ -177,8 +534,123 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
     co_return false;
 }
 
+void EditRoad::onAccepted(const Actions& steps, bool download) {
+    std::vector<Key> rewrite;
+    for (const auto& step : steps) {
+        auto key = keyOf(step);
+        if (!key) continue;
+        if (!step.isSave()) {
+            shared_.erase(*key);
+            continue;
+        }
+        auto it = shared_.find(*key);
+        // A download only brings records this road follows up to date; the
+        // others it meets later as the store shows them.
+        if (it == shared_.end() && download) continue;
+        Shared& shared = it != shared_.end() ? it->second : shared_[*key];
+        Json record = step.layoutElement()->toJson();
+        if (inFlight_.contains(*key)) shared.crossed = true;
+        defend(*key, shared, record);
+        std::erase_if(shared.theirs, [&](const Seen& seen) { return seen.record == record; });
+        shared.accepted = record;
+        shared.recent.push_back(std::move(record));
+        if (shared.recent.size() > 4) shared.recent.pop_front();
+        // The store took the record as it came: this member's values go back on top.
+        if (!shared.theirs.empty() || !shared.live.empty() || !shared.unanswered.empty()) rewrite.push_back(*key);
+    }
+    write(shownSteps(rewrite));
+}
+
+void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived) {
+    const sprig::TimePoint now = clock().now();
+    std::erase_if(shared.sent, [&](const Sent& s) {
+        return now - s.at > kRaceWindow && !shared.unanswered.contains(s.edit);
+    });
+    RecordPatch again;
+    for (Sent& sent : shared.sent) {
+        if (sent.defended) continue;
+        bool putBack = false;
+        for (const auto& [path, mine] : sent.mine) {
+            const std::optional<Json> there = valueAt(arrived, path);
+            auto base = sent.base.find(path);
+            if (base != sent.base.end() && there == base->second && there != mine) {
+                putChange(again, path, mine);
+                putBack = true;
+            }
+        }
+        if (putBack) sent.defended = true;
+    }
+    if (again.empty()) return;
+    Json record = arrived;
+    applyPatch(record, again);
+    auto step = saveOf(record);
+    auto base = saveOf(arrived);
+    if (!step || !base) return;
+    qInfo().noquote() << "Edit road: a crossing save put back" << again.size() << "properties of"
+                      << QString::fromStdString(key.second) << "; committing them again";
+    QTimer::singleShot(0, [weak = weak_from_this(), step = std::move(*step), base = std::move(*base)]() mutable {
+        if (auto road = weak.lock()) awaitQuietly(road->commit({std::move(step)}, {std::move(base)}));
+    });
+}
+
+void EditRoad::received(const std::string& userId, const Actions& actions) {
+    const sprig::TimePoint now = clock().now();
+    Actions steps;
+    for (const auto& step : actions) {
+        auto key = keyOf(step);
+        Shared* shared = key && step.isSave() ? follow(*key, nullptr) : nullptr;
+        if (!shared) {
+            // A record this road does not hold: stored as it comes.
+            steps.push_back(step);
+            continue;
+        }
+        Json record = step.layoutElement()->toJson();
+        std::erase_if(shared->theirs, [&](const Seen& seen) { return seen.userId == userId; });
+        // The echo of an accepted commit ends that member's gesture here.
+        const bool echo = record == *shared->accepted || std::ranges::find(shared->recent, record) != shared->recent.end();
+        if (!echo) shared->theirs.push_back(Seen{userId, std::move(record), now});
+        if (auto s = saveOf(shown(*shared))) steps.push_back(std::move(*s));
+    }
+    write(std::move(steps));
+    armSilence();
+}
+
+void EditRoad::withdraw(const std::function<bool(const Seen&)>& gone) {
+    std::vector<Key> keys;
+    for (auto& [key, shared] : shared_)
+        if (std::erase_if(shared.theirs, gone) > 0) keys.push_back(key);
+    write(shownSteps(keys));
+}
+
+void EditRoad::online(const std::set<std::string>& userIds) {
+    withdraw([&](const Seen& seen) { return !userIds.contains(seen.userId); });
+}
+
+void EditRoad::connectionLost() {
+    withdraw([](const Seen&) { return true; });
+}
+
+void EditRoad::armSilence() {
+    if (silence_) return;
+    std::optional<sprig::TimePoint> oldest;
+    for (const auto& [key, shared] : shared_)
+        for (const auto& seen : shared.theirs)
+            if (!oldest || seen.at < *oldest) oldest = seen.at;
+    if (!oldest) return;
+    const auto due = std::max(sprig::Millis(1), std::chrono::duration_cast<sprig::Millis>(*oldest + kLiveSilence -
+                                                                                           clock().now()));
+    silence_ = clock().schedule(due, [weak = weak_from_this()] {
+        auto road = weak.lock();
+        if (!road) return;
+        auto done = std::move(road->silence_);
+        const sprig::TimePoint now = road->clock().now();
+        road->withdraw([&](const Seen& seen) { return now - seen.at >= kLiveSilence; });
+        road->armSilence();
+    });
+}
+
 const Family<EditRoad, std::string> editRoadProvider{
-    "editRoadProvider", Lifetime::releaseWhenUnused, [](ProviderContainer& c, const std::string& projectId) {
+    "editRoadProvider", Lifetime::keepForRun, [](ProviderContainer& c, const std::string& projectId) {
         const AtriumServices services = *c.read(atriumProvider);
         std::shared_ptr<ProjectRealtimeViewModel> realtime = c.read(projectRealtimeViewModelProvider, projectId);
         std::shared_ptr<ProjectsProvider> projects = c.read(projectsProvider);
@@ -200,6 +672,10 @@ const Family<EditRoad, std::string> editRoadProvider{
                         return member && member->canEdit();
                     },
                 .refetch = [container, projectId] { container->read(projectDataProvider, projectId)->refresh(); },
+                .stored = [container, projectId]() -> const keystone::ProjectData* {
+                    return container->read(projectDataProvider, projectId)->state().get();
+                },
+                .clock = nullptr,
             });
     }};
 

@@ -1,7 +1,9 @@
 #pragma once
 // The one road every edit of a project's content takes, whichever editor
-// makes it. An edit is two lists of project-data steps: the steps that make
-// the change and the steps that undo it.
+// makes it, and the one place where this member's copy of shared content is
+// kept in step with the server and with the other members. An edit is two
+// lists of project-data steps: the steps that make the change and the steps
+// that undo it, both built from the records as the store shows them.
 //
 //   commit: applies the steps to the local store in one batch (the screens
 //           follow at once), sends them to the server as one transaction,
@@ -14,21 +16,49 @@
 //           local store and the broadcast only. The gesture ends with one
 //           commit of the same records.
 //
-// What the road keeps so that an undo never loses anything:
-// - The undo of a record restores it as the server last accepted it, so the
-//   undo of a refused gesture restores the record as it was when the gesture
-//   began, not its last live value; where that gesture was broadcast, so is
-//   its undo.
+// The rules of shared content, which every editor, panel and view model gets
+// by going through this road:
+// - A commit carries only its own change. The road remembers each record as
+//   the server last accepted it (this member's accepted commits, the other
+//   members' accepted commits the server announces, and downloads). What an
+//   edit changes is what differs between its undo and its step, together
+//   with the live steps of its gesture; the record sent is the accepted one
+//   with those properties put in. Another member's live values that the store
+//   shows are never sent, and neither is what an editor read from a stale row.
+// - Races between whole-record saves. A save carries the whole record, so of
+//   two commits in flight at once the later can carry the earlier one's
+//   property at its old value. When an accepted record arrives that puts back
+//   the old value (its value in the commit's base) of a property this member
+//   has just committed, that property is committed again on top of the
+//   arrived record, once. Every property so ends at the value of the last
+//   commit that changed it.
+// - Typing is never overwritten. This member's live and unanswered values
+//   stay in the store while other changes arrive (the fields themselves keep
+//   typed text); a commit takes only the properties its gesture changed.
+// - Live values are provisional. Another member's live values show at once,
+//   and go again (the record returns to its last accepted state) when that
+//   member's gesture ends without a commit: when presence no longer lists it,
+//   when this socket drops, or after the gesture was silent for a few
+//   seconds. They are never written to the server by anyone else.
+// - Converge. When no member has a gesture under way and every commit is
+//   answered, the store holds what the server holds: when this member could
+//   not tell which of two crossing saves of a record the server kept, or a
+//   commit was refused after a later edit, the project's data is fetched
+//   again once no commit is left.
+//
+// What else the road keeps so that an undo never loses anything:
 // - One commit is in flight per project; later ones wait their turn (their
-//   local writes do not wait). A refusal does not touch a record that a later
-//   edit has changed since: the project's data is fetched again once no
-//   commit is left, so the store ends as the server has it.
+//   local writes do not wait) and are built from the records as accepted
+//   when their turn comes.
 // - A member who may not edit changes nothing: no local write, no request,
 //   no broadcast.
 
 #include "atrium/providers/provider_container.hpp"
 
 #include "keystone/project_data/project_data.hpp"
+#include "sprig/clock.hpp"
+#include "sprig/json.hpp"
+#include "sprig/stream.hpp"
 
 #include <QCoro/QCoroTask>
 
@@ -39,6 +69,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +84,10 @@ class ProjectDataRepository;
 
 // What a local write that failed tells the user.
 inline constexpr char kLocalWriteFailedMessage[] = "The change could not be saved on this computer";
+// Another member's gesture that sends nothing for this long has ended.
+inline constexpr sprig::Millis kLiveSilence{4000};
+// How long a commit's properties are defended against a crossing save.
+inline constexpr sprig::Millis kRaceWindow{10000};
 
 class EditRoad : public std::enable_shared_from_this<EditRoad> {
 public:
@@ -69,8 +104,13 @@ public:
         std::function<void(const Actions&)> broadcast;
         // Whether the signed-in user may edit the project now.
         std::function<bool()> mayEdit;
-        // Fetches the project's data again and puts it in place of the store's.
+        // Fetches the project's data again and saves it over the store's.
         std::function<void()> refetch;
+        // The project's data as the store shows it now (null while loading), for
+        // records the road has not met yet.
+        std::function<const keystone::ProjectData*()> stored;
+        // Timers of silent gestures; the run's clock when null.
+        sprig::Clock* clock = nullptr;
     };
 
     static std::shared_ptr<EditRoad> create(std::string projectId, Deps deps);
@@ -86,37 +126,94 @@ public:
     // True when the steps were written locally and broadcast.
     QCoro::Task<bool> live(Actions actions, Actions undo);
 
+    // Steps another member broadcast (live values, or the echo of a commit).
+    void received(const std::string& userId, const Actions& actions);
+    // The members online now: the live values of every other member go.
+    void online(const std::set<std::string>& userIds);
+    // The socket dropped: nothing tells this member any more whether the
+    // others' gestures end, so their live values go.
+    void connectionLost();
+
     // Commits written locally and not yet answered by the server.
     int pendingCommits() const { return pending_; }
+    // Other members' live values shown now.
+    std::size_t liveValuesShown() const;
 
 private:
     // A record: its kind (the layout element's index) and its id.
     using Key = std::pair<std::size_t, std::string>;
-    // A record with edits the server has not answered yet.
+    // Property changes by JSON pointer; none removes the key.
+    using Patch = std::map<std::string, std::optional<sprig::Json>>;
+    // A record with edits the server has not answered yet (steps that are not
+    // changes of a known record: creations, deletions).
     struct Track {
         std::optional<keystone::ProjectDataAction> base;  // restores it as the server last accepted it
         std::uint64_t lastEdit = 0;                       // the newest edit that touched it
         bool shared = false;                              // live steps of it were broadcast
     };
+    struct Seen {
+        std::string userId;
+        sprig::Json record;
+        sprig::TimePoint at;
+    };
+    struct Sent {
+        std::uint64_t edit = 0;
+        Patch mine;  // what the commit changed
+        Patch base;  // those properties in the record it was built on
+        sprig::TimePoint at;
+        bool defended = false;  // committed again once already
+    };
+    struct Shared {
+        std::optional<sprig::Json> accepted;  // the record as the server last accepted it
+        std::deque<sprig::Json> recent;       // the last few accepted, to know a commit's echo
+        std::vector<Seen> theirs;             // other members' live values, oldest first
+        Patch live;                           // this member's gesture under way
+        std::map<std::uint64_t, Patch> unanswered;
+        std::vector<Sent> sent;
+        bool crossed = false;  // an accepted record arrived while this member's commit of it was out
+        bool shared = false;   // live steps of it were broadcast
+    };
     struct Turn;
 
+    void start();
     void note(const Actions& actions, const Actions& undo, std::uint64_t edit, bool live,
               std::vector<Key>* created = nullptr);
     Turn turn();
     void release();
     void failLocally(const std::string& why);
 
+    // Splits the steps into changes of known records (recorded as patches) and the rest.
+    Actions takeChanges(const Actions& actions, const Actions& undo, std::uint64_t edit, bool live,
+                        std::vector<Key>& changed);
+    Shared* follow(const Key& key, const keystone::ProjectDataAction* before);
+    std::optional<sprig::Json> shown(const Shared& shared) const;
+    std::optional<sprig::Json> own(const Shared& shared) const;
+    std::optional<keystone::ProjectDataAction> saveOf(const std::optional<sprig::Json>& record) const;
+    Actions shownSteps(const std::vector<Key>& keys) const;
+    void write(Actions steps);
+    void onAccepted(const Actions& steps, bool download);
+    void defend(const Key& key, Shared& shared, const sprig::Json& arrived);
+    void withdraw(const std::function<bool(const Seen&)>& gone);
+    void armSilence();
+    sprig::Clock& clock() const;
+
     std::string projectId_;
     Deps deps_;
     std::map<Key, Track> tracks_;
+    std::map<Key, Shared> shared_;
+    std::set<Key> inFlight_;
     std::uint64_t edits_ = 0;
     int pending_ = 0;
-    bool inFlight_ = false;
+    bool busy_ = false;
     std::deque<std::coroutine_handle<>> waiting_;
     bool refetchWhenIdle_ = false;
+    sprig::Subscription acceptedSub_;
+    std::unique_ptr<sprig::TimerHandle> silence_;
 };
 
-// The road of one project, shared by its editors; released when unused.
+// The road of one project, shared by its editors and the project's realtime
+// view model; kept for the run, so the other members' live values it shows
+// are always followed.
 extern const Family<EditRoad, std::string> editRoadProvider;
 
 }  // namespace atrium

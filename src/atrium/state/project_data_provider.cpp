@@ -88,24 +88,21 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
 }
 
 void ProjectDataProvider::refresh() {
-    if (!userId_ || ended_ || refreshing_) return;
+    if (!userId_ || ended_) return;
+    if (refreshing_) {
+        again_ = true;
+        return;
+    }
     refreshing_ = true;
     [](std::shared_ptr<ProjectDataProvider> self, unsigned generation) -> QCoro::Task<void> {
         ProjectDataRepository& repo = *self->services_.projectData;
-        auto fetching = repo.remote->getProjectData(self->projectId_);
-        auto fetched = co_await fetching;
-        if (generation == self->generation_) {
-            if (fetched) {
-                // Saved over what the store holds, deleting nothing: a row the
-                // download lacks may be one of this user's edits still on its way.
-                auto saving = repo.local->saveProjectData(std::move(*fetched));
-                auto saved = co_await saving;
-                if (!saved)
-                    qWarning().noquote() << "Saving the fetched project data failed:" << saved.error().message.c_str();
-            } else {
+        do {
+            self->again_ = false;
+            auto fetching = repo.fetchAgain(self->projectId_);
+            auto fetched = co_await fetching;
+            if (!fetched)
                 qWarning().noquote() << "Fetching the project data again failed:" << fetched.error().message.c_str();
-            }
-        }
+        } while (self->again_ && generation == self->generation_);
         self->refreshing_ = false;
     }(shared_from_this(), generation_);
 }

@@ -38,8 +38,9 @@ public:
     bool ended() const { return ended_; }
 
     // Fetches the data from the server and saves it over what the store holds
-    // of the project; rows the download lacks stay. A failure is only logged:
-    // the store keeps what it has.
+    // of the project; rows the download lacks stay (a download never deletes).
+    // A download that edits overtook while it was fetched is fetched again. A
+    // failure is only logged: the store keeps what it has.
     void refresh();
 
 private:
@@ -58,6 +59,7 @@ private:
     bool seen_ = false;
     unsigned generation_ = 0;
     bool refreshing_ = false;
+    bool again_ = false;  // another refresh was asked for while one ran
 };
 
 }  // namespace atrium

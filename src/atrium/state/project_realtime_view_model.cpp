@@ -208,7 +208,10 @@ void ProjectRealtimeViewModel::start() {
     rooms_ = RealtimeRooms::of(deps_.account);
     rooms_->add(this);
     handlers_.push_back(socket.on("disconnect", [weak](const Json&) {
-        if (auto vm = weak.lock(); vm && vm->joined_) vm->missedEvents_ = true;
+        auto vm = weak.lock();
+        if (!vm) return;
+        if (vm->joined_) vm->missedEvents_ = true;
+        if (vm->deps_.connectionLost) vm->deps_.connectionLost();
     }));
     handlers_.push_back(socket.on("connect", [weak](const Json&) {
         if (auto vm = weak.lock()) vm->onConnected();
@@ -279,6 +282,8 @@ void ProjectRealtimeViewModel::sendSelection() {
 
 void ProjectRealtimeViewModel::onUsers(const std::set<std::string>& online) {
     if (!project_) return;
+    if (deps_.online) deps_.online(online);
+
     std::vector<keystone::WardenUser> present;
     for (const auto& m : project_->project.members) {
         if (!m.userId || !online.contains(*m.userId) || m.id == project_->authMember.id || !m.user) continue;
@@ -313,22 +318,22 @@ void ProjectRealtimeViewModel::onMemberMessage(const std::string& sender, const 
     const auto& actions = message.transaction()->transactions;
     if (!belongsTo(actions, projectId_, layoutsOf(*project_)))
         return logDropped(projectId_, "edits to content of another project");
-    apply(actions);
+    apply(sender, actions);
 }
 
-void ProjectRealtimeViewModel::apply(std::vector<ProjectDataAction> actions) {
-    pending_.push_back(std::move(actions));
+void ProjectRealtimeViewModel::apply(std::string sender, std::vector<ProjectDataAction> actions) {
+    pending_.emplace_back(std::move(sender), std::move(actions));
     if (!applying_) applyNext();
 }
 
 void ProjectRealtimeViewModel::applyNext() {
     applying_ = !pending_.empty();
     if (!applying_) return;
-    auto actions = std::move(pending_.front());
+    auto [sender, actions] = std::move(pending_.front());
     pending_.pop_front();
     // Started, not awaited: the next message need not wait for the store.
     [](std::weak_ptr<ProjectRealtimeViewModel> weak, std::shared_ptr<ProjectDataLocalRepository> local,
-       std::string projectId, std::vector<ProjectDataAction> actions) -> QCoro::Task<void> {
+       std::string projectId, std::string sender, std::vector<ProjectDataAction> actions) -> QCoro::Task<void> {
         // The store deletes and saves by id alone, whatever layout a step names:
         // a row it already holds must lie in this project too.
         auto reading = local->projectsOfStoredRows(actions);
@@ -340,6 +345,8 @@ void ProjectRealtimeViewModel::applyNext() {
             refetch = true;
         } else if (std::ranges::any_of(*owners, [&](const std::string& p) { return p != projectId; })) {
             refused = "edits to rows of another project";
+        } else if (auto vm = weak.lock(); vm && vm->deps_.receive) {
+            vm->deps_.receive(sender, actions);
         } else {
             auto applying = local->projectDataTransaction(std::move(actions));
             auto applied = co_await applying;
@@ -353,7 +360,7 @@ void ProjectRealtimeViewModel::applyNext() {
         if (!refused.empty()) logDropped(projectId, refused);
         if (refetch && vm->deps_.refetch) vm->deps_.refetch();
         vm->applyNext();
-    }(weak_from_this(), deps_.local, projectId_, std::move(actions));
+    }(weak_from_this(), deps_.local, projectId_, std::move(sender), std::move(actions));
 }
 
 }  // namespace atrium

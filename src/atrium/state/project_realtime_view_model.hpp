@@ -55,6 +55,13 @@ public:
         sprig::Stream<std::optional<ProjectViewState>> project;
         // Fetches the project's data again (after missed or failed events).
         std::function<void()> refetch;
+        // Where the other members' steps go once checked (the project's edit
+        // road, which shows live values provisionally); the store when unset.
+        std::function<void(const std::string& userId, const std::vector<keystone::ProjectDataAction>&)> receive;
+        // The user ids online in the project, at every presence message.
+        std::function<void(const std::set<std::string>& userIds)> online;
+        // The socket dropped.
+        std::function<void()> connectionLost;
     };
 
     static std::shared_ptr<ProjectRealtimeViewModel> create(std::string projectId, Deps deps);
@@ -88,7 +95,7 @@ private:
     void follow(const std::optional<ProjectViewState>& project);
     void onUsers(const std::set<std::string>& online);
     void onMemberMessage(const std::string& sender, const keystone::ProjectRealtime& message);
-    void apply(std::vector<keystone::ProjectDataAction> actions);
+    void apply(std::string sender, std::vector<keystone::ProjectDataAction> actions);
     void applyNext();
     void onConnected();
     std::optional<std::string> ownUserId() const;
@@ -103,7 +110,7 @@ private:
     std::vector<RealtimeSocket::HandlerId> handlers_;
     // Received lists wait here so that each is checked against the store and
     // written before the next one is checked.
-    std::deque<std::vector<keystone::ProjectDataAction>> pending_;
+    std::deque<std::pair<std::string, std::vector<keystone::ProjectDataAction>>> pending_;
     std::optional<keystone::ProjectRealtimeSelection> selection_;  // the latest of the user's own
     bool selectionSent_ = false;
     bool applying_ = false;

@@ -120,6 +120,9 @@ protected:
                             .project = sprig::Stream<std::optional<ProjectViewState>>::just(
                                 ProjectViewState{shared, p, *member, data}),
                             .refetch = {},
+                            .receive = {},
+                            .online = {},
+                            .connectionLost = {},
                         });
         s.realtime->initialize();
         bobStore = std::move(s);

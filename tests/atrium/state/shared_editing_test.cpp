@@ -1,0 +1,501 @@
+// Two members editing one project, each through a store, an edit road and a
+// realtime view model of their own, against the stateful test server.
+
+#include "atrium/editor/editor_edits.hpp"
+#include "atrium/repositories/project_data_repository.hpp"
+#include "atrium/repositories/project_repository.hpp"
+#include "atrium/state/edit_road.hpp"
+#include "atrium/state/project_data_provider.hpp"
+#include "atrium/state/project_realtime_view_model.hpp"
+#include "atrium/store/tables.hpp"
+
+#include "atrium/editor/editor_fixture.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <map>
+#include <random>
+#include <set>
+
+using namespace atriumtest;
+using keystone::Element;
+using keystone::ElementLength;
+using keystone::ProjectDataAction;
+
+namespace {
+
+// What one member runs: its own store, repositories, realtime view model and road.
+struct SharingMember {
+    std::string name;
+    std::unique_ptr<Peer> peer;
+    std::optional<AtriumDatabase> db;
+    std::shared_ptr<PeerAccount> account;
+    std::shared_ptr<ProjectDataRepository> data;
+    std::shared_ptr<keystone::Toasts> toasts;
+    std::shared_ptr<ProjectRealtimeViewModel> realtime;
+    std::shared_ptr<EditRoad> road;
+    std::shared_ptr<const keystone::ProjectData> shown;  // the store's latest value
+    sprig::Subscription following;
+    int busy = 0;  // its operations still running
+
+    std::optional<Element> element(const std::string& id) const {
+        if (shown)
+            for (const auto& l : shown->layouts)
+                for (const auto& e : l.elements)
+                    if (e.id == id) return e;
+        return std::nullopt;
+    }
+    bool online() const { return peer->socket->connected(); }
+};
+
+enum class SharePart { width, height, name };
+constexpr SharePart kShareParts[] = {SharePart::width, SharePart::height, SharePart::name};
+
+std::string sharePartValue(const Element& e, SharePart part) {
+    switch (part) {
+    case SharePart::width: return e.properties.general->size.width.toJson().dump();
+    case SharePart::height: return e.properties.general->size.height.toJson().dump();
+    case SharePart::name: return e.name;
+    }
+    return {};
+}
+
+void setSharePart(Element& e, SharePart part, int value) {
+    switch (part) {
+    case SharePart::width: e.properties.general.mut().size.width = ElementLength::empty(value); break;
+    case SharePart::height: e.properties.general.mut().size.height = ElementLength::empty(value); break;
+    case SharePart::name: e.name = "Box " + std::to_string(value); break;
+    }
+}
+
+std::string shareValueOf(SharePart part, int value) {
+    Element e = newElement("ele_probe", keystone::ElementType::container, "l", "p", std::nullopt);
+    setSharePart(e, part, value);
+    return sharePartValue(e, part);
+}
+
+// A project's data with every list in id order, so two copies compare whatever order they were read in.
+keystone::ProjectData sortedData(keystone::ProjectData data) {
+    auto byId = [](auto& list) { std::ranges::sort(list, {}, [](const auto& r) { return r.id; }); };
+    std::ranges::sort(data.layouts, {}, [](const auto& l) { return l.id; });
+    for (auto& l : data.layouts) {
+        byId(l.folders);
+        byId(l.pages);
+        byId(l.components);
+        byId(l.elements);
+        byId(l.structures);
+        byId(l.apiGroups);
+        byId(l.apis);
+        byId(l.assets);
+    }
+    return data;
+}
+
+QCoro::Task<void> finishOp(QCoro::Task<bool> task, int* busy, bool* accepted) {
+    const bool ok = co_await std::move(task);
+    if (accepted) *accepted = ok;
+    --*busy;
+}
+
+class SharedEditingTest : public AtriumStateTest {
+protected:
+    keystone::Project project;
+    keystone::Layout layout;
+    keystone::Page home;
+    std::vector<std::string> elementIds;
+    SharingMember a{"a"};
+    SharingMember b{"b"};
+
+    void TearDown() override {
+        for (SharingMember* m : {&a, &b}) {
+            if (!m->peer) continue;
+            m->peer->socket->disconnect();
+            (void)waitUntil([&] { return m->busy == 0 && (!m->road || m->road->pendingCommits() == 0); });
+            m->following.reset();
+            m->road.reset();
+            m->realtime.reset();
+            if (m->data) (void)await(m->data->local->getProjectData(project.id));
+            m->data.reset();
+            m->db.reset();
+            m->peer.reset();
+        }
+        AtriumStateTest::TearDown();
+    }
+
+    // Bob owns the project and Carol edits it; each starts with the server's
+    // data in a store of their own. The page holds `elements` containers.
+    void share(int elements = 2) {
+        a.peer = peer("bob@example.com");
+        b.peer = peer("carol@example.com");
+        project = await(a.peer->api->createProject({"Together"})).value();
+        auto steps = newLayoutSteps(project.id);
+        layout = std::get<keystone::Layout>(steps.front().layoutElement()->variant());
+        home = std::get<keystone::Page>(steps.back().layoutElement()->variant());
+        for (int i = 0; i < elements; ++i) {
+            Element e = newElement("ele_shared_" + std::to_string(i), keystone::ElementType::container, layout.id,
+                                   home.id, std::nullopt);
+            setSharePart(e, SharePart::width, 100);
+            setSharePart(e, SharePart::height, 100);
+            elementIds.push_back(e.id);
+            steps.push_back(ProjectDataAction::save(e));
+        }
+        ASSERT_TRUE(await(a.peer->api->projectDataTransaction(project.id, steps)));
+        ASSERT_TRUE(await(a.peer->api->inviteNewMembers(project.id, {{"carol@example.com"}, keystone::MemberRole::editor})));
+        ASSERT_TRUE(await(b.peer->api->acceptProjectInvitation(project.id)));
+        for (SharingMember* m : {&a, &b}) ASSERT_NO_FATAL_FAILURE(open(*m));
+        ASSERT_TRUE(waitUntil([&] { return a.realtime->state().size() == 1 && b.realtime->state().size() == 1; }));
+    }
+
+    void open(SharingMember& m) {
+        if (!m.db) {
+            store::Schema schema = atriumSchema();
+            schema.name = "atrium_" + m.name;
+            m.db.emplace(store::Database::open(schema));
+            ProjectLocalRepository projectsHere(*m.db);
+            auto shared = await(m.peer->api->getProjects()).value();
+            ASSERT_TRUE(await(projectsHere.saveProjects(shared)));
+            m.account = std::make_shared<PeerAccount>(*m.peer->socket);
+            m.data = std::make_shared<ProjectDataRepository>(
+                std::make_shared<ProjectDataLocalRepository>(*m.db),
+                std::make_shared<ProjectDataRemoteRepository>(m.account, m.peer->api));
+            m.data->initializeRealtime(m.account->socket());
+            m.toasts = std::make_shared<keystone::Toasts>(clock);
+            SharingMember* raw = &m;
+            m.following = m.data->local->getProjectDataChanges(project.id).subscribe(
+                [raw](const keystone::ProjectData& d) { raw->shown = std::make_shared<const keystone::ProjectData>(d); });
+        }
+        ASSERT_TRUE(await(m.data->fetchAgain(project.id)));
+        auto shared = await(m.peer->api->getProjects()).value();
+        const keystone::Project& p = *std::ranges::find_if(shared, [&](const auto& x) { return x.id == project.id; });
+        const keystone::Member member = *std::ranges::find_if(p.members, [&](const auto& x) { return x.userId == m.peer->userId; });
+        auto slot = std::make_shared<std::weak_ptr<EditRoad>>();
+        auto road = [slot] { return slot->lock(); };
+        m.realtime = ProjectRealtimeViewModel::create(
+            project.id,
+            ProjectRealtimeViewModel::Deps{
+                .account = m.account,
+                .local = m.data->local,
+                .project = sprig::Stream<std::optional<ProjectViewState>>::just(
+                    ProjectViewState{shared, p, member, await(m.data->local->getProjectData(project.id)).value().value()}),
+                .refetch = [data = m.data, id = project.id] {
+                    [](std::shared_ptr<ProjectDataRepository> data, std::string id) -> QCoro::Task<void> {
+                        auto fetching = data->fetchAgain(id);
+                        (void)co_await fetching;
+                    }(data, id);
+                },
+                .receive = [road](const std::string& user, const EditRoad::Actions& steps) { if (auto r = road()) r->received(user, steps); },
+                .online = [road](const std::set<std::string>& users) { if (auto r = road()) r->online(users); },
+                .connectionLost = [road] { if (auto r = road()) r->connectionLost(); },
+            });
+        SharingMember* raw = &m;
+        m.road = EditRoad::create(project.id, EditRoad::Deps{
+                                                  .repository = m.data,
+                                                  .toasts = m.toasts,
+                                                  .broadcast = [rt = std::weak_ptr(m.realtime)](const EditRoad::Actions& s) {
+                                                      if (auto r = rt.lock()) r->transact(s);
+                                                  },
+                                                  .mayEdit = [] { return true; },
+                                                  .refetch = {},
+                                                  .stored = [raw]() { return raw->shown.get(); },
+                                                  .clock = &clock,
+                                              });
+        *slot = m.road;
+        m.realtime->initialize();
+        ASSERT_TRUE(waitUntil([&] { return m.shown && m.element(elementIds.front()); }));
+    }
+
+    // The edit a panel makes: the element as this member's store shows it, with one part set.
+    std::pair<EditRoad::Actions, EditRoad::Actions> edit(SharingMember& m, const std::string& id, SharePart part, int value) {
+        Element before = m.element(id).value();
+        Element after = before;
+        setSharePart(after, part, value);
+        return {{ProjectDataAction::save(after)}, {ProjectDataAction::save(before)}};
+    }
+    bool commit(SharingMember& m, const std::string& id, SharePart part, int value) {
+        auto [steps, undo] = edit(m, id, part, value);
+        return await(m.road->commit(steps, undo));
+    }
+    bool live(SharingMember& m, const std::string& id, SharePart part, int value) {
+        auto [steps, undo] = edit(m, id, part, value);
+        return await(m.road->live(steps, undo));
+    }
+
+    std::optional<Element> onServer(const std::string& id) {
+        auto data = await(a.peer->api->getProjectData(project.id)).value();
+        for (const auto& e : data.layouts.front().elements)
+            if (e.id == id) return e;
+        return std::nullopt;
+    }
+    std::optional<Element> stored(SharingMember& m, const std::string& id) {
+        auto data = await(m.data->local->getProjectData(project.id)).value();
+        if (data)
+            for (const auto& e : data->layouts.front().elements)
+                if (e.id == id) return e;
+        return std::nullopt;
+    }
+    static bool has(const std::optional<Element>& e, SharePart part, int value) {
+        return e && sharePartValue(*e, part) == shareValueOf(part, value);
+    }
+
+    // Both stores hold what the server holds.
+    bool converged() {
+        const auto server = sortedData(await(a.peer->api->getProjectData(project.id)).value());
+        for (SharingMember* m : {&a, &b}) {
+            auto data = await(m->data->local->getProjectData(project.id)).value();
+            if (!data || sortedData(*data) != server) return false;
+        }
+        return true;
+    }
+
+    void pump(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+};
+
+}  // namespace
+
+TEST_F(SharedEditingTest, ACommitCarriesOnlyItsOwnChangeNeverAnotherMembersLiveValue) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    // A drags the width; B shows it at once, then commits a height.
+    ASSERT_TRUE(live(a, id, SharePart::width, 240));
+    ASSERT_TRUE(waitUntil([&] { return has(b.element(id), SharePart::width, 240); }));
+    ASSERT_TRUE(commit(b, id, SharePart::height, 70));
+    auto server = onServer(id);
+    EXPECT_TRUE(has(server, SharePart::height, 70));
+    EXPECT_TRUE(has(server, SharePart::width, 100)) << "B's commit carried A's live width";
+    // A's typing is not overwritten by B's commit; A's commit then keeps B's height.
+    ASSERT_TRUE(waitUntil([&] { return has(a.element(id), SharePart::height, 70); }));
+    EXPECT_TRUE(has(a.element(id), SharePart::width, 240));
+    ASSERT_TRUE(commit(a, id, SharePart::width, 250));
+    server = onServer(id);
+    EXPECT_TRUE(has(server, SharePart::width, 250));
+    EXPECT_TRUE(has(server, SharePart::height, 70));
+    ASSERT_TRUE(waitUntil([&] { return converged(); }));
+}
+
+TEST_F(SharedEditingTest, ASaveThatPutsBackAJustCommittedPropertyIsAnsweredWithThatPropertyOnce) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    // B misses A's commit (its socket is down) and saves the whole record from what it holds.
+    b.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !b.online(); }));
+    ASSERT_TRUE(commit(a, id, SharePart::height, 111));
+    ASSERT_TRUE(commit(b, id, SharePart::width, 222));
+    // A sees its height put back and commits it again on top of B's record.
+    ASSERT_TRUE(waitUntil([&] {
+        auto e = onServer(id);
+        return has(e, SharePart::height, 111) && has(e, SharePart::width, 222);
+    }));
+    const std::size_t posts = requestsTo(server, "POST", "/projects/" + project.id + "/data").size();
+    b.peer->socket->connect();
+    ASSERT_TRUE(waitUntil([&] { return converged(); }));
+    EXPECT_TRUE(has(stored(b, id), SharePart::height, 111));
+    pump(100);
+    EXPECT_EQ(requestsTo(server, "POST", "/projects/" + project.id + "/data").size(), posts) << "committed again more than once";
+}
+
+TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACommit) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    auto shownOnB = [&](int width) { return waitUntil([&] { return has(b.element(id), SharePart::width, width); }); };
+
+    // Silence: a gesture that sends nothing for a few seconds has ended.
+    ASSERT_TRUE(live(a, id, SharePart::width, 240));
+    ASSERT_TRUE(shownOnB(240));
+    clock.advance(kLiveSilence - sprig::Millis(500));
+    pump(50);
+    EXPECT_TRUE(has(b.element(id), SharePart::width, 240)) << "withdrawn before the gesture fell silent";
+    clock.advance(sprig::Millis(600));
+    ASSERT_TRUE(shownOnB(100));
+
+    // This member's socket drops: nothing would tell it the gesture ended.
+    ASSERT_TRUE(live(a, id, SharePart::width, 241));
+    ASSERT_TRUE(shownOnB(241));
+    b.peer->socket->disconnect();
+    ASSERT_TRUE(shownOnB(100));
+    b.peer->socket->connect();
+    ASSERT_TRUE(waitUntil([&] { return b.online() && b.realtime->state().size() == 1; }));
+
+    // The member goes (killed mid-drag): presence no longer lists it.
+    ASSERT_TRUE(live(a, id, SharePart::width, 242));
+    ASSERT_TRUE(shownOnB(242));
+    a.peer->socket->disconnect();
+    ASSERT_TRUE(shownOnB(100));
+    // Nobody else ever writes it to the server: B's next edit is its own.
+    ASSERT_TRUE(commit(b, id, SharePart::name, 5));
+    EXPECT_TRUE(has(onServer(id), SharePart::width, 100));
+    EXPECT_TRUE(has(onServer(id), SharePart::name, 5));
+}
+
+class ProjectDownloadTest : public AtriumStateTest {};
+
+TEST_F(ProjectDownloadTest, AnUnreadableTransactionWritesAndFetchesNothingAndADownloadDeletesNoRow) {
+    boot();
+    auto project = ownProject("Solo");
+    auto steps = newLayoutSteps(project.id);
+    ASSERT_TRUE(await(api->projectDataTransaction(project.id, steps)));
+    auto data = container->read(projectDataProvider, project.id);
+    ASSERT_TRUE(waitUntil([&] { return data->state() && !data->state()->layouts.empty(); }));
+    // A page this store holds and the server does not.
+    keystone::Page extra = std::get<keystone::Page>(steps.back().layoutElement()->variant());
+    extra.id = "page_only_here";
+    extra.route = "/only-here";
+    ASSERT_TRUE(await(projectData->local->projectDataTransaction({ProjectDataAction::save(extra)})));
+    const std::string path = "/projects/" + project.id + "/data";
+    const std::size_t fetches = requestsTo(server, "GET", path).size();
+    auto pageStored = [&] {
+        auto stored = await(projectData->local->getProjectData(project.id)).value();
+        return stored && std::ranges::any_of(stored->layouts.front().pages,
+                                             [](const auto& p) { return p.id == "page_only_here"; });
+    };
+
+    Json unreadable = keystone::toJson(steps);
+    unreadable[1]["action"] = "update";
+    server.emitEvent("projectData:transaction", Json::array({unreadable}), QString::fromStdString("user:" + me.id));
+    QTest::qWait(300);
+    EXPECT_EQ(requestsTo(server, "GET", path).size(), fetches) << "an unreadable event fetched the project again";
+    EXPECT_TRUE(pageStored());
+
+    data->refresh();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(server, "GET", path).size() > fetches; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(pageStored()) << "the download deleted a row";
+}
+
+namespace {
+
+// A seeded schedule of both members' commits, live gestures, gestures abandoned
+// by a member that goes away mid-drag, socket drops and reconnects, on the same
+// and on different parts of two elements; then both settle.
+class SharedEditingConvergenceTest : public SharedEditingTest {
+protected:
+    int nextValue = 1000;
+    std::map<std::pair<std::string, SharePart>, std::set<std::string>> intended;  // committed values, by part
+    std::map<std::pair<std::string, SharePart>, std::set<std::string>> abandoned;
+    std::map<std::pair<std::string, SharePart>, std::string> expected;  // the last intended value the server took
+    std::set<std::pair<std::pair<std::string, SharePart>, std::string>> taken;
+
+    void gesture(SharingMember& m, const std::string& id, SharePart part, int steps) {
+        std::vector<int> values;
+        for (int i = 0; i < steps; ++i) values.push_back(nextValue++);
+        intended[{id, part}].insert(shareValueOf(part, values.back()));
+        ++m.busy;
+        [](SharedEditingConvergenceTest* t, SharingMember* m, std::string id, SharePart part, std::vector<int> values) -> QCoro::Task<void> {
+            auto road = m->road;
+            for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+                auto step = t->edit(*m, id, part, values[i]);
+                co_await road->live(step.first, step.second);
+            }
+            auto last = t->edit(*m, id, part, values.back());
+            co_await finishOp(road->commit(last.first, last.second), &m->busy, nullptr);
+        }(this, &m, id, part, std::move(values));
+    }
+
+    // Live steps, then the member is gone before it commits (its process ended):
+    // its socket drops, and it comes back as a fresh start.
+    void abandon(SharingMember& m, SharingMember& other, const std::string& id, SharePart part) {
+        ASSERT_TRUE(waitUntil([&] { return m.busy == 0 && m.road->pendingCommits() == 0; }));
+        const int value = nextValue++;
+        abandoned[{id, part}].insert(shareValueOf(part, value));
+        ASSERT_TRUE(live(m, id, part, value));
+        ASSERT_TRUE(waitUntil([&] { return other.road->liveValuesShown() > 0; }));
+        m.peer->socket->disconnect();
+        m.road.reset();
+        m.realtime.reset();
+        ASSERT_TRUE(waitUntil([&] { return !m.online(); }));
+        m.peer->socket->connect();
+        ASSERT_TRUE(waitUntil([&] { return m.online(); }));
+        ASSERT_NO_FATAL_FAILURE(open(m));
+    }
+
+    // Reads the requests the server took since the last call, then clears its
+    // log: the first request that carries an intended value of a part is when
+    // that value was committed.
+    void readPosts() {
+        const Json posts = requestsTo(server, "POST", "/projects/" + project.id + "/data");
+        server.reset();
+        for (const auto& post : posts) {
+            for (const auto& step : keystone::projectDataActionsFromJson(post["json"])) {
+                const auto* content = step.layoutElement();
+                const auto* e = content ? std::get_if<Element>(&content->variant()) : nullptr;
+                if (!e || !step.isSave()) continue;
+                for (SharePart part : kShareParts) {
+                    const std::pair key{e->id, part};
+                    const std::string v = sharePartValue(*e, part);
+                    EXPECT_FALSE(abandoned[key].contains(v)) << "an abandoned value reached the server: " << v;
+                    if (intended[key].contains(v) && taken.insert({key, v}).second) expected[key] = v;
+                }
+            }
+        }
+    }
+
+    void run(unsigned seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        for (int step = 0; step < 10; ++step) {
+            SharingMember& m = pick(2) ? a : b;
+            SharingMember& other = &m == &a ? b : a;
+            const std::string& id = elementIds[std::size_t(pick(int(elementIds.size())))];
+            const SharePart part = kShareParts[pick(3)];
+            const int op = pick(10);
+            if (op < 7) {
+                if (m.busy == 0) gesture(m, id, part, op < 4 ? 1 : 2 + pick(3));
+            } else if (op == 7) {
+                if (m.online() && other.online()) ASSERT_NO_FATAL_FAILURE(abandon(m, other, id, part));
+            } else if (m.online()) {
+                m.peer->socket->disconnect();
+            } else {
+                m.peer->socket->connect();
+            }
+            pump(pick(25));
+        }
+        // Settle: every socket back, every commit answered, silent gestures over.
+        for (SharingMember* m : {&a, &b})
+            if (!m->online()) m->peer->socket->connect();
+        ASSERT_TRUE(waitUntil([&] {
+            return a.busy == 0 && b.busy == 0 && a.road->pendingCommits() == 0 && b.road->pendingCommits() == 0 &&
+                   a.online() && b.online();
+        }));
+        // Silent gestures end on the clock; a commit made again after a crossing save comes a moment later.
+        auto settled = [&] {
+            return a.road->pendingCommits() == 0 && b.road->pendingCommits() == 0 && a.road->liveValuesShown() == 0 &&
+                   b.road->liveValuesShown() == 0 && converged();
+        };
+        bool still = false;
+        for (int round = 0; round < 4 && !still; ++round) {
+            ASSERT_TRUE(advanceUntil(settled)) << "the stores did not come to the server's data";
+            pump(80);
+            still = settled();
+        }
+        ASSERT_TRUE(still) << "the stores kept changing";
+        readPosts();
+        for (const auto& id : elementIds) {
+            auto e = onServer(id);
+            ASSERT_TRUE(e);
+            for (SharePart part : kShareParts) {
+                auto want = expected.find({id, part});
+                if (want == expected.end()) continue;
+                EXPECT_EQ(sharePartValue(*e, part), want->second)
+                    << id << " part " << int(part) << " is not the value of the last commit that changed it";
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(SharedEditingConvergenceTest, RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
+                               ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
+                               : 100;
+    for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        run(seed);
+    }
+}
