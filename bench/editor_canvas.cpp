@@ -3,7 +3,8 @@
 // state derived again, rendered, laid out and painted), a change of hover and
 // selection (a repaint with the marks), and 1,000 hit tests, each against the
 // baseline of the same run that bounds it. The edit's growth with the page is
-// measured on a page of the same depth at both sizes, and apart on one that
+// measured on a page of the same depth at both sizes (and again from 4,000 to
+// 8,000 elements), and apart on one that
 // grows deeper as it grows larger (each section inside the one before): laying
 // out a deeper tree costs more per element.
 #include "atrium/editor/canvas_scene.hpp"
@@ -98,6 +99,7 @@ BENCHMARK(BM_PropertyEdit)
     ->Args({2000, 0})
     ->Args({4000, 0})
     ->Args({4000, 1})
+    ->Args({8000, 0})
     ->Unit(benchmark::kMillisecond);
 
 // The baseline of an edit: the same page laid out and painted again.
@@ -152,5 +154,6 @@ int main(int argc, char** argv) {
          {"hover and selection change / repaint", "BM_SelectionRepaint/2000", "BM_Repaint/2000", 1.2},
          {"1,000 hit tests / repaint", "BM_HitTests/2000", "BM_Repaint/2000", 0.25},
          {"property edit, 4,000 / 2,000 elements, same depth", "BM_PropertyEdit/4000/0", "BM_PropertyEdit/2000/0", 2.3},
-         {"property edit, 4,000 / 2,000 elements, twice as deep", "BM_PropertyEdit/4000/1", "BM_PropertyEdit/2000/1"}});
+         {"property edit, 4,000 / 2,000 elements, twice as deep", "BM_PropertyEdit/4000/1", "BM_PropertyEdit/2000/1"},
+         {"property edit, 8,000 / 4,000 elements, same depth", "BM_PropertyEdit/8000/0", "BM_PropertyEdit/4000/0", 2.3}});
 }

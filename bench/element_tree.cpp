@@ -10,8 +10,8 @@
 // processor's caches from one build to the next only as far as they fit: more
 // of the smaller page does than of the larger, so that ratio measures the
 // caches too. Both builds are also measured from caches that hold none of the
-// page (as after an edit, when painting and events ran in between), and the
-// page tree at twice the larger size; those are reported apart.
+// page (as after an edit, when painting and events ran in between), with the
+// same bound, and the page tree at twice the larger size, at most 2.3.
 #include "keystone/elements/kinds/container.hpp"
 #include "keystone/elements/kinds/text.hpp"
 #include "keystone/elements/page_tree.hpp"
@@ -24,7 +24,12 @@
 #include "element_page.hpp"
 #include "ratio_reporter.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -189,12 +194,44 @@ BENCHMARK(BM_DeepElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_ColdElementBuild)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ElementRead)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// The bytes the allocator has handed out and not taken back, in every arena
+// and in blocks mapped on their own.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void reportHeapPerElement(int count) {
+    const Layout source = makeLayout(count, false);
+    std::vector<std::string> texts;
+    texts.reserve(source.elements.size());
+    std::size_t jsonBytes = 0;
+    for (const Element& e : source.elements) {
+        texts.push_back(e.toJson().dump());
+        jsonBytes += texts.back().size();
+    }
+    const std::size_t before = heapInUse();
+    auto layout = std::make_unique<Layout>();
+    layout->pages = source.pages;
+    layout->elements.reserve(texts.size());
+    for (const std::string& text : texts) layout->elements.push_back(Element::fromJson(sprig::parse(text)));
+    const auto trees = PageTree::build(layout->pages, *layout, borrowed(layout.get()));
+    const std::size_t held = heapInUse() - before;
+    const double ratio = double(held) / double(jsonBytes);
+    std::printf("heap per element / JSON bytes: %.3f (%zu elements and their page tree: %.0f bytes held per element, "
+                "%.0f bytes of JSON), at most 1: %s\n",
+                ratio, source.elements.size(), double(held) / count, double(jsonBytes) / count,
+                ratio <= 1.0 ? "kept" : "NOT KEPT");
+    std::fflush(stdout);
+    benchmark::DoNotOptimize(trees);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return fwbench::runBenchmarks(argc, argv,
+    const int status = fwbench::runBenchmarks(argc, argv,
                                   {{"page tree, same depth: 20,000 / 10,000 elements (2 is linear)",
                                     "BM_BuildPageTree/20000", "BM_BuildPageTree/10000", 2.2},
                                    {"element build, same depth: 10,000 / 5,000 elements (2 is linear)",
@@ -207,10 +244,12 @@ int main(int argc, char** argv) {
                                     "BM_CopyPageTree/20000", "BM_CopyPageTree/10000"},
                                    {"element reads alone, same depth (no bound): 10,000 / 5,000 elements",
                                     "BM_ElementRead/10000", "BM_ElementRead/5000"},
-                                   {"page tree from cold caches, same depth (no bound): 20,000 / 10,000 elements",
-                                    "BM_ColdPageTree/20000", "BM_ColdPageTree/10000"},
-                                   {"element build from cold caches, same depth (no bound): 10,000 / 5,000 elements",
-                                    "BM_ColdElementBuild/10000", "BM_ColdElementBuild/5000"},
-                                   {"page tree, same depth, twice larger (no bound): 40,000 / 20,000 elements",
-                                    "BM_BuildPageTree/40000", "BM_BuildPageTree/20000"}});
+                                   {"page tree from cold caches, same depth: 20,000 / 10,000 elements",
+                                    "BM_ColdPageTree/20000", "BM_ColdPageTree/10000", 2.2},
+                                   {"element build from cold caches, same depth: 10,000 / 5,000 elements",
+                                    "BM_ColdElementBuild/10000", "BM_ColdElementBuild/5000", 2.2},
+                                   {"page tree, same depth, twice larger: 40,000 / 20,000 elements",
+                                    "BM_BuildPageTree/40000", "BM_BuildPageTree/20000", 2.3}});
+    if (status == 0) reportHeapPerElement(10000);
+    return status;
 }
