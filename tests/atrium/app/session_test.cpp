@@ -93,8 +93,11 @@ TEST_F(SessionTest, SigningOutAndInAgainShowsTheLayoutsStoredAgainFetchingThemOn
     LayoutsPage* layouts = layoutsWith(1);
     ASSERT_NE(layouts, nullptr);
     EXPECT_EQ(layouts->emptyState(), nullptr);
-    const auto stored = await(projectData->local->getProjectData(shop.id));
-    ASSERT_TRUE(stored.has_value() && stored->has_value());
+    sprig::Result<std::optional<keystone::ProjectData>> stored = std::nullopt;
+    ASSERT_TRUE(waitUntil([&] {
+        stored = await(projectData->local->getProjectData(shop.id));
+        return stored.has_value() && stored->has_value();
+    }));
     ASSERT_EQ((*stored)->layouts.size(), 1u);
     EXPECT_EQ((*stored)->layouts[0].name, "Storefront");
     EXPECT_EQ(dataFetches(shop.id), 2u);
@@ -119,7 +122,14 @@ TEST_F(SessionTest, AnotherAccountSeesNoneOfTheFirstOnesProjectsAndGetsItsOwnOnc
         clock.advance(sprig::Millis(1000));
         for (int j = 0; j < 10; ++j) QCoreApplication::processEvents();
     }
-    EXPECT_TRUE(requestsTo(server, "POST", "/projects").empty());
+    auto made = [&] {
+        Json out = Json::array();
+        const Json all = server.requests();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i]["method"] == "POST" && all[i]["path"] == "/projects") out.push_back(all[i]["json"]);
+        return out;
+    };
+    EXPECT_TRUE(made().empty());
 
     type(auth->nameStep()->firstNameField(), "Bob");
     click(auth->nameStep()->createButton());
@@ -127,9 +137,8 @@ TEST_F(SessionTest, AnotherAccountSeesNoneOfTheFirstOnesProjectsAndGetsItsOwnOnc
         auto id = projectOfLocation(atrium->router->location());
         return id && *id != shop.id && *id != blog.id && page() && page()->showsState();
     }));
-    const Json made = bodies("POST", "/projects");
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0]["name"], "My Project");
+    ASSERT_EQ(made().size(), 1u);
+    EXPECT_EQ(made()[0]["name"], "My Project");
     EXPECT_TRUE(tabPaths().empty());
 
     // Nothing of Ada's was asked for with Bob's token, and none of it shows.

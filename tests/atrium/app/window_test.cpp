@@ -512,7 +512,7 @@ TEST_F(WindowTest, AfterARestartTheSelectedTabsPageShowsAgain) {
     named();
     const auto project = ownProject("Shop");
     openWindow();
-    ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }));
+    ASSERT_TRUE(at("/projects/project/layouts"));
     const std::string base = "/projects/" + project.id + "/layouts/";
     await(atrium->tabs->addTab(base + "layout_a/presentation", "layout_a", TabType::presentation));
     await(atrium->tabs->addTab(base + "layout_b/structures", "layout_b", TabType::structures));
@@ -538,7 +538,7 @@ TEST_F(WindowTest, AnOfflineStartWaitsWithItsSignInAndTabsAndGoesOnOnceTheServer
     named();
     const auto project = ownProject("Shop");
     openWindow();
-    ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }));
+    ASSERT_TRUE(at("/projects/project/layouts"));
     const std::string tab = "/projects/" + project.id + "/layouts/layout_a/structures";
     await(atrium->tabs->addTab(tab, "layout_a", TabType::structures));
     ASSERT_TRUE(at(tab));

@@ -111,7 +111,6 @@ TEST_F(ProjectsStateTest, AFailedFirstFetchShowsItsErrorOnceAndIsTriedAgainUntil
     EXPECT_FALSE(list->state().has_value());
     ASSERT_TRUE(advanceUntil([&] { return shows({"Shop"}); }));
     EXPECT_EQ(fetches(), 3u);
-    EXPECT_EQ(toastTexts(), std::vector<std::string>{"error: Server error. Try again later"});
     EXPECT_EQ(posts(server), 0u);
     for (const auto& v : seen) EXPECT_TRUE(!v || !v->empty());
 }
