@@ -18,6 +18,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<void> write(QString key, QString secret) = 0;
     virtual QCoro::Task<void> remove(QString key) = 0;
+    // Whether what is written lasts beyond this run.
+    virtual bool keepsSecrets() const { return true; }
 };
 
 // QtKeychain over the platform's store, under one service name. Where no
@@ -31,6 +33,7 @@ public:
     QCoro::Task<void> remove(QString key) override;
 
     bool usingRunOnlyFallback() const { return fallback_; }
+    bool keepsSecrets() const override { return !fallback_; }
 
 private:
     void fallBack(const QString& reason);
@@ -47,7 +50,10 @@ public:
     QCoro::Task<void> write(QString key, QString secret) override;
     QCoro::Task<void> remove(QString key) override;
 
+    bool keepsSecrets() const override { return !runOnly; }
+
     QHash<QString, QString> secrets;
+    bool runOnly = false;  // as a store without a keyring service behind it
 };
 
 }  // namespace platform

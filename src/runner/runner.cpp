@@ -10,6 +10,7 @@
 #include "store/database.hpp"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
 #include <QMessageBox>
@@ -34,6 +35,27 @@ QString instanceName() {
     const QByteArray folder = QByteArray::fromStdString(store::dataDirectory().string());
     return QStringLiteral("framewright-") +
            QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+bool handOverLinks(int argc, char** argv, int& exitCode) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList links = linksIn(arguments);
+    if (links.isEmpty()) return false;
+    // A core application only: a browser may start us where no display is.
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Framewright"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Framewright"));
+    platform::SingleInstance instance(instanceName());
+    switch (instance.start(links)) {
+    case platform::SingleInstance::Role::forwarded: exitCode = 0; return true;
+    case platform::SingleInstance::Role::failed:
+        std::fputs("Framewright is already running and did not take the link.\n", stderr);
+        exitCode = 1;
+        return true;
+    case platform::SingleInstance::Role::first: return false;  // lets go of the lock: the program takes it again
+    }
+    return false;
 }
 
 namespace {

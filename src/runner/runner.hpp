@@ -33,6 +33,13 @@ QStringList linksIn(const QStringList& arguments);
 // The name the instance of this data folder is known by.
 QString instanceName();
 
+// Before any GUI exists (so also without a display): hands the links among
+// `argv` to an instance that already runs for this data folder. True when it
+// did, or when one runs but would not take them; `exitCode` then says how the
+// program ends. False when no instance runs (or there are no links): this
+// start goes on as the first.
+bool handOverLinks(int argc, char** argv, int& exitCode);
+
 // Runs the program with the application's arguments; gives the exit code: 0
 // when the last window closed or the links went to the running instance.
 int run(QApplication& app, const RunOptions& options = {});

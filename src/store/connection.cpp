@@ -9,6 +9,9 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace store {
 
 std::set<TableChange> Schema::expand(std::set<TableChange> changes) const {
@@ -37,6 +40,31 @@ std::set<std::string> Schema::tableNames(const std::set<TableChange>& changes) c
 }
 
 namespace {
+
+// The stores hold the user's projects and sealed sessions: only their owner
+// may read them. SQLite makes new files readable by everyone and gives its
+// journals the database file's mode, so the file is made here first, and an
+// older file (or a journal left beside it) is narrowed.
+void keepToOwner(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    std::vector<fs::path> made;  // the folders this creates, outermost last
+    for (fs::path dir = file.parent_path(); !dir.empty() && !fs::exists(dir, ignored); dir = dir.parent_path()) {
+        made.push_back(dir);
+        if (dir == dir.parent_path()) break;
+    }
+    fs::create_directories(file.parent_path(), ignored);
+    for (const fs::path& dir : made) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ignored);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        fs::path path = file;
+        path += suffix;
+        if (fs::exists(path, ignored))
+            fs::permissions(path, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ignored);
+    }
+}
+
 
 void bindValue(SQLite::Statement& statement, int index, const SqlValue& value) {
     std::visit(
@@ -95,8 +123,6 @@ std::vector<SqlValue> readRow(SQLite::Statement& statement) {
 }
 
 Connection::Connection(std::filesystem::path file, const Schema& schema) : file_(std::move(file)), schema_(schema) {
-    std::error_code ignored;
-    std::filesystem::create_directories(file_.parent_path(), ignored);
     try {
         openFile();
         bringToSchema();
@@ -128,6 +154,7 @@ void Connection::forgetStatements() {
 }
 
 void Connection::openFile() {
+    keepToOwner(file_);
     db_ = std::make_unique<SQLite::Database>(file_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db_->exec("PRAGMA foreign_keys = ON;");
 }

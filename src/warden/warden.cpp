@@ -2,6 +2,9 @@
 
 #include "warden/auth/token_storage.hpp"
 
+#include "platform/clock.hpp"
+
+#include <QTimer>
 #include <QtDebug>
 
 namespace warden {
@@ -15,6 +18,9 @@ bool& clientAlive() {
 }
 
 QString failureText(const sprig::Failure& f) { return QString::fromStdString(f.message); }
+
+// How often a saved sign-in that the server could not confirm is tried again.
+constexpr sprig::Millis kRestoreRetry{5000};
 
 // Awaits a store write that was started for the client, holding the write only
 // (and the store through it), never the client: releasing the client while the
@@ -98,32 +104,11 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
         else
             client_->setBearerToken(QString::fromStdString(*saved));
 
-        auto fetchUser = user_->details();
-        auto user = co_await fetchUser;
-        std::optional<AccountResult<WardenSession>> session;
-        if (user) {
-            auto fetchSession = session_->current();
-            session = co_await fetchSession;
-        }
-        if (user && session && *session) {
-            cachedUser_ = *user;
-            cachedSession_ = **session;
-            currentSessionId_ = (*session)->id;
-            auto saving = updateToken((*session)->token);
-            co_await saving;
-        } else {
-            const std::string code = !user ? user.error().code() : (*session).error().code();
-            cachedUser_.reset();
-            cachedSession_.reset();
-            auto clearing = database_->deleteAllUsers();
-            auto emptied = co_await clearing;
-            if (!emptied) qWarning().noquote() << "Clearing the account store failed:" << failureText(emptied.error());
-            // Only the server's refusal ends the saved session; without a
-            // connection it is tried again at the next start.
-            if (code == "unauthenticated") {
-                auto forget = updateToken(std::nullopt);
-                co_await forget;
-            }
+        auto restoring = restore();
+        const Restored restored = co_await restoring;
+        if (restored == Restored::unreachable) {
+            setRestoring(true);
+            scheduleRestore();
         }
     }
 
@@ -146,6 +131,82 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
             qWarning().noquote() << "Reading the stored session failed:" << failureText(f);
         });
     co_return sprig::Result<void>{};
+}
+
+QCoro::Task<Warden::Restored> Warden::restore() {
+    auto self = shared_from_this();
+    auto fetchUser = user_->details();
+    auto user = co_await fetchUser;
+    std::optional<AccountResult<WardenSession>> session;
+    if (user) {
+        auto fetchSession = session_->current();
+        session = co_await fetchSession;
+    }
+    if (user && session && *session) {
+        cachedUser_ = *user;
+        cachedSession_ = **session;
+        setCurrentSessionId((*session)->id);
+        auto saving = updateToken((*session)->token);
+        co_await saving;
+        co_return Restored::yes;
+    }
+    const std::string code = !user ? user.error().code() : (*session).error().code();
+    cachedUser_.reset();
+    cachedSession_.reset();
+    auto clearing = database_->deleteAllUsers();
+    auto emptied = co_await clearing;
+    if (!emptied) qWarning().noquote() << "Clearing the account store failed:" << failureText(emptied.error());
+    // Only the server's refusal ends the saved session; without a connection
+    // it waits, and is tried again.
+    if (code != "unauthenticated") co_return Restored::unreachable;
+    auto forget = updateToken(std::nullopt);
+    co_await forget;
+    co_return Restored::refused;
+}
+
+void Warden::setRestoring(bool restoring) {
+    if (!restoring) restoreTimer_.reset();
+    if (restoring_ == restoring) return;
+    restoring_ = restoring;
+    restoringChanges_.add(restoring_);
+}
+
+void Warden::scheduleRestore() {
+    sprig::Clock& clock = options_.socket.clock ? *options_.socket.clock : platform::clock();
+    std::weak_ptr<Warden> weak = weak_from_this();
+    restoreTimer_ = clock.schedule(kRestoreRetry, [weak] {
+        // Not from inside the timer's callback: the next try replaces the timer.
+        QTimer::singleShot(0, [weak] {
+            auto w = weak.lock();
+            if (!w || !w->restoring_) return;
+            [](std::shared_ptr<Warden> self) -> QCoro::Task<void> {
+                auto trying = self->restore();
+                const Restored restored = co_await trying;
+                if (!self->restoring_) co_return;  // signed out meanwhile
+                if (restored == Restored::unreachable) {
+                    self->scheduleRestore();
+                    co_return;
+                }
+                if (restored == Restored::yes) {
+                    self->prepareSocket(*self->cachedSession_);
+                    // The user first, then the end of the wait: nobody sees a
+                    // signed-out moment between the two.
+                    self->updateSignedInUser();
+                }
+                self->setRestoring(false);
+            }(w);
+        });
+    });
+}
+
+sprig::Stream<bool> Warden::restoringChanges() const {
+    std::weak_ptr<const Warden> weak = weak_from_this();
+    return sprig::Stream<bool>([weak](sprig::Observer<bool> o) {
+        auto w = weak.lock();
+        if (!w) return sprig::Subscription{};
+        o.onNext(w->restoring_);
+        return w->restoringChanges_.stream().subscribe(o);
+    });
 }
 
 sprig::Stream<std::optional<WardenUser>> Warden::userChanges() const {
@@ -276,6 +337,7 @@ QCoro::Task<void> Warden::updateToken(std::optional<std::string> token) {
 
 QCoro::Task<void> Warden::signOutLocally() {
     auto self = shared_from_this();
+    setRestoring(false);
     socket_->disconnect();
     cachedSession_.reset();
     cachedUser_.reset();

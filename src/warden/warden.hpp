@@ -11,6 +11,7 @@
 #include "warden/net/http_client.hpp"
 #include "warden/net/socket_client.hpp"
 
+#include "sprig/clock.hpp"
 #include "sprig/stream.hpp"
 
 #include <QCoro/QCoroTask>
@@ -76,6 +77,13 @@ public:
     const std::optional<WardenUser>& signedInUser() const { return signedInUser_; }
     sprig::Stream<std::optional<WardenUser>> signedInUserChanges() const;
 
+    // A saved sign-in that waits for the server: it could not be reached at
+    // start (the server neither confirmed nor refused the session), so nobody
+    // is signed in yet and it is tried again every few seconds until the
+    // server answers. Now and after every change.
+    bool restoring() const { return restoring_; }
+    sprig::Stream<bool> restoringChanges() const;
+
     // Signs this device out at once: the saved token, the account header and
     // the stored user and sessions go and the socket disconnects; the server
     // is asked to end the session, and a failure there changes nothing here.
@@ -96,6 +104,11 @@ private:
     QCoro::Task<void> signOutLocally();
     void setCurrentSessionId(std::optional<std::string> id);
     void updateSignedInUser();
+    // One try of the saved session: both fetches, the tables and the token.
+    enum class Restored { yes, refused, unreachable };
+    QCoro::Task<Restored> restore();
+    void setRestoring(bool restoring);
+    void scheduleRestore();
 
     std::shared_ptr<net::HttpClient> client_;
     WardenOptions options_;
@@ -115,6 +128,9 @@ private:
     sprig::Subject<std::optional<std::string>> currentSessionIdChanges_;
     std::optional<WardenUser> signedInUser_;
     sprig::Subject<std::optional<WardenUser>> signedInUserChanges_;
+    bool restoring_ = false;
+    sprig::Subject<bool> restoringChanges_;
+    std::unique_ptr<sprig::TimerHandle> restoreTimer_;
     sprig::Subscription userSubscription_;
     sprig::Subscription sessionSubscription_;
 };

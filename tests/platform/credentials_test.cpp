@@ -33,8 +33,10 @@ TEST(Credentials, KeychainStoreWithoutAKeyringSaysTheSignInLastsThisRunOnly) {
 
     EXPECT_EQ(read, QString("secret"));
     ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
-    EXPECT_EQ(warnings.front().toStdString(),
-              "credentials: no keyring service is running, so the sign-in lasts for this run only");
+    // The library may add its own detail after it, in words that vary by version.
+    EXPECT_TRUE(warnings.front().startsWith(
+        "credentials: no keyring service is running, so the sign-in lasts for this run only"))
+        << warnings.front().toStdString();
 }
 
 // Whether or not a keyring service answers here, what is written is read back

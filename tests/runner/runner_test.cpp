@@ -32,10 +32,16 @@ protected:
     void TearDown() override { qunsetenv("FRAMEWRIGHT_DATA_DIR"); }
 
     // The program, as a launcher or a browser would start it.
-    std::unique_ptr<QProcess> startProgram(const QStringList& arguments) {
+    // `platform`: the window system it asks for; "xcb" without a display is a
+    // start where no window can open.
+    std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QString& platform = "offscreen") {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", platform);
+        if (platform != "offscreen") {
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+        }
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("FRAMEWRIGHT_DATA_DIR", data.path());
         process->setProcessEnvironment(env);
@@ -86,6 +92,22 @@ TEST_F(RunnerTest, ASecondStartHandsItsLinkToTheRunningInstanceAndEndsWithZero) 
     EXPECT_EQ(received.size(), 1);
 
     // Neither opened a store of the running instance.
+    EXPECT_TRUE(QDir(data.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(RunnerTest, ALinkStartedWithoutADisplayStillReachesTheRunningInstance) {
+    platform::SingleInstance first(runner::instanceName(), runtime.path());
+    ASSERT_EQ(first.start({}), platform::SingleInstance::Role::first);
+    QStringList received;
+    QObject::connect(&first, &platform::SingleInstance::linkReceived, [&](const QString& l) { received << l; });
+
+    const QString link = "framewright-atrium://app.example.com/auth/verify?token=" + QString(64, 'b');
+    auto second = startProgram({link}, "xcb");
+    ASSERT_TRUE(finished(*second));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{link});
     EXPECT_TRUE(QDir(data.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 

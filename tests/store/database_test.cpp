@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <stdexcept>
 
 using namespace storetest;
@@ -407,6 +409,39 @@ TEST_F(StoreTest, AFileThatIsNoDatabaseIsMovedAside) {
     EXPECT_EQ(await(db->select(users().select()))->size(), 1u);
     const auto entries = QDir(dir.path()).entryList({"fixture.sqlite.broken-*"});
     EXPECT_EQ(entries.size(), 1);
+}
+
+TEST_F(StoreTest, TheFileItsJournalAndTheFoldersItMakesAreReadableByTheOwnerOnly) {
+    namespace fs = std::filesystem;
+    const mode_t mask = ::umask(022);  // the common default, under which SQLite's own files are 0644
+    const fs::path made = fs::path(dir.path().toStdString()) / "made";
+    qputenv("FRAMEWRIGHT_DATA_DIR", QByteArray::fromStdString((made / "here").string()));
+    const fs::path file = made / "here" / "fixture.sqlite";
+    auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    const fs::perms ownerFile = fs::perms::owner_read | fs::perms::owner_write;
+
+    auto db = openDb();
+    ASSERT_TRUE(await(db->upsert(users(), users().toInsert(user("u1")))));
+    EXPECT_EQ(mode(file), ownerFile);
+    EXPECT_EQ(mode(made), fs::perms::owner_all);
+    EXPECT_EQ(mode(made / "here"), fs::perms::owner_all);
+    // The journal of a write in progress.
+    auto journal = await(db->run([&](store::Connection& c) {
+        c.sqlite().exec("BEGIN; INSERT INTO users (id, active, role) VALUES ('u2', 0, 'user');");
+        const auto perms = mode(fs::path(file.string() + "-journal"));
+        c.sqlite().exec("ROLLBACK;");
+        return perms;
+    }));
+    ASSERT_TRUE(journal) << journal.error().message;
+    EXPECT_EQ(*journal, ownerFile);
+
+    // A file an older build left readable by all is narrowed at the next opening.
+    db.reset();
+    fs::permissions(file, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    db = openDb();
+    ASSERT_TRUE(await(db->select(users().select())));
+    EXPECT_EQ(mode(file), ownerFile);
+    ::umask(mask);
 }
 
 TEST_F(StoreTest, AutoIncrementKeysAreFilledInByTheStore) {

@@ -1,6 +1,7 @@
 #pragma once
 // The signed-in user as the shell sees it: loading until the account client
-// has given its first value, then the user or none. The router's redirect,
+// has given its first value (and while a saved sign-in waits for the server),
+// then the user or none. The router's redirect,
 // the window shell and the workspace tabs follow it.
 
 #include "atrium/providers/provider_container.hpp"
@@ -25,10 +26,17 @@ struct UserValue {
 
 class CurrentUser {
 public:
-    explicit CurrentUser(sprig::Stream<std::optional<keystone::WardenUser>> users) {
+    // `waiting`: whether a saved sign-in still waits for the server; nobody
+    // signed in meanwhile counts as loading, not as signed out.
+    explicit CurrentUser(sprig::Stream<std::optional<keystone::WardenUser>> users, sprig::Stream<bool> waiting = {}) {
+        waitingSub_ = waiting.subscribe([this](bool w) {
+            waiting_ = w;
+            publish();
+        });
         sub_ = users.subscribe([this](const std::optional<keystone::WardenUser>& user) {
-            UserValue next = UserValue::of(user);
-            if (next != value_.state()) value_.setState(std::move(next));
+            user_ = user;
+            seen_ = true;
+            publish();
         });
     }
     CurrentUser(const CurrentUser&) = delete;
@@ -39,7 +47,17 @@ public:
     sprig::Stream<UserValue> changes() const { return value_.changes(); }
 
 private:
+    void publish() {
+        if (!seen_) return;
+        UserValue next = waiting_ && !user_ ? UserValue{} : UserValue::of(user_);
+        if (next != value_.state()) value_.setState(std::move(next));
+    }
+
     StateHolder<UserValue> value_;
+    std::optional<keystone::WardenUser> user_;
+    bool seen_ = false;
+    bool waiting_ = false;
+    sprig::Subscription waitingSub_;
     sprig::Subscription sub_;
 };
 

@@ -49,6 +49,7 @@ const Provider<CurrentSession> currentSessionProvider{
 namespace {
 
 constexpr sprig::Millis kSocketPoll{1000};
+constexpr sprig::Millis kRunOnlySignInLifetime{12000};
 
 // Resumes after `delay` on the clock. Plain pointers only: GCC 12 mishandles
 // awaiter temporaries with owning members.
@@ -99,6 +100,7 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
     account.webDomain = settings_.webDomain;
     account.ipLookupUrl = settings_.ipLookupUrl;
     if (!account.credentials) account.credentials = std::make_shared<platform::KeychainCredentialStore>();
+    credentials_ = account.credentials;
     auto created = warden::Warden::create(httpClient, std::move(account));
     if (!created) co_return std::unexpected(created.error());
     warden = *created;
@@ -124,7 +126,7 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
     // The shared state of the screens.
     toasts = std::make_shared<keystone::Toasts>(*clock_);
     session = std::make_shared<SessionSync>(this->account, *database, project, projectData);
-    currentUser = std::make_shared<CurrentUser>(this->account->userChanges());
+    currentUser = std::make_shared<CurrentUser>(this->account->userChanges(), warden->restoringChanges());
     currentSession = std::make_shared<CurrentSession>(warden->sessionChanges());
     router = std::make_shared<AppRouter>(currentUser);
     tabs = Tabs::create(tabsRepository, currentUser->changes());
@@ -158,6 +160,8 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
     container->provide(filePickerProvider, filePicker);
     container->provide(picturesProvider, pictures);
 
+    tellWhereTheSignInLasts();
+
     // 9. The realtime start: the handlers go in, the store is emptied for the
     // account and the socket reconnects, all through the session sync.
     session->start();
@@ -166,6 +170,15 @@ QCoro::Task<sprig::Result<void>> Atrium::initialize() {
         co_await waiting;
     }
     co_return sprig::Result<void>{};
+}
+
+void Atrium::tellWhereTheSignInLasts() {
+    // Once a user is signed in: only then does the sign-in's lifetime matter.
+    credentialsSub_ = currentUser->changes().subscribe([this](const UserValue& value) {
+        if (toldRunOnly_ || !value.user || credentials_->keepsSecrets()) return;
+        toldRunOnly_ = true;
+        toasts->addMessage(kRunOnlySignIn, keystone::ToastType::warning, kRunOnlySignInLifetime);
+    });
 }
 
 std::shared_ptr<platform::Updater> Atrium::makeUpdater() const {

@@ -44,6 +44,7 @@ class ProjectApi;
 }
 namespace platform {
 class AppLinks;
+class CredentialStore;
 class Clipboard;
 class FilePicker;
 class Updater;
@@ -85,6 +86,11 @@ struct AtriumOptions {
     // `program` again; without it the new program is started and this one quits.
     std::function<void(const QString& program)> relaunch;
 };
+
+// Shown once a user signs in where no keyring service keeps the token.
+inline constexpr char kRunOnlySignIn[] =
+    "Your sign-in will not be kept on this computer: no keyring service (Secret Service) is running to store it "
+    "safely, so you will need to sign in again after you restart Framewright.";
 
 class Atrium {
     struct Private {};
@@ -137,10 +143,16 @@ public:
 private:
     QCoro::Task<void> initSocket();
     std::shared_ptr<platform::Updater> makeUpdater() const;
+    // Without a keyring service the sign-in lasts for this run only: the user
+    // is told so, once, in the program.
+    void tellWhereTheSignInLasts();
 
     AtriumOptions options_;
     platform::Settings settings_;
     sprig::Clock* clock_;
+    std::shared_ptr<platform::CredentialStore> credentials_;
+    bool toldRunOnly_ = false;
+    sprig::Subscription credentialsSub_;
 };
 
 }  // namespace atrium

@@ -3,6 +3,7 @@
 #include "atrium/app/atrium.hpp"
 #include "atrium/app/screens.hpp"
 #include "atrium/fields/eye_dropper.hpp"
+#include "atrium/forms/dialogs.hpp"
 #include "atrium/shell/router.hpp"
 #include "atrium/shell/router_view.hpp"
 #include "atrium/shell/routes.hpp"
@@ -60,6 +61,10 @@ MainWindow::~MainWindow() { routeSub_.reset(); }
 
 void MainWindow::followProject() {
     routeSub_ = atrium_->router->changes().subscribe([this](const RouteMatch& route) {
+        // Leaving the workspace (signed out, or waiting for the account) ends
+        // what was opened in it: a form left open would act with no session.
+        const std::string_view path = route.path;
+        if (path == "/auth" || path.starts_with("/auth/") || path == AppRouter::kStartLocation) closeWorkspaceDialogs();
         const bool inProject = std::ranges::any_of(route.shells, [](const ShellPlace& s) {
             return s.shell == ShellKind::project || s.shell == ShellKind::layout;
         });
@@ -71,6 +76,10 @@ void MainWindow::followProject() {
             if (self && self->atrium_->container) self->atrium_->container->read(projectViewModelProvider, id);
         });
     });
+}
+
+void MainWindow::closeWorkspaceDialogs() {
+    for (Dialog* dialog : openDialogs(routerView_)) dialog->close();
 }
 
 void MainWindow::bringToFront() {

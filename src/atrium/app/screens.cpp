@@ -10,6 +10,7 @@
 #include "atrium/settings/layout_settings_page.hpp"
 #include "atrium/structure/structure_page.hpp"
 #include "atrium/shell/router_view.hpp"
+#include "atrium/shell/routes.hpp"
 
 #include "platform/url_opener.hpp"
 #include "platform/web_fonts.hpp"
@@ -20,6 +21,11 @@ namespace atrium {
 void mountScreens(RouterView& view, Atrium& atrium) {
     (void)view;
     (void)atrium;
+
+    // The splash, which says so while a saved sign-in waits for the server.
+    view.setScreen(SplashRoute::routeName, [&atrium](const RouteMatch&, QWidget* parent) {
+        return splashPage(parent, atrium.warden->restoringChanges());
+    });
 
     // Sign-in and account verification.
     mountSignInScreens(view, atrium);

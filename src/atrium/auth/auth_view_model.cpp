@@ -54,7 +54,10 @@ void AuthViewModel::initialize() {
     initialized_ = true;
     // Weak: the subscriptions end with the view model, which must not be kept by them.
     std::weak_ptr<AuthViewModel> weak = weak_from_this();
-    userSub_ = warden_->userChanges().subscribe([weak](const std::optional<warden::WardenUser>& user) {
+    // The user whose session this device carries, not the stored rows: those
+    // outlive a sign-out for a moment, and a page opened then would take the
+    // leaving user's address and show the verify step for a mail never sent.
+    userSub_ = warden_->signedInUserChanges().subscribe([weak](const std::optional<warden::WardenUser>& user) {
         auto self = weak.lock();
         if (!self) return;
         self->update([&](State& s) {

@@ -132,7 +132,7 @@ void LayoutsPage::showEvent(QShowEvent* event) {
     refreshed_ = true;
     QPointer<LayoutsPage> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) self->container_.read(projectDataProvider, self->projectId_)->refresh();
+        if (self) self->container_.read(projectDataProvider, self->projectId_)->refreshOnOpen();
     });
 }
 

@@ -3,6 +3,8 @@
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
 
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -56,6 +58,55 @@ QWidget* splashPage(QWidget* parent) {
     column->addWidget(mark, 0, Qt::AlignCenter);
     column->addStretch();
     return page;
+}
+
+namespace {
+
+class SplashPage : public QWidget {
+public:
+    SplashPage(QWidget* parent, sprig::Stream<bool> unreachable) : QWidget(parent) {
+        setObjectName(QStringLiteral("SplashRoute"));
+        auto* column = new QVBoxLayout(this);
+        column->addStretch();
+        auto* mark = new lumen::LoadingIndicator(this);
+        mark->setFixedSize(96, 96);
+        column->addWidget(mark, 0, Qt::AlignCenter);
+        note_ = new QLabel(QString::fromUtf8(kServerUnreachable), this);
+        note_->setObjectName(QStringLiteral("serverUnreachable"));
+        note_->setTextFormat(Qt::PlainText);
+        note_->setAlignment(Qt::AlignCenter);
+        note_->setFont(lumen::Lumen::text(this).textMedium.font);
+        note_->hide();
+        column->addWidget(note_, 0, Qt::AlignCenter);
+        column->addStretch();
+        sub_ = unreachable.subscribe([this](bool waiting) { note_->setVisible(waiting); });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) recolour();
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        recolour();
+    }
+
+private:
+    void recolour() {
+        QPalette palette = note_->palette();
+        palette.setColor(QPalette::WindowText, lumen::Lumen::colors(this).text.secondary);
+        note_->setPalette(palette);
+    }
+
+    QLabel* note_;
+    sprig::Subscription sub_;
+};
+
+}  // namespace
+
+QWidget* splashPage(QWidget* parent, sprig::Stream<bool> unreachable) {
+    return new SplashPage(parent, std::move(unreachable));
 }
 
 QWidget* placeholderScreen(const RouteMatch& route, QWidget* parent) {

@@ -23,6 +23,10 @@ namespace atrium {
 
 // The splash screen: the loading mark alone, centred.
 QWidget* splashPage(QWidget* parent);
+// The same, with a line under the mark while `unreachable` says the server
+// cannot be reached (a saved sign-in waits for it).
+QWidget* splashPage(QWidget* parent, sprig::Stream<bool> unreachable);
+inline constexpr char kServerUnreachable[] = "The server cannot be reached. Retrying…";
 
 class RouterView : public QWidget {
     Q_OBJECT

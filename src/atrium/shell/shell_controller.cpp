@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace atrium {
 
 ShellController::ShellController(std::shared_ptr<AppRouter> router, std::shared_ptr<Tabs> tabs,
@@ -25,7 +27,11 @@ ShellController::ShellController(std::shared_ptr<AppRouter> router, std::shared_
         if (state.isLoading()) return;
         onSelected(state.value.selectedTab);
     });
+    userSub_ = user_->changes().subscribe([this](const UserValue& value) {
+        if (value.hasFirstName()) restore();
+    });
     routeSub_ = router_->changes().subscribe([this](const RouteMatch& route) {
+        if (restoring_ && !route.location.empty()) restore();
         if (listening_ || route.location.empty() || route.path == AppRouter::kStartLocation) return;
         listening_ = true;
         // Listening may hand over waiting links at once, and they navigate:
@@ -48,7 +54,13 @@ void ShellController::onSelected(std::optional<Tab> selected) {
     const bool first = !selected_;
     const std::optional<Tab> previous = first ? std::nullopt : *selected_;
     selected_ = selected;
-    if (first || previous == selected) return;
+    if (first) {
+        restoring_ = selected;
+        if (user_->value().hasFirstName()) restore();
+        return;
+    }
+    if (previous == selected) return;
+    restoring_.reset();  // a newer selection takes over
     if (!user_->value().hasFirstName()) return;
     const std::string shown = router_->current().path;
     QTimer::singleShot(0, this, [this, previous, selected, shown] {
@@ -58,6 +70,18 @@ void ShellController::onSelected(std::optional<Tab> selected) {
             const auto project = projectOfLocation(router_->location());
             router_->go(LayoutsRoute{project.value_or(std::string(kNoProjectId))}.location());
         }
+    });
+}
+
+void ShellController::restore() {
+    if (!restoring_) return;
+    // After the router's own redirect for the same change of user.
+    QTimer::singleShot(0, this, [this] {
+        if (!restoring_ || !user_->value().hasFirstName()) return;
+        const std::string shown = router_->location();
+        if (shown.empty() || shown == AppRouter::kStartLocation) return;  // the router's first place comes first
+        const Tab tab = *std::exchange(restoring_, std::nullopt);
+        if (shown != tab.path) router_->go(tab.path);
     });
 }
 

@@ -5,7 +5,9 @@
 // When the selected tab changes (only while the user has a first name) the
 // shell goes to the new tab's location, or to the current project's layout
 // list when the selection was cleared; the navigation runs as a task of its
-// own, after the change has been handled, and not once the shell is gone.
+// own, after the change has been handled, and not once the shell is gone. The
+// tab found selected when the tabs first load (the one of the last run) is
+// shown too, once the user has a first name.
 //
 // App links are taken only once the router has left the splash screen (a link
 // given at start waits until then); a link that is not one of the account
@@ -51,6 +53,7 @@ signals:
 
 private:
     void onSelected(std::optional<Tab> selected);
+    void restore();
     void onLink(const QString& link);
 
     std::shared_ptr<AppRouter> router_;
@@ -59,9 +62,11 @@ private:
     std::shared_ptr<platform::AppLinks> links_;
     QString webDomain_;
     std::optional<std::optional<Tab>> selected_;  // unset until the tabs have loaded
+    std::optional<Tab> restoring_;                // the last run's selected tab, until shown
     bool listening_ = false;
     sprig::Subscription tabsSub_;
     sprig::Subscription routeSub_;
+    sprig::Subscription userSub_;
 };
 
 }  // namespace atrium

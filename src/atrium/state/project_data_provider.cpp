@@ -1,6 +1,7 @@
 #include "atrium/state/project_data_provider.hpp"
 
 #include "atrium/repositories/project_data_repository.hpp"
+#include "atrium/repositories/project_repository.hpp"
 #include "atrium/state/session_sync.hpp"
 #include "atrium/state/toast_lifetime.hpp"
 
@@ -9,7 +10,9 @@
 #include <QCoro/QCoroTask>
 #include <QDebug>
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace atrium {
 
@@ -42,6 +45,9 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
     userId_ = id;
     const unsigned generation = ++generation_;
     storeSub_.reset();
+    projectSub_.reset();
+    firstLoad_ = FirstLoad::undecided;
+    openWaiting_ = false;
     if (state_.state()) state_.setState(nullptr);
     if (!id) return;
     if (!account_) account_ = id;
@@ -51,6 +57,26 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
         return;
     }
 
+    // The projects list stores the project's row after a change of account
+    // emptied the store; its data is read and fetched only from then on, so
+    // saving it never fails on the missing project.
+    std::weak_ptr<ProjectDataProvider> weak = weak_from_this();
+    projectSub_ = services_.project->local->getProjectsChanges().subscribe(
+        [weak, generation](const std::vector<keystone::Project>& projects) {
+            auto self = weak.lock();
+            if (!self || generation != self->generation_ || self->loaded_ == generation) return;
+            const bool stored =
+                std::ranges::any_of(projects, [&](const keystone::Project& p) { return p.id == self->projectId_; });
+            if (!stored) return;
+            self->loaded_ = generation;
+            self->load(generation);
+        },
+        [](const sprig::Failure& f) {
+            qWarning().noquote() << "Following the stored projects failed:" << f.message.c_str();
+        });
+}
+
+void ProjectDataProvider::load(unsigned generation) {
     [](std::shared_ptr<ProjectDataProvider> self, unsigned generation) -> QCoro::Task<void> {
         ProjectDataRepository& repo = *self->services_.projectData;
         auto reading = repo.local->getProjectData(self->projectId_);
@@ -58,7 +84,10 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
         if (generation != self->generation_) co_return;
         if (!stored)
             qWarning().noquote() << "Reading the stored project data failed:" << stored.error().message.c_str();
-        if (stored && !*stored) {
+        const bool fetch = stored && !*stored;
+        self->firstLoad_ = fetch ? FirstLoad::fetches : FirstLoad::fromStore;
+        if (std::exchange(self->openWaiting_, false) && !fetch) self->refresh();
+        if (fetch) {
             auto fetching = repo.remote->getProjectData(self->projectId_);
             auto fetched = co_await fetching;
             if (generation != self->generation_) co_return;
@@ -85,6 +114,14 @@ void ProjectDataProvider::rebuild(const std::optional<keystone::WardenUser>& use
                                           << "Following the project data failed:" << f.message.c_str();
                                   });
     }(shared_from_this(), generation);
+}
+
+void ProjectDataProvider::refreshOnOpen() {
+    switch (firstLoad_) {
+    case FirstLoad::undecided: openWaiting_ = true; return;
+    case FirstLoad::fetches: firstLoad_ = FirstLoad::fromStore; return;  // this open takes that fetch
+    case FirstLoad::fromStore: refresh(); return;
+    }
 }
 
 void ProjectDataProvider::refresh() {

@@ -1,6 +1,9 @@
 #pragma once
 // One project's data: read from the store, fetched from the server while the
 // store holds none of it, then followed through the store's change stream.
+// Nothing is read or fetched before the project's own row is stored (the
+// data's rows refer to it): a project the signed-in account does not have is
+// never asked for with that account's token.
 // It starts over when its account signs in again, and fetches the data again
 // when events may have been missed (after a reconnection) or could not be
 // applied, so the store does not silently drift from the server. It ends when
@@ -42,10 +45,16 @@ public:
     // A download that edits overtook while it was fetched is fetched again. A
     // failure is only logged: the store keeps what it has.
     void refresh();
+    // The same when a screen opens the project, unless this account's data is
+    // being fetched, or was, since the provider (re)started: once is enough.
+    void refreshOnOpen();
 
 private:
     void start();
     void rebuild(const std::optional<keystone::WardenUser>& user);
+    void load(unsigned generation);
+    // Whether the first load of this generation fetches from the server.
+    enum class FirstLoad { undecided, fetches, fromStore };
 
     std::string projectId_;
     AtriumServices services_;
@@ -53,6 +62,7 @@ private:
     sprig::Subscription userSub_;
     sprig::Subscription failureSub_;
     sprig::Subscription storeSub_;
+    sprig::Subscription projectSub_;
     std::optional<std::string> userId_;
     std::optional<std::string> account_;  // the first user seen
     bool ended_ = false;
@@ -60,6 +70,9 @@ private:
     unsigned generation_ = 0;
     bool refreshing_ = false;
     bool again_ = false;  // another refresh was asked for while one ran
+    unsigned loaded_ = 0;  // the generation whose load has started
+    FirstLoad firstLoad_ = FirstLoad::undecided;
+    bool openWaiting_ = false;  // a screen opened the project before the load decided
 };
 
 }  // namespace atrium

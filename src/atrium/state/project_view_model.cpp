@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QString>
 
+#include <algorithm>
+
 namespace atrium {
 
 using keystone::Project;
@@ -114,6 +116,10 @@ void ProjectViewModel::build() {
             auto last = co_await reading;
             if (stale()) co_return;
             std::optional<std::string> id = last ? *last : std::nullopt;
+            // The last project may be another account's (stored before a change
+            // of account): only one in this account's list is opened.
+            if (id && std::ranges::none_of(*self->projects_, [&](const Project& p) { return p.id == *id; }))
+                id.reset();
             if (!id && !own.empty()) id = own.front().id;
             self->setEmpty();
             if (id && self->mayNavigate()) self->services_.router->go(LayoutsRoute{*id}.location());

@@ -2,6 +2,7 @@
 
 #include "atrium/account/account.hpp"
 #include "atrium/repositories/project_repository.hpp"
+#include "atrium/shell/shell.hpp"
 #include "atrium/state/session_sync.hpp"
 #include "atrium/state/toast_lifetime.hpp"
 
@@ -10,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QDebug>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -22,6 +24,8 @@ using keystone::ToastType;
 
 namespace {
 constexpr sprig::Millis kMyProjectDelay{std::chrono::seconds{1}};
+constexpr sprig::Millis kFirstRetry{std::chrono::seconds{5}};
+constexpr sprig::Millis kLastRetry{std::chrono::seconds{60}};
 
 // Resumes after `delay` on the clock. Holds plain pointers only: GCC 12
 // mishandles awaiter temporaries with owning members.
@@ -77,13 +81,18 @@ void ProjectsProvider::rebuild(const std::optional<keystone::WardenUser>& user) 
     email_ = email;
     const unsigned generation = ++generation_;
     storeSub_.reset();
+    retry_.reset();
     pending_.reset();
     checking_ = false;  // a check still waiting belongs to the last build and ends when it wakes
     fetched_ = Fetched::nothing;
     if (state_.state()) state_.setState(std::nullopt);
     if (!email) return;  // stays loading until somebody signs in
 
-    [](std::shared_ptr<ProjectsProvider> self, unsigned generation) -> QCoro::Task<void> {
+    load(generation, kFirstRetry);
+}
+
+void ProjectsProvider::load(unsigned generation, sprig::Millis retry) {
+    [](std::shared_ptr<ProjectsProvider> self, unsigned generation, sprig::Millis retry) -> QCoro::Task<void> {
         ProjectRepository& repo = *self->services_.project;
         auto reading = repo.local->getProjects();
         auto stored = co_await reading;
@@ -93,16 +102,26 @@ void ProjectsProvider::rebuild(const std::optional<keystone::WardenUser>& user) 
             auto fetching = repo.remote->getProjects();
             auto fetched = co_await fetching;
             if (!self->current(generation)) co_return;
-            if (fetched) {
-                auto saving = repo.local->saveProjects(*fetched);
-                auto saved = co_await saving;
-                if (!self->current(generation)) co_return;
-                if (!saved) qWarning().noquote() << "Saving the projects failed:" << saved.error().message.c_str();
-                if (ownProjects(*fetched, *self->email_).empty()) self->fetched_ = Fetched::noOwnProject;
-            } else {
-                self->services_.toasts->addMessage(fetched.error().message, ToastType::error, kToastLifetime);
-                self->fetched_ = Fetched::failed;
+            if (!fetched) {
+                // The list stays loading and the fetch is tried again, less
+                // often each time; only the first failure is shown.
+                if (retry == kFirstRetry)
+                    self->services_.toasts->addMessage(fetched.error().message, ToastType::error, kToastLifetime);
+                std::weak_ptr<ProjectsProvider> weak = self;
+                self->retry_ = self->services_.clock->schedule(retry, [weak, generation, retry] {
+                    // Not from inside the timer's own callback: the next wait replaces it.
+                    QTimer::singleShot(0, [weak, generation, retry] {
+                        if (auto s = weak.lock(); s && s->current(generation))
+                            s->load(generation, std::min(retry * 2, kLastRetry));
+                    });
+                });
+                co_return;
             }
+            auto saving = repo.local->saveProjects(*fetched);
+            auto saved = co_await saving;
+            if (!self->current(generation)) co_return;
+            if (!saved) qWarning().noquote() << "Saving the projects failed:" << saved.error().message.c_str();
+            if (ownProjects(*fetched, *self->email_).empty()) self->fetched_ = Fetched::noOwnProject;
         }
         std::weak_ptr<ProjectsProvider> weak = self;
         self->storeSub_ = repo.local->getProjectsChanges().subscribe(
@@ -112,7 +131,12 @@ void ProjectsProvider::rebuild(const std::optional<keystone::WardenUser>& user) 
             [](const sprig::Failure& f) {
                 qWarning().noquote() << "Following the stored projects failed:" << f.message.c_str();
             });
-    }(shared_from_this(), generation);
+    }(shared_from_this(), generation, retry);
+}
+
+bool ProjectsProvider::onSignInPage() const {
+    const std::string location = services_.router ? services_.router->location() : std::string();
+    return location == "/auth" || location.starts_with("/auth/") || location.starts_with("/auth?");
 }
 
 void ProjectsProvider::enqueue(unsigned generation, std::vector<Project> projects) {
@@ -138,15 +162,34 @@ void ProjectsProvider::enqueue(unsigned generation, std::vector<Project> project
                 self->state_.setState(std::vector<Project>{});
                 continue;
             }
+            // Not while the user is still on the sign-in page (a first sign-in's
+            // name step): the project is made once they reach the workspace.
+            // The wait holds no claim on this provider.
+            bool gone = false;
+            while (self->onSignInPage()) {
+                sprig::Clock* clock = self->services_.clock;
+                std::weak_ptr<ProjectsProvider> weak = std::exchange(self, nullptr);
+                std::unique_ptr<sprig::TimerHandle> wait;
+                co_await Delay{clock, kMyProjectDelay, &wait};
+                self = weak.lock();
+                if (!self || !self->current(generation)) {
+                    gone = true;
+                    break;
+                }
+            }
+            if (gone) {
+                if (!self) co_return;
+                break;
+            }
+            if (!self->services_.account->currentUser()) {
+                self->state_.setState(std::vector<Project>{});
+                continue;
+            }
             ProjectRepository& repo = *self->services_.project;
             auto& toasts = *self->services_.toasts;
 
             // Only a successful look at the server may show that there is no own project.
             const Fetched known = std::exchange(self->fetched_, Fetched::nothing);
-            if (known == Fetched::failed) {
-                self->state_.setState(std::move(list));
-                continue;
-            }
             if (known != Fetched::noOwnProject) {
                 auto fetching = repo.remote->getProjects();
                 auto fetched = co_await fetching;

@@ -2,14 +2,16 @@
 // The signed-in user's projects, invitations included: fetched from the
 // server while the store holds none, and otherwise streamed from the store.
 // When a list shows no project of the user's own, "My Project" is created one
-// second later, but only once a successful fetch from the server has
-// confirmed that there is none: a failed fetch shows its error and creates
-// nothing.
+// second later (not before the user has left the sign-in page), but only once
+// a successful fetch from the server has confirmed that there is none: a
+// failed first fetch shows its error, keeps the list loading and is tried
+// again, less often each time, until the server answers.
 
 #include "atrium/providers/state_holder.hpp"
 #include "atrium/state/atrium_services.hpp"
 
 #include "keystone/project/project.hpp"
+#include "sprig/clock.hpp"
 
 #include <memory>
 #include <optional>
@@ -34,10 +36,12 @@ public:
 
 private:
     // What this build's first fetch told, for the first check that needs it.
-    enum class Fetched { nothing, failed, noOwnProject };
+    enum class Fetched { nothing, noOwnProject };
 
     void start();
     void rebuild(const std::optional<keystone::WardenUser>& user);
+    void load(unsigned generation, sprig::Millis retry);
+    bool onSignInPage() const;
     void enqueue(unsigned generation, std::vector<keystone::Project> projects);
     bool current(unsigned generation) const { return generation == generation_; }
 
@@ -45,6 +49,7 @@ private:
     StateHolder<Value> state_;
     sprig::Subscription userSub_;
     sprig::Subscription storeSub_;
+    std::unique_ptr<sprig::TimerHandle> retry_;  // the next try of a failed first fetch
     std::optional<std::string> email_;
     bool seen_ = false;
     unsigned generation_ = 0;

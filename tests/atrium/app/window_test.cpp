@@ -31,6 +31,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <openssl/evp.h>
@@ -154,6 +156,36 @@ protected:
 
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<ShellController> shell;
+};
+
+// A TCP relay in front of the test server, on a port of its own: connections
+// to it are refused until it opens, then relayed both ways.
+class Relay : public QObject {
+public:
+    explicit Relay(quint16 target) : target_(target) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port_ = probe.serverPort();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    bool open() {
+        connect(&listener_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* in = listener_.nextPendingConnection()) {
+                auto* out = new QTcpSocket(in);
+                out->connectToHost(QHostAddress::LocalHost, target_);
+                QObject::connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                QObject::connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                QObject::connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+                QObject::connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
+            }
+        });
+        return listener_.listen(QHostAddress::LocalHost, port_);
+    }
+
+private:
+    QTcpServer listener_;
+    quint16 target_;
+    quint16 port_ = 0;
 };
 
 // The page shown: the route's placeholder carries the route name.
@@ -473,4 +505,93 @@ TEST_F(WindowTest, AccountLinksConfirmAndLeaveNoLoadingPageBehind) {
     ASSERT_TRUE(showsToast("success: Account deleted successfully"));
     ASSERT_TRUE(at("/auth"));
     EXPECT_EQ(shownPage(*window), "AuthRoute");
+}
+
+TEST_F(WindowTest, AfterARestartTheSelectedTabsPageShowsAgain) {
+    boot();
+    named();
+    const auto project = ownProject("Shop");
+    openWindow();
+    ASSERT_TRUE(at("/projects/project/layouts"));
+    const std::string base = "/projects/" + project.id + "/layouts/";
+    await(atrium->tabs->addTab(base + "layout_a/presentation", "layout_a", TabType::presentation));
+    await(atrium->tabs->addTab(base + "layout_b/structures", "layout_b", TabType::structures));
+    ASSERT_TRUE(at(base + "layout_b/structures"));
+    endRun();
+
+    restart();
+    openWindow();
+    ASSERT_TRUE(at(base + "layout_b/structures"));
+    EXPECT_EQ(shownPage(*window), "BaseStructureRoute");
+    ASSERT_TRUE(waitUntil([&] { return chipPaths().size() == 2; }));
+    EXPECT_TRUE(window->frame().bar()->strip()->chips()[1]->tab().selected);
+
+    // The other chip and back: each shows its page.
+    click(centreOf(window->frame().bar()->strip()->chips()[0]));
+    ASSERT_TRUE(at(base + "layout_a/presentation"));
+    click(centreOf(window->frame().bar()->strip()->chips()[1]));
+    ASSERT_TRUE(at(base + "layout_b/structures"));
+}
+
+TEST_F(WindowTest, AnOfflineStartWaitsWithItsSignInAndTabsAndGoesOnOnceTheServerAnswers) {
+    boot();
+    named();
+    const auto project = ownProject("Shop");
+    openWindow();
+    ASSERT_TRUE(at("/projects/project/layouts"));
+    const std::string tab = "/projects/" + project.id + "/layouts/layout_a/structures";
+    await(atrium->tabs->addTab(tab, "layout_a", TabType::structures));
+    ASSERT_TRUE(at(tab));
+    endRun();
+
+    // The next start, where the server cannot be reached.
+    Relay relay(server.port());
+    AtriumOptions options = atriumOptions();
+    options.settings.serverUrl = relay.url();
+    options.settings.socketUrl = relay.url();
+    atrium = Atrium::create(std::move(options));
+    ASSERT_TRUE(await(atrium->initialize()).has_value());
+    warden = atrium->warden;
+    session = atrium->session;
+    container = atrium->container.get();
+    toasts = atrium->toasts;
+    openWindow();
+    QLabel* note = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (note = window->findChild<QLabel*>("serverUnreachable")) && note->isVisible(); }));
+    EXPECT_EQ(note->text(), QString::fromUtf8(kServerUnreachable));
+    EXPECT_EQ(atrium->router->location(), "/splash");
+    for (int i = 0; i < 12; ++i) {  // a minute of retries
+        clock.advance(sprig::Millis(5000));
+        for (int j = 0; j < 20; ++j) QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(atrium->router->location(), "/splash");
+    EXPECT_TRUE(credentials->secrets.contains("token"));
+    EXPECT_EQ(storedPaths(), std::vector<std::string>{tab});
+
+    // The server answers: signed in, on the tab's page, without a restart.
+    ASSERT_TRUE(relay.open());
+    ASSERT_TRUE(advanceUntil([&] { return atrium->router->location() == tab; }));
+    EXPECT_EQ(shownPage(*window), "BaseStructureRoute");
+    EXPECT_EQ(storedPaths(), std::vector<std::string>{tab});
+    ASSERT_TRUE(advanceUntil([&] { return warden->socket().connected(); }));
+    EXPECT_FALSE(note->isVisible());
+}
+
+TEST_F(WindowTest, WithoutAKeyringTheUserIsToldOnceThatTheSignInLastsThisRunOnly) {
+    const std::string told = std::string("warning: ") + kRunOnlySignIn;
+    credentials->runOnly = true;
+    boot();
+    ASSERT_TRUE(showsToast(told));
+    await(warden->signOut());
+    ASSERT_TRUE(waitUntil([&] { return !session->user(); }));
+    signIn(*warden, "ada@example.com");
+    settle();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(std::ranges::count(toastTexts(), told), 1);
+}
+
+TEST_F(WindowTest, WithAKeyringNothingIsSaidAboutWhereTheSignInIsKept) {
+    boot();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    for (const auto& t : toastTexts()) EXPECT_EQ(t.rfind("warning:", 0), std::string::npos) << t;
 }

@@ -104,9 +104,10 @@ TEST_F(ProjectViewModelTest, AnUnknownIdLeadsToTheFirstOwnProjectAndAnInvitation
 
 TEST_F(ProjectViewModelTest, AnEmptyOwnListLeavesTheStateEmptyWithoutNavigating) {
     boot("ada@example.com", /*scriptedApi=*/true);
-    scripted->script("GET", "/projects", 500, "server_error");
+    scripted->script("GET", "/projects", 200, Json::array());
+    scripted->script("POST", "/projects", 500, "server_error");
     auto list = container->read(projectsProvider);
-    // The empty list is passed on once the one-second check is over.
+    // The empty list is passed on once the one-second check and the failed creation are over.
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(sprig::Millis(1000));
         return list->state() && list->state()->empty();

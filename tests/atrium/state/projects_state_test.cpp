@@ -96,17 +96,24 @@ TEST_F(ProjectsStateTest, MyProjectIsCreatedOneSecondAfterAConfirmedListWithoutA
     EXPECT_EQ(names(await(projects->local->getProjects()).value()), (std::vector<std::string>{"My Project", "Team"}));
 }
 
-TEST_F(ProjectsStateTest, AFailedFetchShowsItsErrorAndCreatesNothing) {
-    boot("ada@example.com", /*scriptedApi=*/true);
-    scripted->script("GET", "/projects", 500, "server_error");
+TEST_F(ProjectsStateTest, AFailedFirstFetchShowsItsErrorOnceAndIsTriedAgainUntilTheServerAnswers) {
+    boot();
+    auto shop = await(api->createProject({"Shop"})).value();
+    ASSERT_TRUE(waitUntil([&] { return !await(projects->local->getProjects()).value().empty(); }));
+    ASSERT_TRUE(await(projects->local->deleteProject(shop.id)));
+    server.reset();
+    server.scriptJson({{"method", "GET"}, {"path", "/projects"}, {"status", 500}, {"body", "server_error"}, {"times", 2}});
     follow();
     ASSERT_TRUE(waitUntil([&] { return !toasts->messages()->empty(); }));
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"error: Server error. Try again later"});
-    // The check's second starts only once the store's first list has arrived.
-    ASSERT_TRUE(advanceUntil([&] { return list->state().has_value(); }));
-    EXPECT_TRUE(list->state()->empty());
-    EXPECT_EQ(posts(*scripted), 0u);
-    EXPECT_EQ(requestsTo(*scripted, "GET", "/projects").size(), 1u);
+    // Loading meanwhile, and nothing is made of a list the server never gave.
+    auto fetches = [&] { return requestsTo(server, "GET", "/projects").size(); };
+    ASSERT_TRUE(advanceUntil([&] { return fetches() == 2u; }));
+    EXPECT_FALSE(list->state().has_value());
+    ASSERT_TRUE(advanceUntil([&] { return shows({"Shop"}); }));
+    EXPECT_EQ(fetches(), 3u);
+    EXPECT_EQ(posts(server), 0u);
+    for (const auto& v : seen) EXPECT_TRUE(!v || !v->empty());
 }
 
 TEST_F(ProjectsStateTest, AChangeOfAccountEmptiesTheCacheBeforeTheNextUserSeesIt) {

@@ -117,6 +117,59 @@ TEST_F(WardenTest, StartupWithoutAConnectionKeepsTheToken) {
     EXPECT_EQ(savedToken(), "kept-token");
 }
 
+TEST_F(WardenTest, ASavedSessionTheServerCouldNotConfirmIsTriedAgainUntilItAnswers) {
+    WardenUserSession first;
+    {
+        auto warden = start();
+        first = signIn(*warden);
+    }
+    // The next start finds the server failing: nobody is signed in, the token waits.
+    server.scriptJson({{"method", "GET"}, {"path", "/warden/user/current-user"}, {"status", 503},
+                       {"body", "server_error"}, {"times", 2}});
+    auto warden = start();
+    ASSERT_TRUE(warden);
+    std::vector<bool> restoring;
+    auto sub = warden->restoringChanges().subscribe([&](bool r) { restoring.push_back(r); });
+    EXPECT_TRUE(warden->restoring());
+    EXPECT_FALSE(warden->signedInUser());
+    EXPECT_EQ(savedToken(), QString::fromStdString(first.session.token));
+    EXPECT_FALSE(warden->socket().active());
+
+    // Five seconds on, it fails again; five more, and the server confirms it.
+    clock.advance(sprig::Millis(5000));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/warden/user/current-user").size() == 2u; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(warden->restoring());
+    clock.advance(sprig::Millis(5000));
+    ASSERT_TRUE(waitUntil([&] { return !warden->restoring(); }));
+    ASSERT_TRUE(warden->signedInUser());
+    EXPECT_EQ(warden->signedInUser()->id, first.user.id);
+    EXPECT_EQ(warden->cachedSession()->id, first.session.id);
+    EXPECT_EQ(header(), "Bearer " + QByteArray::fromStdString(first.session.token));
+    ASSERT_TRUE(waitUntil([&] { return warden->socket().connected(); }));
+    EXPECT_EQ(restoring, (std::vector<bool>{true, false}));
+}
+
+TEST_F(WardenTest, ASavedSessionRefusedOnALaterTryIsForgotten) {
+    credentials->secrets["token"] = "kept-token";
+    auto down = std::make_unique<TestServer>();
+    down->script("GET", "/warden/user/current-user", 503, "server_error");
+    auto warden = start(down->baseUrl());
+    ASSERT_TRUE(warden);
+    EXPECT_TRUE(warden->restoring());
+    down->script("GET", "/warden/user/current-user", 401, "unauthenticated");
+    clock.advance(sprig::Millis(5000));
+    ASSERT_TRUE(waitUntil([&] { return !warden->restoring(); }));
+    EXPECT_EQ(savedToken(), std::nullopt);
+    EXPECT_EQ(header(), std::nullopt);
+    EXPECT_FALSE(warden->signedInUser());
+    // Nothing more is tried.
+    const std::size_t tries = down->requests().size();
+    clock.advance(sprig::Millis(60000));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(down->requests().size(), tries);
+}
+
 TEST_F(WardenTest, OneClientPerRun) {
     auto warden = start();
     ASSERT_TRUE(warden);
