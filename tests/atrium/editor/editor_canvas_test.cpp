@@ -223,7 +223,7 @@ TEST_F(EditorCanvasTest, ABadgeShowsWhileTheConnectionIsBeingReestablished) {
     server.disconnectAll();  // the server ends the connection
     ASSERT_TRUE(waitUntil([&] { return badge->isVisible(); }));
     // At the canvas's top right, above it.
-    const QRect onCanvas(badge->mapTo(canvas(), QPoint(0, 0)), badge->size());
+    const QRect onCanvas(canvas()->mapFrom(badge->parentWidget(), badge->pos()), badge->size());  // siblings
     EXPECT_TRUE(canvas()->rect().contains(onCanvas));
     EXPECT_LT(onCanvas.top(), 40);
     EXPECT_GT(onCanvas.left(), canvas()->width() / 2);
