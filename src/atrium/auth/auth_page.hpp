@@ -4,7 +4,6 @@
 // the loading mark while it hands its token to one call.
 
 #include "atrium/auth/auth_view_model.hpp"
-#include "atrium/forms/emphasis_text.hpp"
 
 #include "warden/account/models.hpp"
 
@@ -84,7 +83,7 @@ public:
 
     lumen::LumenButton* resendButton() const { return resend_; }
     lumen::LumenTextButton* notYouButton() const { return notYou_; }
-    EmphasisText* message() const { return message_; }
+    QLabel* message() const { return message_; }
     int resendCount() const { return resendCount_; }
     bool coolingDown() const { return coolingDown_; }
 
@@ -97,7 +96,7 @@ private:
 
     Actions actions_;
     sprig::Clock& clock_;
-    EmphasisText* message_;
+    QLabel* message_;
     lumen::LumenButton* resend_;
     lumen::LumenTextButton* notYou_;
     bool coolingDown_ = false;

@@ -3,13 +3,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 
 namespace atrium {
@@ -173,7 +171,6 @@ DurationInput::DurationInput(DurationData value, std::function<void(const Durati
         [this](const NumberValue& n) {
             try {
                 const DurationData next = value_.setDuration(std::get<std::int64_t>(n));
-                value_ = next;
                 if (onChanged_) onChanged_(next);
             } catch (const std::out_of_range&) {
                 // Refused by the field's range check before it gets here.
@@ -198,9 +195,7 @@ DurationInput::DurationInput(DurationData value, std::function<void(const Durati
         .offset = {0, 8},
         .onChanged =
             [this](const DurationUnit& u) {
-                value_ = DurationData{value_.duration, u};
-                unit_->setValue(u);
-                if (onChanged_) onChanged_(value_);
+                if (onChanged_) onChanged_(DurationData{value_.duration, u});
             },
         .size = lumen::WidgetSize::medium,
     });
@@ -248,16 +243,12 @@ lumen::LumenLabel* numberField(NumberKind kind, bool enabled, const QString& lab
 }
 
 lumen::LumenTabs* booleanTabs(std::function<void(bool)> onChanged, bool value, bool enabled) {
-    auto shown = std::make_shared<QPointer<lumen::LumenTabs>>();
-    auto* tabs = lumen::LumenTabs::filled(
+    return lumen::LumenTabs::filled(
         {lumen::LumenTabItem::label(true, QStringLiteral("Yes")), lumen::LumenTabItem::label(false, QStringLiteral("No"))},
-        [shown, onChanged = std::move(onChanged)](const QVariant& v) {
-            if (*shown) (*shown)->setValue(v);
+        [onChanged = std::move(onChanged)](const QVariant& v) {
             if (onChanged) onChanged(v.toBool());
         },
         value, {.enabled = enabled, .properties = true});
-    *shown = tabs;
-    return tabs;
 }
 
 lumen::LumenLabel* boolean(std::optional<QString> hint, const QString& label, std::function<void(bool)> onChanged,
@@ -268,18 +259,15 @@ lumen::LumenLabel* boolean(std::optional<QString> hint, const QString& label, st
 lumen::LumenLabel* dateTime(bool enabled, const QString& label,
                             std::function<void(const sprig::DateTime&)> onChanged, const sprig::DateTime& value) {
     const bool utc = value.isUtc;
-    auto shown = std::make_shared<QPointer<lumen::LumenDateTime>>();
     auto* control = new lumen::LumenDateTime({
         .value = toQDateTime(value),
         .enabled = enabled,
         .onChanged =
-            [shown, onChanged = std::move(onChanged), utc](const QDateTime& v) {
-                if (*shown) (*shown)->setValue(v);
+            [onChanged = std::move(onChanged), utc](const QDateTime& v) {
                 if (onChanged) onChanged(fromQDateTime(v, utc));
             },
         .size = lumen::WidgetSize::small,
     });
-    *shown = control;
     return labelled(label, control);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The functions branch of a layout: the work area framed by the two side
-// panels the other editors have, with the empty state between them.
+// panels the other editors have, with nothing between them yet.
 
 #include <QWidget>
 
@@ -12,7 +12,6 @@ public:
 
     QWidget* leftPanel() const { return left_; }
     QWidget* rightPanel() const { return right_; }
-    QWidget* emptyState() const { return empty_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -20,7 +19,6 @@ protected:
 private:
     QWidget* left_;
     QWidget* right_;
-    QWidget* empty_;
 };
 
 }  // namespace atrium
