@@ -28,6 +28,8 @@ namespace {
 
 // What one member runs: its own store, repositories, realtime view model and road.
 struct SharingMember {
+    explicit SharingMember(std::string n) : name(std::move(n)) {}
+
     std::string name;
     std::unique_ptr<Peer> peer;
     std::optional<AtriumDatabase> db;
@@ -446,7 +448,9 @@ protected:
             if (op < 7) {
                 if (m.busy == 0) gesture(m, id, part, op < 4 ? 1 : 2 + pick(3));
             } else if (op == 7) {
-                if (m.online() && other.online()) ASSERT_NO_FATAL_FAILURE(abandon(m, other, id, part));
+                if (m.online() && other.online()) {
+                    ASSERT_NO_FATAL_FAILURE(abandon(m, other, id, part));
+                }
             } else if (m.online()) {
                 m.peer->socket->disconnect();
             } else {
