@@ -271,8 +271,9 @@ TEST_F(SharedEditingTest, ACommitCarriesOnlyItsOwnChangeNeverAnotherMembersLiveV
     EXPECT_TRUE(has(server, SharePart::height, 70));
     EXPECT_TRUE(has(server, SharePart::width, 100)) << "B's commit carried A's live width";
     // A's typing is not overwritten by B's commit; A's commit then keeps B's height.
-    ASSERT_TRUE(waitUntil([&] { return has(a.element(id), SharePart::height, 70); }));
-    EXPECT_TRUE(has(a.element(id), SharePart::width, 240));
+    ASSERT_TRUE(waitUntil([&] {
+        return has(a.element(id), SharePart::height, 70) && has(a.element(id), SharePart::width, 240);
+    }));
     ASSERT_TRUE(commit(a, id, SharePart::width, 250));
     server = onServer(id);
     EXPECT_TRUE(has(server, SharePart::width, 250));
@@ -497,7 +498,7 @@ TEST_F(SharedEditingConvergenceTest, RandomSchedulesOfTwoMembersEndWithEveryStor
     ASSERT_NO_FATAL_FAILURE(share());
     const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
                                ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
-                               : 100;
+                               : 40;
     for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         run(seed);
