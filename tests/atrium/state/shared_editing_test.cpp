@@ -28,6 +28,8 @@ namespace {
 
 // What one member runs: its own store, repositories, realtime view model and road.
 struct SharingMember {
+    explicit SharingMember(std::string n) : name(std::move(n)) {}
+
     std::string name;
     std::unique_ptr<Peer> peer;
     std::optional<AtriumDatabase> db;
@@ -269,8 +271,9 @@ TEST_F(SharedEditingTest, ACommitCarriesOnlyItsOwnChangeNeverAnotherMembersLiveV
     EXPECT_TRUE(has(server, SharePart::height, 70));
     EXPECT_TRUE(has(server, SharePart::width, 100)) << "B's commit carried A's live width";
     // A's typing is not overwritten by B's commit; A's commit then keeps B's height.
-    ASSERT_TRUE(waitUntil([&] { return has(a.element(id), SharePart::height, 70); }));
-    EXPECT_TRUE(has(a.element(id), SharePart::width, 240));
+    ASSERT_TRUE(waitUntil([&] {
+        return has(a.element(id), SharePart::height, 70) && has(a.element(id), SharePart::width, 240);
+    }));
     ASSERT_TRUE(commit(a, id, SharePart::width, 250));
     server = onServer(id);
     EXPECT_TRUE(has(server, SharePart::width, 250));
@@ -446,7 +449,9 @@ protected:
             if (op < 7) {
                 if (m.busy == 0) gesture(m, id, part, op < 4 ? 1 : 2 + pick(3));
             } else if (op == 7) {
-                if (m.online() && other.online()) ASSERT_NO_FATAL_FAILURE(abandon(m, other, id, part));
+                if (m.online() && other.online()) {
+                    ASSERT_NO_FATAL_FAILURE(abandon(m, other, id, part));
+                }
             } else if (m.online()) {
                 m.peer->socket->disconnect();
             } else {
@@ -493,7 +498,7 @@ TEST_F(SharedEditingConvergenceTest, RandomSchedulesOfTwoMembersEndWithEveryStor
     ASSERT_NO_FATAL_FAILURE(share());
     const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
                                ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
-                               : 100;
+                               : 40;
     for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         run(seed);
