@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -559,6 +560,7 @@ TEST_F(WindowTest, AnOfflineStartWaitsWithItsSignInAndTabsAndGoesOnOnceTheServer
     QLabel* note = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (note = window->findChild<QLabel*>("serverUnreachable")) && note->isVisible(); }));
     EXPECT_EQ(note->text(), QString::fromUtf8(kServerUnreachable));
+    QPointer<QLabel> unreachable(note);  // goes with the splash page
     EXPECT_EQ(atrium->router->location(), "/splash");
     for (int i = 0; i < 12; ++i) {  // a minute of retries
         clock.advance(sprig::Millis(5000));
@@ -574,7 +576,7 @@ TEST_F(WindowTest, AnOfflineStartWaitsWithItsSignInAndTabsAndGoesOnOnceTheServer
     EXPECT_EQ(shownPage(*window), "BaseStructureRoute");
     EXPECT_EQ(storedPaths(), std::vector<std::string>{tab});
     ASSERT_TRUE(advanceUntil([&] { return warden->socket().connected(); }));
-    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(!unreachable || !unreachable->isVisible());
 }
 
 TEST_F(WindowTest, WithoutAKeyringTheUserIsToldOnceThatTheSignInLastsThisRunOnly) {
