@@ -117,7 +117,7 @@ void NumberInput::setSubject(const QString& subject) {
 
 void NumberInput::followValue() {
     // Text being typed stays until it is committed; another member's value waits.
-    if (dirty_ && focusedInWindow(field_)) return;
+    if (dirty_ && !stepping_ && focusedInWindow(field_)) return;
     if (readsAsValue(text_->text())) return;
     text_->setText(valueText());
     if (field_->lineEdit()) field_->lineEdit()->deselect();
@@ -154,7 +154,9 @@ void NumberInput::arrow(int direction) {
         // The handle is released first: the report may replace it or delete this.
         auto done = std::move(self->pending_);
         self->dirty_ = true;
+        self->stepping_ = true;
         self->report(direction, false);
+        if (self) self->stepping_ = false;
     });
 }
 

@@ -100,6 +100,7 @@ private:
     std::unique_ptr<platform::TimerHandle> pending_;
     QString subject_;
     bool dirty_ = false;
+    bool stepping_ = false;  // an arrow step's report: its value is shown, not held back like typing
 };
 
 class DoubleInput : public NumberInput {
