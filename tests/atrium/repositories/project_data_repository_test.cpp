@@ -270,7 +270,10 @@ TEST_F(ProjectDataRepositoryTest, AFailedFirstFetchShowsItsErrorAndTheStoreIsSti
     boot("ada@example.com", /*scriptedApi=*/true);
     scripted->script("GET", "/projects/project_x/data", 500, "server_error");
     // The data is fetched once the project's row is stored, as the projects list does.
-    ASSERT_TRUE(await(projects->local->saveProjects({keystone::Project{.id = "project_x", .name = "X"}})));
+    keystone::Project row;
+    row.id = "project_x";
+    row.name = "X";
+    ASSERT_TRUE(await(projects->local->saveProjects({row})));
     auto data = container->read(projectDataProvider, std::string("project_x"));
     ASSERT_TRUE(waitUntil([&] { return data->state() != nullptr; }));
     EXPECT_TRUE(data->state()->layouts.empty());
