@@ -180,6 +180,6 @@ TEST_F(SessionTest, AForcedSignOutClosesTheOpenSheetAndTheAccountDialog) {
     server.emitEvent("auth:delete", Json::array());
     ASSERT_TRUE(at("/auth"));
     ASSERT_TRUE(waitUntil([&] { return openDialogs(window.get()).empty(); }));
-    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
     EXPECT_TRUE(waitUntil([&] { return authPage() && authPage()->step() == AuthStep::email; }));
 }

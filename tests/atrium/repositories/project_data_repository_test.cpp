@@ -154,16 +154,15 @@ TEST_F(ProjectDataRepositoryTest, ServerEventsApplyWholeOrNotAtAllAndAFailureFet
     ASSERT_TRUE(await(bob->api->projectDataTransaction(project.id, saves({folder("fol_b", layout.id)}))));
     ASSERT_TRUE(waitUntil([&] { return folders() == 1u; }));
 
-    // A list with one unreadable step applies none of it, and the data is fetched again.
+    // A list with one unreadable step applies none of it and fetches nothing.
     Json broken = toJson(saves({folder("fol_c", layout.id), folder("fol_d", layout.id)}));
     broken[1]["action"] = "rename";
     server.emitEvent("projectData:transaction", Json::array({broken}), room);
-    ASSERT_TRUE(waitUntil([&] { return downloads() == 2u; }));
-    EXPECT_EQ(folders(), 1u);
 
     // A step the store refuses (its layout is unknown here) is not lost either.
     server.emitEvent("projectData:transaction", Json::array({toJson(saves({folder("fol_e", "layout_elsewhere")}))}), room);
-    ASSERT_TRUE(waitUntil([&] { return downloads() == 3u; }));
+    ASSERT_TRUE(waitUntil([&] { return downloads() == 2u; }));
+    EXPECT_EQ(folders(), 1u);
 
     // Assets come and go by their own events.
     const keystone::Asset logo{"asset_1", "logo", "https://files/logo.png", keystone::AssetType::image, layout.id};
@@ -172,11 +171,13 @@ TEST_F(ProjectDataRepositoryTest, ServerEventsApplyWholeOrNotAtAllAndAFailureFet
     server.emitEvent("asset:delete", Json::array({"asset_unknown"}), room);
     server.emitEvent("asset:delete", Json::array({"asset_1"}), room);
     ASSERT_TRUE(waitUntil([&] { return data->state()->layouts.front().assets.empty(); }));
-    EXPECT_EQ(downloads(), 3u);
+    EXPECT_EQ(downloads(), 2u);
     Json video = logo.toJson();
     video["type"] = "video";
     server.emitEvent("asset:save", Json::array({video}), room);
-    ASSERT_TRUE(waitUntil([&] { return downloads() == 4u; }));
+    server.emitEvent("asset:save", Json::array({logo.toJson()}), room);
+    ASSERT_TRUE(waitUntil([&] { return data->state()->layouts.front().assets == std::vector{logo}; }));
+    EXPECT_EQ(downloads(), 2u) << "an unreadable asset is only logged";
 }
 
 TEST_F(ProjectDataRepositoryTest, AnAssetIsAnnouncedUploadedAndArrivesWithItsEvent) {
