@@ -76,6 +76,33 @@ test('a restart after kill -9 keeps accounts, sessions, links, projects, data an
   assert.equal((await call(server, 'GET', '/projects', { token: alice.token })).status, 200);
 });
 
+test('the database, its journals and the uploaded files are readable by their owner only, also ones made wider before', async (t) => {
+  const dir = tempDir('modes');
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const modes = () => fs.readdirSync(dir, { recursive: true })
+    .map((name) => [name, fs.statSync(path.join(dir, name)).mode & 0o777])
+    .filter(([name]) => name !== 'server.log');
+  let server = await startServer(stateful(dir));
+  t.after(() => server.stop());
+  const alice = await signIn(server, 'alice@example.com');
+  const project = (await call(server, 'POST', '/projects', { token: alice.token, body: { name: 'Shop' } })).json;
+  await call(server, 'POST', `/projects/${project.id}/data`, { token: alice.token, body: [layoutSave(project.id, 'layout_1')] });
+  const bytes = Buffer.from('\x89PNG\r\n\x1a\n modes');
+  const offered = await call(server, 'POST', `/projects/${project.id}/data/asset`,
+    { token: alice.token, body: { name: 'logo', length: bytes.length, type: 'image/png', layoutId: 'layout_1', assetType: 'image' } });
+  assert.equal((await fetch(offered.json.path, { method: 'PUT', body: bytes })).status, 200);
+  const made = modes();
+  assert.ok(made.some(([name]) => name.endsWith('-wal')), 'the journal exists');
+  for (const [name, mode] of made) assert.equal(mode & 0o077, 0, `${name} is ${mode.toString(8)}`);
+
+  // Files left wider by an earlier run are narrowed when the server starts
+  // (after a kill the journal is still there).
+  await server.kill();
+  for (const [name] of made) fs.chmodSync(path.join(dir, name), name === 'files' ? 0o755 : 0o644);
+  server = await startServer(stateful(dir));
+  for (const [name, mode] of modes()) assert.equal(mode & 0o077, 0, `${name} is ${mode.toString(8)} after a restart`);
+});
+
 test('after kill -9 during a stream of transactions, each is there whole if answered and none is in part', async (t) => {
   const dir = tempDir('crash');
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));

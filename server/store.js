@@ -81,6 +81,20 @@ const emailKey = (email) => email.toLowerCase();
 
 class StoreError extends Error {}
 
+// Everyone's projects and sessions are in the folder: the database, its
+// journals and the uploaded files are readable by the server's user only, also
+// when an earlier run (or another umask) made them wider. Files made later
+// (the journals appear with the first write) follow the umask.
+function ownerOnly(where, filesDir) {
+  process.umask(process.umask() | 0o077);
+  fs.chmodSync(filesDir, 0o700);
+  for (const name of [DATABASE_FILE, `${DATABASE_FILE}-wal`, `${DATABASE_FILE}-shm`]) {
+    const file = path.join(where, name);
+    if (fs.existsSync(file)) fs.chmodSync(file, 0o600);
+  }
+  for (const name of fs.readdirSync(filesDir)) fs.chmodSync(path.join(filesDir, name), 0o600);
+}
+
 // Opens the store in `dataDir`, or in memory with a temporary files folder
 // (removed at exit) when `dataDir` is empty. Throws a StoreError naming the
 // folder when it cannot be used.
@@ -94,6 +108,7 @@ function open(dataDir) {
     if (where) {
       filesDir = path.join(where, 'files');
       fs.mkdirSync(filesDir, { recursive: true, mode: 0o700 });
+      ownerOnly(where, filesDir);
       db = new Database(path.join(where, DATABASE_FILE));
       // One server per folder: the lock is held from the first write until exit.
       db.pragma('locking_mode = EXCLUSIVE');

@@ -47,10 +47,12 @@
 #include "keystone/layout/layout.hpp"
 #include "keystone/layout/layout_element.hpp"
 #include "lumen/animation.hpp"
+#include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/fonts.hpp"
 #include "lumen/style.hpp"
 #include "lumen/loading.hpp"
+#include "lumen/lumen.hpp"
 #include "lumen/theme.hpp"
 #include "platform/credentials.hpp"
 #include "plinth/overlay_host.hpp"
@@ -70,6 +72,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -387,6 +390,7 @@ int main(int argc, char** argv) {
         std::printf("StructureRoute-typeForm\n");
         std::printf("LayoutSearch\n");
         std::printf("AccountDialog-profile\nAccountDialog-sessions\n");
+        std::printf("PresentationRoute-offline\nLayoutsRoute-runOnlySignIn\nSplash-unreachable\n");
         return 0;
     }
     if (!parser.isSet(outOption)) return fail("--out DIR is required"), 2;
@@ -728,6 +732,58 @@ int main(int argc, char** argv) {
             if (wanted("AccountDialog-sessions")) shoot("AccountDialog-sessions", true);
         }
         dialog->close();
+    }
+    // The editor while the live connection is lost: the server refuses the
+    // socket until the shot is taken, then takes it back.
+    if (wanted("PresentationRoute-offline")) {
+        atrium->router->go(PresentationRoute{project, "layout_shop", "page_home"}.location());
+        fwtest::waitUntil([&] { return atrium->router->current().name == "PresentationRoute"; }, 5000);
+        server.refuseConnections(QStringLiteral("screens"));
+        server.disconnectAll();
+        auto badgeShows = [&] {
+            for (auto* badge : window.findChildren<lumen::LumenIndicator*>())
+                if (badge->isVisible()) return true;
+            return false;
+        };
+        if (fwtest::waitUntil(badgeShows, 10000)) {
+            shoot("PresentationRoute-offline", true);
+        } else {
+            fail("the editor never showed that it is offline");
+            ++failures;
+        }
+        server.refuseConnections({});
+        fwtest::waitUntil([&] { return !badgeShows(); }, 15000);
+    }
+
+    // The warning a sign-in gets where no keyring service keeps it.
+    if (wanted("LayoutsRoute-runOnlySignIn")) {
+        atrium->router->go(LayoutsRoute{project}.location());
+        fwtest::waitUntil([&] { return atrium->router->current().name == "LayoutsRoute"; }, 5000);
+        clearToasts();
+        atrium->toasts->addMessage(kRunOnlySignIn, keystone::ToastType::warning, sprig::Millis{12000});
+        shoot("LayoutsRoute-runOnlySignIn", true);
+        clearToasts();
+    }
+
+    // The splash while a saved sign-in waits for a server that cannot be reached.
+    if (wanted("Splash-unreachable")) {
+        std::unique_ptr<QWidget> splash(splashPage(nullptr, sprig::Stream<bool>::just(true)));
+        splash->resize(window.size());
+        splash->show();
+        (void)QTest::qWaitForWindowExposed(splash.get());
+        // In the program the window's frame paints the background behind it.
+        splash->setAutoFillBackground(true);
+        for (auto mode : {lumen::ThemeMode::light, lumen::ThemeMode::dark}) {
+            lumen::Theme::instance().setMode(mode);
+            QPalette palette = splash->palette();
+            palette.setColor(QPalette::Window, lumen::Lumen::colors(splash.get()).background);
+            splash->setPalette(palette);
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            const QString file = out.filePath(QStringLiteral("Splash-unreachable") +
+                                              (mode == lumen::ThemeMode::light ? "-light.png" : "-dark.png"));
+            if (splash->grab().save(file)) std::printf("%s\n", qPrintable(file));
+            else ++failures;
+        }
     }
     return failures == 0 ? 0 : 1;
 }
