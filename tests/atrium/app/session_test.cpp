@@ -44,13 +44,6 @@ protected:
             }
         FAIL() << "no sign-in mail to " << email;
     }
-    std::vector<std::string> tabPaths() {
-        std::vector<std::string> out;
-        const auto& state = atrium->tabs->state();
-        if (state.status == Tabs::State::Status::data)
-            for (const auto& t : state.value.tabs) out.push_back(t.path);
-        return out;
-    }
     std::size_t dataFetches(const std::string& projectId) {
         return requestsTo(server, "GET", "/projects/" + projectId + "/data").size();
     }

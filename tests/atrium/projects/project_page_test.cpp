@@ -25,13 +25,6 @@ namespace {
 
 class ProjectPageTest : public ProjectWindowTest {
 protected:
-    std::vector<std::string> tabPaths() {
-        std::vector<std::string> out;
-        const auto& state = atrium->tabs->state();
-        if (state.status == Tabs::State::Status::data)
-            for (const auto& t : state.value.tabs) out.push_back(t.path);
-        return out;
-    }
     // Bea, with a project of her own that invites `email` as `role`.
     keystone::Project invitedBy(Peer& bea, const std::string& name, const std::string& email,
                                 keystone::MemberRole role) {

@@ -47,6 +47,15 @@ protected:
         AtriumStateTest::TearDown();
     }
 
+    // The paths of the open tabs, none while the tabs load.
+    std::vector<std::string> tabPaths() {
+        std::vector<std::string> out;
+        const auto& state = atrium->tabs->state();
+        if (state.status == Tabs::State::Status::data)
+            for (const auto& t : state.value.tabs) out.push_back(t.path);
+        return out;
+    }
+
     // Signs Ada in with her two projects, then opens the window and starts
     // the router, which lands on the placeholder project and goes on.
     void boot(std::optional<std::string> lastProject = std::nullopt, bool withProjects = true) {
