@@ -5,6 +5,7 @@
 #include "atrium/editor/editor_fixture.hpp"
 #include "atrium/editor/editor_panels.hpp"
 #include "atrium/editor/presentation_page.hpp"
+#include "atrium/properties/properties_column.hpp"
 
 #include "atrium/state/file_picker_provider.hpp"
 
@@ -637,7 +638,7 @@ TEST_F(EditorCanvasTest, EscapeSelectsTheParentOfAnElementItsChildrenCover) {
     ASSERT_EQ(form->state().value.element->element->id, ids[2]);
 
     // Up one level a press, and from the root to nothing.
-    for (const std::optional<std::string> expected :
+    for (const std::optional<std::string>& expected :
          {std::optional(ids[1]), std::optional(ids[0]), std::optional<std::string>()}) {
         key(Qt::Key_Escape);
         const auto& selected = form->state().value.element;
