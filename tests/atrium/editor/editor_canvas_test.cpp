@@ -5,12 +5,14 @@
 #include "atrium/editor/editor_fixture.hpp"
 #include "atrium/editor/editor_panels.hpp"
 #include "atrium/editor/presentation_page.hpp"
+#include "atrium/fields/text_fields.hpp"
 #include "atrium/properties/properties_column.hpp"
 
 #include "atrium/state/file_picker_provider.hpp"
 
 #include "keystone/core/error_handler.hpp"
 #include "lumen/components/context_menu.hpp"
+#include "lumen/animation.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/fonts.hpp"
 #include "platform/file_picker.hpp"
@@ -41,6 +43,8 @@ protected:
 
     void showPage() {
         lumen::loadFonts();
+        // Menus open and close at once, also when this suite runs alone.
+        lumen::setAnimationsEnabled(false);
         details = container->read(presentationDetailsModelProvider);
         window = std::make_unique<QWidget>();
         window->resize(1440, 900);
@@ -670,8 +674,9 @@ TEST_F(EditorCanvasTest, TheEditorKeysWorkWhereverThePageHasTheFocusButInATextIn
     EXPECT_TRUE(page->insertPanel()->isVisible());
     press(Qt::Key_V);
     EXPECT_FALSE(page->insertPanel()->isVisible());
+    const double fitted = details->state().scale();
     press(Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(label(), "146%");
+    EXPECT_DOUBLE_EQ(details->state().scale(), 2 * fitted);
     QTest::keyPress(handle(), Qt::Key_Space);
     EXPECT_EQ(details->state().cursor, CursorType::drag);
     QTest::keyRelease(handle(), Qt::Key_Space);
@@ -689,17 +694,18 @@ TEST_F(EditorCanvasTest, TheEditorKeysWorkWhereverThePageHasTheFocusButInATextIn
 
     // A text input keeps its keys: the root's name is typed, not a tool chosen.
     form->selectElement(std::nullopt);
-    QLineEdit* input = nullptr;
+    ContentInput* input = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        for (auto* e : page->propertiesColumn()->findChildren<QLineEdit*>())
-            if (e->isVisible() && e->isEnabled() && !e->isReadOnly()) return (input = e) != nullptr;
+        for (auto* e : page->propertiesColumn()->findChildren<ContentInput*>())
+            if (e->isVisible() && e->isEnabled() && e->field()->editor()) return (input = e) != nullptr;
         return false;
     }));
-    const QPoint inInput = at(input, input->rect().center());
+    QWidget* editor = input->field()->editor();
+    const QPoint inInput = at(editor, editor->rect().center());
     move(inInput);
     click(inInput);
-    ASSERT_EQ(QApplication::focusWidget(), input);
-    input->selectAll();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QMetaObject::invokeMethod(editor, "selectAll");
     for (int k : {Qt::Key_I, Qt::Key_V, Qt::Key_Space, Qt::Key_BracketLeft}) press(k);
     EXPECT_EQ(input->text(), "iv [");
     EXPECT_FALSE(page->insertPanel()->isVisible());

@@ -248,7 +248,11 @@ TEST_F(AnimationPanelTest, AShortTimelineFillsItsSpaceWithBothEndsWholeAndThePan
     ASSERT_TRUE(form->state().value.element);
     ASSERT_EQ(form->state().value.element->element->id, child);
     EXPECT_EQ(page->animationPanel(), nullptr);
-    for (auto* p : window->findChildren<AnimationPanel*>()) EXPECT_FALSE(p->isVisible());
+    // The panel declares no meta-object of its own, so it is told apart by its type.
+    for (auto* w : window->findChildren<QWidget*>())
+        if (dynamic_cast<AnimationPanel*>(w)) {
+            EXPECT_FALSE(w->isVisible());
+        }
 }
 
 }  // namespace
