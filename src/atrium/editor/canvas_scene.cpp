@@ -2,6 +2,7 @@
 
 #include "keystone/preview/element_renderer.hpp"
 #include "keystone/preview/element_values.hpp"
+#include "keystone/preview/image_cache.hpp"
 #include "keystone/preview/stack_node.hpp"
 #include "platform/web_fonts.hpp"
 
@@ -78,11 +79,31 @@ void outline(QPainter& p, const QRectF& r) {
 
 }  // namespace
 
+CanvasPictures::CanvasPictures(std::shared_ptr<keystone::preview::ImageCache> cache, std::function<void()> arrived)
+    : cache_(std::move(cache)), arrived_(std::move(arrived)) {
+    settled_ = cache_->settled().subscribe([this](const QString& url) {
+        if (!loading_.remove(url)) return;
+        ++revision_;
+        if (arrived_) arrived_();
+    });
+}
+
+CanvasPictures::~CanvasPictures() = default;
+
+QString CanvasPictures::fontFamily(const QString& family, int) { return family; }
+
+QImage CanvasPictures::image(const QString& url) {
+    QImage picture = cache_->image(url);
+    if (picture.isNull()) loading_.insert(url);
+    return picture;
+}
+
 CanvasScene::CanvasScene() = default;
 CanvasScene::~CanvasScene() = default;
 
 void CanvasScene::render(std::shared_ptr<const PresentationViewState> state, const keystone::UiState& uiState,
-                         QSizeF frameSize, bool dark, QColor themeFill) {
+                         QSizeF frameSize, bool dark, QColor themeFill,
+                         preview::PreviewResources* resources) {
     // The nodes may refer to what the renderer and the state hold: both are
     // let go after them and kept as long as they are. The last render's are
     // kept until this one has taken over the views of unchanged elements.
@@ -108,7 +129,8 @@ void CanvasScene::render(std::shared_ptr<const PresentationViewState> state, con
     // Icon elements draw with the bundled icon fonts, registered on first need.
     platform::registerBundledFonts();
     renderer_ = std::make_unique<preview::ElementRenderer>(
-        *s.layout, preview::PreviewOptions{.pageSize = frameSize, .brightness = brightness, .uiState = uiState});
+        *s.layout, preview::PreviewOptions{
+                       .pageSize = frameSize, .brightness = brightness, .uiState = uiState, .resources = resources});
     if (previousRenderer) renderer_->reuse(*previousRenderer, std::move(previousFrame), *s.element);
     preview::NodePtr root = renderer_->render(*s.element);
     std::vector<preview::StackChild> children;

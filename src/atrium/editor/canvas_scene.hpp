@@ -9,12 +9,17 @@
 #include "atrium/editor/resize.hpp"
 
 #include "keystone/preview/element_index.hpp"
+#include "keystone/preview/preview_resources.hpp"
 #include "keystone/preview/render_node.hpp"
+
+#include "sprig/stream.hpp"
 
 #include <QColor>
 #include <QRectF>
+#include <QSet>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +29,8 @@ class QPainter;
 
 namespace keystone::preview {
 class ElementRenderer;
-}
+class ImageCache;
+}  // namespace keystone::preview
 
 namespace atrium {
 
@@ -38,6 +44,26 @@ struct CanvasMarks {
     std::optional<std::optional<std::string>> dropOver;
 };
 
+// The pictures the canvas draws: the run's image cache. Its revision moves on
+// when a picture a render found still loading arrives, and `arrived` is told,
+// so the canvas renders again and builds the views that showed it loading.
+class CanvasPictures final : public keystone::preview::PreviewResources {
+public:
+    CanvasPictures(std::shared_ptr<keystone::preview::ImageCache> cache, std::function<void()> arrived);
+    ~CanvasPictures() override;
+
+    QString fontFamily(const QString& family, int weight) override;
+    QImage image(const QString& url) override;
+    std::uint64_t revision() const override { return revision_; }
+
+private:
+    std::shared_ptr<keystone::preview::ImageCache> cache_;
+    std::function<void()> arrived_;
+    QSet<QString> loading_;
+    std::uint64_t revision_ = 0;
+    sprig::Subscription settled_;
+};
+
 class CanvasScene {
 public:
     CanvasScene();
@@ -47,9 +73,10 @@ public:
 
     // Renders the open item of `state` (none: nothing) for `uiState` in a
     // frame of `frameSize`; the page's fill resolves for `dark`, `themeFill`
-    // standing in where it resolves to nothing.
+    // standing in where it resolves to nothing. Pictures come from
+    // `resources` (none: no pictures), which must outlive the scene.
     void render(std::shared_ptr<const PresentationViewState> state, const keystone::UiState& uiState, QSizeF frameSize,
-                bool dark, QColor themeFill);
+                bool dark, QColor themeFill, keystone::preview::PreviewResources* resources = nullptr);
     // Lays the rendered tree out again in a frame of `frameSize`.
     void relayout(QSizeF frameSize);
 

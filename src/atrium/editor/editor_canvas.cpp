@@ -6,6 +6,7 @@
 #include "atrium/editor/insert_kind.hpp"
 #include "atrium/shell/shell.hpp"
 #include "atrium/state/atrium_services.hpp"
+#include "atrium/state/pictures_provider.hpp"
 
 #include "lumen/animation.hpp"
 #include "lumen/lumen.hpp"
@@ -59,6 +60,15 @@ EditorCanvas::EditorCanvas(ProviderContainer& container, PresentationIds ids, QW
     details_ = container_.read(presentationDetailsModelProvider);
 
     QPointer<EditorCanvas> self(this);
+    pictures_ = std::make_unique<CanvasPictures>(container_.read(picturesProvider), [self] {
+        if (!self || self->rebuildQueued_) return;
+        self->rebuildQueued_ = true;
+        QTimer::singleShot(0, self, [self] {
+            if (!self) return;
+            self->rebuildQueued_ = false;
+            self->rebuild();
+        });
+    });
     detailsSub_ = details_->changes().subscribe([self](const PresentationDetailsState& s) {
         if (self) self->onDetails(s);
     });
@@ -92,10 +102,17 @@ EditorCanvas::EditorCanvas(ProviderContainer& container, PresentationIds ids, QW
         if (!self) return;
         self->dropOver_.reset();
         self->update();
+        const auto type = payload.value<InsertKind>().type;
         const auto parent = self->dropParentAt(at);
-        if (!parent) return;
+        if (!parent) {
+            // On the page beside its root: the form says why nothing is made.
+            const bool onPage = QRectF(QPointF(), self->frameSize_).contains(self->shown_.toPage(at));
+            if (onPage && self->state_ && self->state_->element)
+                launch(self->form_->createElement(type, std::nullopt, self->shown_.uiState));
+            return;
+        }
         self->form_->selectElement(std::nullopt);
-        launch(self->form_->createElement(payload.value<InsertKind>().type, *parent, self->shown_.uiState));
+        launch(self->form_->createElement(type, *parent, self->shown_.uiState));
     });
 }
 
@@ -153,7 +170,7 @@ void EditorCanvas::onDetails(const PresentationDetailsState& state) {
 void EditorCanvas::rebuild() {
     ++rebuilds_;
     const bool dark = lumen::Lumen::brightness(this) == lumen::Brightness::dark;
-    scene_->render(state_, shown_.uiState, frameSize_, dark, lumen::Lumen::colors(this).surface);
+    scene_->render(state_, shown_.uiState, frameSize_, dark, lumen::Lumen::colors(this).surface, pictures_.get());
     update();
 }
 
@@ -372,16 +389,13 @@ bool EditorCanvas::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void EditorCanvas::keyPressEvent(QKeyEvent* event) {
+bool EditorCanvas::runKey(const QKeyEvent* event, bool focused) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     const auto cmd = plinth::Platforms::cmd;
     const int key = event->key();
     auto is = [&](int k, Qt::KeyboardModifiers m) { return key == k && mods == m; };
-    if (key == Qt::Key_Space && mods == Qt::NoModifier) {
-        details_->changeCursor(CursorType::drag);
-        return event->accept();
-    }
-    if (is(Qt::Key_Equal, cmd) || is(Qt::Key_Plus, cmd | Qt::ShiftModifier)) details_->zoomIn();
+    if (is(Qt::Key_Space, Qt::NoModifier)) details_->changeCursor(CursorType::drag);
+    else if (is(Qt::Key_Equal, cmd) || is(Qt::Key_Plus, cmd | Qt::ShiftModifier)) details_->zoomIn();
     else if (is(Qt::Key_Minus, cmd) || is(Qt::Key_Underscore, cmd | Qt::ShiftModifier)) details_->zoomOut();
     else if (is(Qt::Key_0, cmd)) details_->zoomTo100();
     else if (is(Qt::Key_1, cmd)) details_->zoomToFit(windowSize());
@@ -394,13 +408,53 @@ void EditorCanvas::keyPressEvent(QKeyEvent* event) {
     } else if (is(Qt::Key_BracketLeft, Qt::NoModifier) || is(Qt::Key_BracketRight, Qt::NoModifier)) {
         // [ moves the selected element one place later among its siblings, ] one earlier.
         if (selectedId_) launch(form_->updateElementPosition(*selectedId_, key == Qt::Key_BracketLeft));
-    } else if (selectedId_ && mods == Qt::NoModifier &&
+    } else if (is(Qt::Key_Escape, Qt::NoModifier)) {
+        // The parent of the selection: an element its children cover is reached
+        // from any of them. From a root the selection clears.
+        if (!selectedId_ || !state_ || !state_->element) return false;
+        const keystone::ElementTree* node = state_->element->findById(*selectedId_);
+        form_->selectElement(node ? node->element->elementId : std::nullopt);
+    } else if (focused && selectedId_ && mods == Qt::NoModifier &&
                (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right)) {
         // Bound while an element is selected, so they do not move the focus; no action yet.
     } else {
-        return QWidget::keyPressEvent(event);
+        return false;
     }
+    return true;
+}
+
+void EditorCanvas::keyPressEvent(QKeyEvent* event) {
+    if (!runKey(event, true)) return QWidget::keyPressEvent(event);
     event->accept();
+}
+
+void EditorCanvas::takeKeysIn(QWidget* scope) {
+    keyScope_ = scope;
+    qApp->installEventFilter(this);
+}
+
+bool EditorCanvas::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease) return false;
+    // Elsewhere on the page the editor's keys work too, from where the key
+    // arrives first; a focused text input keeps every key, even those it lets
+    // its parents have.
+    QWidget* focus = QApplication::focusWidget();
+    if (watched != focus || focus == this || !keyScope_ || !keyScope_->isVisible() || !keyScope_->isAncestorOf(focus) ||
+        focus->testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!press) {
+        if (key->key() != Qt::Key_Space || !spaceHand_) return false;
+        if (!key->isAutoRepeat()) {
+            spaceHand_ = false;
+            details_->changeCursor(CursorType::cursor);
+        }
+        return true;
+    }
+    if (!runKey(key, false)) return false;
+    if (key->key() == Qt::Key_Space) spaceHand_ = true;
+    return true;
 }
 
 void EditorCanvas::keyReleaseEvent(QKeyEvent* event) {

@@ -14,7 +14,8 @@
 // one commit at the release. Element kinds dragged from the insert panel drop
 // into the innermost element under the pointer that takes children, or become
 // the root of an empty page. Keys are the editor's shortcuts, Ctrl standing for
-// the command key.
+// the command key, wherever the focus is on the editor page but in a text
+// input; Escape selects the parent of the selected element.
 
 #include "atrium/editor/presentation_details_model.hpp"
 #include "atrium/editor/presentation_form_view_model.hpp"
@@ -33,10 +34,12 @@ namespace plinth {
 class DropTarget;
 }
 
+class QKeyEvent;
 class QVariantAnimation;
 
 namespace atrium {
 
+class CanvasPictures;
 class CanvasScene;
 struct CanvasMarks;
 
@@ -62,6 +65,9 @@ public:
     QSizeF windowSize() const;
     // The ids under a point of this widget, outermost first.
     std::vector<std::string> elementsAt(QPointF point) const;
+    // The editor's keys act also while the focus is elsewhere in `scope` (the
+    // editor page), unless it is in a text input.
+    void takeKeysIn(QWidget* scope);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +81,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Gesture { none, pending, pan, resize };
@@ -87,6 +94,9 @@ private:
     void relayout();
     void setHover(std::vector<std::string> ids);
     void updateCursor(QPointF at);
+    // Runs the editor's shortcut of a key press; false when it is none. The
+    // arrows are only bound while the canvas itself has the focus.
+    bool runKey(const QKeyEvent* event, bool focused);
     bool mayEdit() const;
     std::optional<Handle> handleAt(QPointF at) const;
     // The node to create a dropped kind in at `at`: the element's id, none for
@@ -108,7 +118,9 @@ private:
     PresentationDetailsState shown_;
     std::optional<std::string> selectedId_;
     std::vector<std::string> hoverIds_;
+    std::unique_ptr<CanvasPictures> pictures_;
     std::unique_ptr<CanvasScene> scene_;
+    bool rebuildQueued_ = false;  // a picture arrived: render again once
     // The frame as drawn: it eases to a new device size over 300 ms.
     QSizeF frameSize_;
     QVariantAnimation* frameAnimation_ = nullptr;
@@ -123,6 +135,9 @@ private:
     ResizeSize resizeStart_;
     ResizeSize resizeLatest_;
     bool resizeSent_ = false;
+
+    QPointer<QWidget> keyScope_;
+    bool spaceHand_ = false;  // the hand tool is on while Space is held elsewhere on the page
 
     plinth::DropTarget* drop_ = nullptr;
     // Where a dragged kind would go: the element outlined, or the empty page.

@@ -27,6 +27,12 @@ keystone::Element newElement(const std::string& id, keystone::ElementType type, 
 keystone::ProjectDataTransaction insertElement(const keystone::Element& element, const keystone::Element* parent,
                                                const keystone::UiState& uiState);
 
+// Why a new element may not go under `parent` (none: as a root): a second root
+// of the open item, or a page view with no empty place that shows it (its page
+// shown already holds an element, or it repeats one already). None when it may.
+std::optional<std::string> insertRefusal(const keystone::Element* parent, bool hasRoot,
+                                         const keystone::UiState& uiState);
+
 // Deletes the node's element and every descendant explicitly (children before
 // their parents: the server does not cascade), and saves `parent` without it.
 // The undo saves them all back, parents first.

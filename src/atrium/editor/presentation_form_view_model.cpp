@@ -186,6 +186,11 @@ QCoro::Task<bool> PresentationFormViewModel::createElement(keystone::ElementType
         if (!stored) co_return false;
         parent = *stored;
     }
+    if (auto refusal = insertRefusal(parent ? &*parent : nullptr, view->element.has_value(), uiState)) {
+        if (auto toasts = container_.read(atriumProvider)->toasts)
+            toasts->addMessage(*refusal, keystone::ToastType::warning, sprig::Millis{std::chrono::seconds{5}});
+        co_return false;
+    }
     const auto element = newElement(keystone::generateId("ele"), type, ids_.layoutId, *ids_.id, parentId);
     auto committing = road(insertElement(element, parent ? &*parent : nullptr, uiState), true);
     co_return co_await committing;

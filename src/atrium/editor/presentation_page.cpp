@@ -44,6 +44,7 @@ PresentationPage::PresentationPage(ProviderContainer& container, PresentationIds
     auto* centreLayout = new QHBoxLayout(centre_);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     canvas_ = new EditorCanvas(container_, ids_, centre_);
+    canvas_->takeKeysIn(this);
     centreLayout->addWidget(canvas_);
     tools_ = new ToolsPanel(container_, centre_);
     QPointer<EditorCanvas> canvas(canvas_);
@@ -104,6 +105,8 @@ void PresentationPage::followSelection() {
         animation_ = new AnimationPanel(container_, ids_, editor_);
         static_cast<QVBoxLayout*>(editor_->layout())->addWidget(animation_);
     } else {
+        // Hidden at once: the delete waits for the event loop.
+        animation_->hide();
         animation_->deleteLater();
         animation_ = nullptr;
     }

@@ -9,10 +9,12 @@ using keystone::AnimationKey;
 using keystone::AnimationProperties;
 
 double timelineWidth(double available, std::int64_t lengthMs) {
-    return std::max(available, double(lengthMs) * kTimelinePixelsPerMs);
+    return std::max(available, double(lengthMs) * kTimelinePixelsPerMs + 2 * kTimelineInset);
 }
 
-double markerLeft(std::int64_t timeMs) { return double(timeMs) * kTimelinePixelsPerMs - kMarkerSize / 2; }
+double markerLeft(std::int64_t timeMs) {
+    return kTimelineInset + double(timeMs) * kTimelinePixelsPerMs - kMarkerSize / 2;
+}
 
 AnimationProperties updateKey(const AnimationProperties& properties, const std::string& actionId,
                               const std::string& keyId, const std::optional<AnimationKey>& key,

@@ -16,6 +16,9 @@ inline constexpr double kTimelinePixelsPerMs = 0.5;
 inline constexpr int kTimelineRowHeight = 34;
 inline constexpr int kTimelineTop = 49;  // level with the actions column's header
 inline constexpr double kMarkerSize = 16;
+// Time 0 lies this far in from the left edge, and the last key as far from
+// the right one, so the markers at either end are drawn whole.
+inline constexpr double kTimelineInset = kMarkerSize / 2;
 
 // The timeline is as wide as the space it has, or longer for a long animation.
 double timelineWidth(double available, std::int64_t lengthMs);

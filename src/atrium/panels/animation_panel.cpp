@@ -281,6 +281,8 @@ AnimationPanel::AnimationPanel(ProviderContainer& container, PresentationIds ids
         if (self) self->select(std::move(actionId), std::move(keyId));
     });
     timelineScroll_->setWidget(timeline_);
+    // The space it has changes with the key column and the scroll bars too.
+    timelineScroll_->viewport()->installEventFilter(this);
     row->addWidget(timelineScroll_, 1);
     // The two columns scroll together.
     connect(actionsScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
@@ -558,6 +560,12 @@ void AnimationPanel::buildKeyColumn() {
 void AnimationPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     timeline_->setAvailableWidth(timelineScroll_->viewport()->width());
+}
+
+bool AnimationPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == timelineScroll_->viewport() && event->type() == QEvent::Resize)
+        timeline_->setAvailableWidth(timelineScroll_->viewport()->width());
+    return QWidget::eventFilter(watched, event);
 }
 
 void AnimationPanel::paintEvent(QPaintEvent*) {

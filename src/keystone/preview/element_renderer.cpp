@@ -31,9 +31,10 @@ std::string describe(std::exception_ptr error) {
 }
 
 bool sameOptions(const PreviewOptions& a, const PreviewOptions& b) {
-    // A wrapper may put anything around a view, images arrive and motions
-    // move between renders: views are only taken over without any of them.
-    return !a.wrapper && !b.wrapper && !a.resources && !b.resources && !a.animations && !b.animations &&
+    // A wrapper may put anything around a view and motions move between
+    // renders: views are only taken over without either. Pictures that
+    // arrive move their resources' revision on, which the caller compares.
+    return !a.wrapper && !b.wrapper && a.resources == b.resources && !a.animations && !b.animations &&
            a.pageSize == b.pageSize && a.brightness == b.brightness && a.uiState == b.uiState && a.kinds == b.kinds;
 }
 
@@ -162,6 +163,7 @@ void prefetchProperties(const ElementTree& node) {
 ElementRenderer::ElementRenderer(const Layout& layout, PreviewOptions options)
     : layout_(layout),
       options_(std::move(options)),
+      resourcesRevision_(options_.resources ? options_.resources->revision() : 0),
       components_(layout),
       expansion_(layout, options_.kinds ? *options_.kinds : PreviewKinds::standard(), components_) {}
 
@@ -235,7 +237,9 @@ NodePtr ElementRenderer::renderComponent(const std::string& componentId) {
 
 void ElementRenderer::reuse(const ElementRenderer& previous, NodePtr view, const ElementTree& tree) {
     reusable_.clear();
-    if (!view || !sameOptions(options_, previous.options_) || !sameBesidesElements(layout_, previous.layout_)) return;
+    if (!view || !sameOptions(options_, previous.options_) || resourcesRevision_ != previous.resourcesRevision_ ||
+        !sameBesidesElements(layout_, previous.layout_))
+        return;
     auto changed = changedElements(previous.layout_, layout_, tree.element->usageId);
     if (!changed) return;
     // An element that failed renders again, so its failure is reported again.

@@ -85,8 +85,9 @@ public:
     // taken over keeps its layout when its constraints stay the same. Nothing
     // is taken over when anything else the preview reads changed (another
     // owner's elements, the rest of the layout, the options) or when either
-    // render has a wrapper, resources or animations of the caller's. Both
-    // renderers' layouts must still be alive.
+    // render has a wrapper or animations of the caller's, or resources other
+    // than the other's or at another revision. Both renderers' layouts must
+    // still be alive.
     void reuse(const ElementRenderer& previous, NodePtr view, const ElementTree& tree);
 
     // For kind builders.
@@ -148,6 +149,8 @@ private:
 
     const Layout& layout_;
     PreviewOptions options_;
+    // The resources' revision when this render began.
+    std::uint64_t resourcesRevision_ = 0;
     ComponentTrees components_;
     Expansion expansion_;
     TextFonts textFonts_;

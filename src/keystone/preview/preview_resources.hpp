@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
+
 namespace keystone::preview {
 
 class PreviewResources {
@@ -18,6 +20,11 @@ public:
     // The image at `url`; a null image while it is not available (the box
     // keeps its size, border and shadows).
     virtual QImage image(const QString& url) = 0;
+
+    // Moves on whenever an answer given before may be another now (a picture
+    // arrived): a render takes over the views of an earlier one only when
+    // both asked the same resources at the same revision.
+    virtual std::uint64_t revision() const { return 0; }
 };
 
 // Fonts installed on the system (Qt falls back to a default family for one

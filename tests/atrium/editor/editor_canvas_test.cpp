@@ -5,14 +5,23 @@
 #include "atrium/editor/editor_fixture.hpp"
 #include "atrium/editor/editor_panels.hpp"
 #include "atrium/editor/presentation_page.hpp"
+#include "atrium/fields/text_fields.hpp"
+#include "atrium/properties/properties_column.hpp"
+
+#include "atrium/state/file_picker_provider.hpp"
 
 #include "keystone/core/error_handler.hpp"
 #include "lumen/components/context_menu.hpp"
+#include "lumen/animation.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/fonts.hpp"
+#include "platform/file_picker.hpp"
 #include "plinth/drag.hpp"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -34,6 +43,8 @@ protected:
 
     void showPage() {
         lumen::loadFonts();
+        // Menus open and close at once, also when this suite runs alone.
+        lumen::setAnimationsEnabled(false);
         details = container->read(presentationDetailsModelProvider);
         window = std::make_unique<QWidget>();
         window->resize(1440, 900);
@@ -462,6 +473,246 @@ TEST_F(EditorCanvasTest, AViewerSelectsButGetsNoHandlesDropsOrDeletes) {
     EXPECT_EQ(transactions().size(), before);
     EXPECT_EQ(stored(box.id), storedBefore);
     EXPECT_EQ(canvas()->elementPageRect(box.id)->size(), QSizeF(100, 100));
+}
+
+}  // namespace
+
+namespace {
+
+// The colour painted at a point of the canvas, as it shows now.
+QColor paintedAt(EditorCanvas* canvas, QPointF at) {
+    return canvas->grab().toImage().pixelColor(at.toPoint());
+}
+
+TEST_F(EditorCanvasTest, AnUploadedFillAndAFailedImageArePaintedOnTheCanvas) {
+    auto picker = std::make_shared<platform::FakeFilePicker>();
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    container->provide(filePickerProvider, std::static_pointer_cast<platform::FilePicker>(picker));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+
+    // A red picture uploaded as an asset of the layout.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("red.png");
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file));
+    picker->answers = {{file}};
+    await(form->createAsset());
+    ASSERT_TRUE(waitUntil([&] { return view->state().value->layout->assets.size() == 1u; }));
+    const keystone::Asset asset = view->state().value->layout->assets.front();
+
+    // A container filled with it, holding an image whose address answers 404.
+    ASSERT_TRUE(run(form->createElement(ElementType::container, std::nullopt)));
+    const std::string box = waitForRoot();
+    ASSERT_TRUE(run(form->createElement(ElementType::image, box)));
+    ASSERT_TRUE(waitUntil([&] { return shown(box) && shown(box)->children.size() == 1; }));
+    const std::string image = shown(box)->children.front();
+    keystone::ContainerImage fill = keystone::ContainerImage::empty();
+    fill.imageData = {keystone::ImageType::asset, keystone::units::stringValue(asset.id)};
+    ASSERT_TRUE(run(form->saveElementProperties(
+        box,
+        [fill](keystone::ElementProperties& p) {
+            std::get<keystone::ContainerElementProperties>(p.core.mut()).properties.decoration.background =
+                keystone::ContainerImageBackground{fill};
+            p.general.mut().size = keystone::ElementSize::fromSides(300, 300);
+        },
+        true)));
+    const std::string missing = server.baseUrl().toStdString() + "/files/missing";
+    ASSERT_TRUE(run(form->saveElementProperties(
+        image,
+        [missing](keystone::ElementProperties& p) {
+            std::get<keystone::ImageElementProperties>(p.core.mut()).properties.imageData = {
+                keystone::ImageType::network, keystone::units::stringValue(missing)};
+        },
+        true)));
+    key(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] {
+        auto b = canvas()->elementScreenRect(box);
+        return b && b->width() == 300 && canvas()->elementScreenRect(image).has_value();
+    }));
+
+    // The fill shows beside the image, the image shows the placeholder for a
+    // picture that cannot be shown (the page behind is white).
+    const QRectF outer = *canvas()->elementScreenRect(box);
+    const QRectF inner = *canvas()->elementScreenRect(image);
+    const QPointF beside = inner.bottom() + 20 < outer.bottom() ? QPointF(outer.center().x(), outer.bottom() - 10)
+                                                               : QPointF(outer.right() - 10, outer.center().y());
+    ASSERT_FALSE(inner.contains(beside));
+    const QPointF inImage = inner.topLeft() + QPointF(inner.width() * 0.1, inner.height() * 0.1);
+    EXPECT_TRUE(waitUntil([&] { return paintedAt(canvas(), beside) == QColor(Qt::red); }))
+        << paintedAt(canvas(), beside).name().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return paintedAt(canvas(), inImage) == QColor(0xEE, 0xEE, 0xEE); }))
+        << paintedAt(canvas(), inImage).name().toStdString();
+
+    // The asset was fetched once, however often the canvas painted it since.
+    const auto path = QUrl(QString::fromStdString(asset.path)).path().toStdString();
+    EXPECT_EQ(requestsTo(server, "GET", path).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::optional<std::string>> pagesOf(const std::optional<Element>& e) {
+    if (!e) return {};
+    return std::get<keystone::PageViewElementProperties>(*e->properties.core).properties.pageChild;
+}
+
+TEST_F(EditorCanvasTest, ADropOnAPageViewFillsThePageShownAndOneWithNoPlaceIsRefusedWithAMessage) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    ASSERT_TRUE(run(form->createElement(ElementType::pageView, std::nullopt)));
+    const std::string pages = waitForRoot();
+    ASSERT_TRUE(run(form->saveElementProperties(
+        pages, [](keystone::ElementProperties& p) { p.general.mut().size = keystone::ElementSize::fromSides(300, 300); },
+        true)));
+    key(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] {
+        auto r = canvas()->elementPageRect(pages);
+        return r && r->width() == 300;
+    }));
+    auto centre = [&] { return canvas()->elementScreenRect(pages)->center(); };
+
+    // Into the page shown, the first: the text is in the slot and on the canvas.
+    std::size_t sent = transactions().size();
+    ASSERT_NO_FATAL_FAILURE(dragTile("Text", centre()));
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(pages) && shown(pages)->children.size() == 1; }));
+    const std::string text = shown(pages)->children.front();
+    EXPECT_EQ(pagesOf(onServer(pages)), (std::vector<std::optional<std::string>>{text}));
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(text).has_value(); }));
+
+    // A second drop on that page has no place there: refused, told, nothing sent.
+    sent = transactions().size();
+    const std::string taken = "warning: Page 1 of the page view already holds an element: add a page for the new one.";
+    ASSERT_NO_FATAL_FAILURE(dragTile("Container", centre()));
+    ASSERT_TRUE(waitUntil([&] { return std::ranges::count(toastTexts(), taken) == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(transactions().size(), sent);
+    EXPECT_EQ(shown(pages)->children.size(), 1u);
+
+    // With a second page shown, the drop fills it.
+    ASSERT_TRUE(run(form->saveElementProperties(
+        pages,
+        [](keystone::ElementProperties& p) {
+            std::get<keystone::PageViewElementProperties>(p.core.mut()).properties.pageChild.push_back(std::nullopt);
+        },
+        true)));
+    details->updateUiState(pages, "1");
+    ASSERT_TRUE(waitUntil([&] { return !canvas()->elementScreenRect(text).has_value(); }));
+    sent = transactions().size();
+    ASSERT_NO_FATAL_FAILURE(dragTile("Container", centre()));
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(pages) && shown(pages)->children.size() == 2; }));
+    const std::string box = shown(pages)->children.back();
+    EXPECT_EQ(pagesOf(onServer(pages)), (std::vector<std::optional<std::string>>{text, box}));
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(box).has_value(); }));
+
+    // On the page beside its root: no second root, and the user is told why.
+    sent = transactions().size();
+    const QRectF root = *canvas()->elementScreenRect(pages);
+    const QPointF beside(root.center().x(), root.bottom() + 40);
+    ASSERT_TRUE(canvas()->frameRect().contains(beside) && canvas()->rect().contains(beside.toPoint()));
+    ASSERT_NO_FATAL_FAILURE(dragTile("Text", beside));
+    const std::string oneRoot =
+        "warning: A page has one root element: drop new elements inside an element that takes children.";
+    ASSERT_TRUE(waitUntil([&] { return std::ranges::count(toastTexts(), oneRoot) == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(transactions().size(), sent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorCanvasTest, EscapeSelectsTheParentOfAnElementItsChildrenCover) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    const auto ids = nestedTree();  // root, its child filling it, the child's text
+    key(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(ids[2]).has_value(); }));
+    const QRectF root = *canvas()->elementScreenRect(ids[0]);
+    ASSERT_EQ(*canvas()->elementScreenRect(ids[1]), root);  // no click reaches the root
+    const QPointF onText = canvas()->elementScreenRect(ids[2])->center();
+    click(onCanvas(onText));
+    ASSERT_TRUE(form->state().value.element);
+    ASSERT_EQ(form->state().value.element->element->id, ids[2]);
+
+    // Up one level a press, and from the root to nothing.
+    for (const std::optional<std::string>& expected :
+         {std::optional(ids[1]), std::optional(ids[0]), std::optional<std::string>()}) {
+        key(Qt::Key_Escape);
+        const auto& selected = form->state().value.element;
+        EXPECT_EQ(selected ? std::optional(selected->element->id) : std::nullopt, expected);
+    }
+    ASSERT_TRUE(canvas()->hasFocus());
+}
+
+TEST_F(EditorCanvasTest, TheEditorKeysWorkWhereverThePageHasTheFocusButInATextInput) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    const auto ids = nestedTree();
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(ids[2]).has_value(); }));
+
+    // The focus on the properties column, by a click on its empty lower part.
+    QScrollArea* column = page->propertiesColumn()->scrollArea();
+    const QPoint below = at(column, QPointF(column->width() / 2.0, column->height() - 10));
+    move(below);
+    click(below);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_NE(focused, canvas());
+    ASSERT_TRUE(page->isAncestorOf(focused));
+    ASSERT_FALSE(focused->testAttribute(Qt::WA_InputMethodEnabled));
+
+    auto press = [&](int k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(handle(), Qt::Key(k), m); };
+    press(Qt::Key_I);
+    EXPECT_TRUE(page->insertPanel()->isVisible());
+    press(Qt::Key_V);
+    EXPECT_FALSE(page->insertPanel()->isVisible());
+    const double fitted = details->state().scale();
+    press(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(details->state().scale(), 2 * fitted);
+    QTest::keyPress(handle(), Qt::Key_Space);
+    EXPECT_EQ(details->state().cursor, CursorType::drag);
+    QTest::keyRelease(handle(), Qt::Key_Space);
+    EXPECT_EQ(details->state().cursor, CursorType::cursor);
+
+    form->selectElement(ids[2]);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(form->state().value.element);
+    EXPECT_EQ(form->state().value.element->element->id, ids[1]);
+    const std::size_t sent = transactions().size();
+    press(Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return transactions().size() == sent + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !shown(ids[1]).has_value(); }));
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+
+    // A text input keeps its keys: the root's name is typed, not a tool chosen.
+    form->selectElement(std::nullopt);
+    ContentInput* input = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* e : page->propertiesColumn()->findChildren<ContentInput*>())
+            if (e->isVisible() && e->isEnabled() && e->field()->editor()) return (input = e) != nullptr;
+        return false;
+    }));
+    QWidget* editor = input->field()->editor();
+    const QPoint inInput = at(editor, editor->rect().center());
+    move(inInput);
+    click(inInput);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QMetaObject::invokeMethod(editor, "selectAll");
+    for (int k : {Qt::Key_I, Qt::Key_V, Qt::Key_Space, Qt::Key_BracketLeft}) press(k);
+    EXPECT_EQ(input->text(), "iv [");
+    EXPECT_FALSE(page->insertPanel()->isVisible());
+    EXPECT_EQ(details->state().cursor, CursorType::cursor);
+    const QString before = label();
+    press(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(label(), before);
 }
 
 }  // namespace

@@ -71,9 +71,11 @@ TEST(AnimationEdits, KeysStaySortedWithOneDefault) {
     EXPECT_EQ(added.keys.back().offset(keystone::Layout{}, {}), 500);
     EXPECT_FALSE(added.keys.back().defaultValue);
 
-    EXPECT_EQ(timelineWidth(300, 1000), 500);
+    // Half a pixel per millisecond from an inset that leaves room for half a marker at either end.
+    EXPECT_EQ(timelineWidth(300, 1000), 516);
     EXPECT_EQ(timelineWidth(800, 1000), 800);
-    EXPECT_EQ(markerLeft(150), 67);
+    EXPECT_EQ(markerLeft(0), 0);
+    EXPECT_EQ(markerLeft(150), 75);
 }
 
 namespace {
@@ -140,10 +142,10 @@ TEST_F(AnimationPanelTest, KeysSitOnTheTimelineAndTheRowsEditTheActions) {
     EXPECT_EQ(panel()->rows().size(), 2u);
 
     // Half a pixel per millisecond, each marker centred on its time; 3,000 ms is wider than the space.
-    EXPECT_EQ(panel()->timeline()->markerRect("key_150"), QRectF(67, 49, 16, 34));
-    EXPECT_EQ(panel()->timeline()->markerRect("key_3000").left(), 1492);
-    EXPECT_EQ(panel()->timeline()->width(), 1500);
-    EXPECT_LT(panel()->timelineScroll()->viewport()->width(), 1500);
+    EXPECT_EQ(panel()->timeline()->markerRect("key_150"), QRectF(75, 49, 16, 34));
+    EXPECT_EQ(panel()->timeline()->markerRect("key_3000").left(), 1500);
+    EXPECT_EQ(panel()->timeline()->width(), 1516);
+    EXPECT_LT(panel()->timelineScroll()->viewport()->width(), 1516);
 
     // A tap on a marker selects its key; "Remove" only for a key that is not the default.
     EXPECT_FALSE(panel()->keyColumn()->isVisible());
@@ -162,7 +164,7 @@ TEST_F(AnimationPanelTest, KeysSitOnTheTimelineAndTheRowsEditTheActions) {
     EXPECT_EQ(added.offset(keystone::Layout{}, {}), 500);
     EXPECT_FALSE(added.defaultValue);
     ASSERT_TRUE(waitUntil([&] { return !panel()->timeline()->markerRect(added.id).isEmpty(); }));
-    EXPECT_EQ(panel()->timeline()->markerRect(added.id).left(), 242);
+    EXPECT_EQ(panel()->timeline()->markerRect(added.id).left(), 250);
 
     // "Remove" on a selected key that is not the default.
     tapMarker("key_150");
@@ -201,6 +203,56 @@ TEST_F(AnimationPanelTest, KeysSitOnTheTimelineAndTheRowsEditTheActions) {
     tapCanvas(QPoint(12, 12));
     ASSERT_TRUE(waitUntil([&] { return page->animationPanel() == nullptr; }));
     EXPECT_FALSE(form->state().value.element.has_value());
+}
+
+TEST_F(AnimationPanelTest, AShortTimelineFillsItsSpaceWithBothEndsWholeAndThePanelGoesWithTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    ASSERT_NO_FATAL_FAILURE(selectAnimation());
+    // Only the first track: 400 ms, far narrower than the space.
+    const Action fade = actions()[0];
+    ASSERT_TRUE(run(form->saveElementProperties(
+        animationId,
+        [fade](keystone::ElementProperties& p) {
+            std::get<keystone::AnimationElementProperties>(p.core.mut()).properties.actions = {fade};
+        },
+        true)));
+    ASSERT_TRUE(waitUntil([&] { return panel()->rows().size() == 1u; }));
+    settle();
+
+    // As wide as the space, also once the key column takes part of it; the
+    // markers at 0 and at the end lie whole inside.
+    auto spans = [&] { return panel()->timeline()->width() == panel()->timelineScroll()->viewport()->width(); };
+    EXPECT_TRUE(spans()) << panel()->timeline()->width();
+    const int wide = panel()->timeline()->width();
+    tapMarker("key_400");
+    ASSERT_TRUE(panel()->keyColumn()->isVisible());
+    settle();
+    EXPECT_TRUE(spans()) << panel()->timeline()->width();
+    EXPECT_LT(panel()->timeline()->width(), wide);
+    EXPECT_GE(panel()->timeline()->markerRect("key_0").left(), 0);
+    EXPECT_LE(panel()->timeline()->markerRect("key_400").right(), panel()->timeline()->width());
+
+    // A child of the animation selected: the panel is gone before the event
+    // loop turns again.
+    ASSERT_TRUE(run(form->createElement(ElementType::container, animationId)));
+    ASSERT_TRUE(waitUntil([&] { return shown(animationId) && shown(animationId)->children.size() == 1; }));
+    const std::string child = shown(animationId)->children.front();
+    ASSERT_TRUE(waitUntil([&] { return page->canvas()->elementScreenRect(child).has_value(); }));
+    settle();
+    const QPoint onChild =
+        page->canvas()->mapTo(window.get(), page->canvas()->elementScreenRect(child)->center().toPoint());
+    QTest::mouseMove(handle(), onChild);
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, onChild);
+    ASSERT_TRUE(form->state().value.element);
+    ASSERT_EQ(form->state().value.element->element->id, child);
+    EXPECT_EQ(page->animationPanel(), nullptr);
+    // The panel declares no meta-object of its own, so it is told apart by its type.
+    for (auto* w : window->findChildren<QWidget*>())
+        if (dynamic_cast<AnimationPanel*>(w)) {
+            EXPECT_FALSE(w->isVisible());
+        }
 }
 
 }  // namespace

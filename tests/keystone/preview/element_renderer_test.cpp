@@ -454,6 +454,42 @@ TEST(ElementReuseTest, KeepsTheViewsOfUnchangedElementsAndShowsWhatAFreshRenderS
     }
 }
 
+TEST(ElementReuseTest, ViewsAreTakenOverFromTheSameResourcesOnlyWhileNothingArrived) {
+    class Pictures final : public PreviewResources {
+    public:
+        QString fontFamily(const QString& family, int) override { return family; }
+        QImage image(const QString&) override { return {}; }
+        std::uint64_t revision() const override { return arrivals; }
+        std::uint64_t arrivals = 0;
+    };
+    Pictures pictures, others;
+    struct Case {
+        const char* name;
+        Pictures* next;
+        int arrivals;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"same resources, nothing arrived", &pictures, 0, true},
+        {"same resources, a picture arrived", &pictures, 1, false},
+        {"other resources", &others, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pictures.arrivals = 0;
+        Design d = reuseDesign();
+        const ElementTree tree = d.tree();
+        ElementRenderer first(d.layout, {.resources = &pictures});
+        NodePtr old = first.render(tree);
+        old->layout(kLoose);
+        pictures.arrivals = c.arrivals;
+        ElementRenderer next(d.layout, {.resources = c.next});
+        next.reuse(first, std::move(old), tree);
+        NodePtr view = next.render(tree);
+        EXPECT_EQ(!findElement(*view, "d1")->size().isEmpty(), c.kept);
+    }
+}
+
 TEST(ElementReuseTest, AnElementThatFailedRendersAgainAndIsReportedAgain) {
     Design d = reuseDesign();
     text(d.at("a")).content = units::integerValue(5);  // a text that is a number fails

@@ -106,9 +106,16 @@ PageViewProperties PageViewProperties::replaceElementId(std::string_view id) con
     return out;
 }
 
-PageViewProperties PageViewProperties::addChild(const std::string& newId, const std::string&, const UiState&) const {
+PageViewProperties PageViewProperties::addChild(const std::string& newId, const std::string& elementId,
+                                                const UiState& uiState) const {
     PageViewProperties out = *this;
-    if (type && emptySlot(childId)) out.childId = newId;
+    if (type) {
+        if (emptySlot(childId)) out.childId = newId;
+    } else if (!pageChild.empty()) {
+        // Dropped on the page shown: a child in no slot would show nowhere.
+        auto& slot = out.pageChild[shownPage(uiState, elementId, pageChild.size())];
+        if (emptySlot(slot)) slot = newId;
+    }
     return out;
 }
 

@@ -34,7 +34,7 @@ struct PageViewProperties {
     // Empties the slots and the template that hold `id`; the slots stay in place.
     PageViewProperties replaceElementId(std::string_view id) const;
     // With an item type, a new child becomes the template when there is none
-    // yet; no slot is ever filled by insertion.
+    // yet; without, it fills the page the preview shows when that is empty.
     PageViewProperties addChild(const std::string& childId, const std::string& elementId,
                                 const UiState& uiState) const;
     bool operator==(const PageViewProperties&) const = default;

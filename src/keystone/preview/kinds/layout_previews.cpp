@@ -123,11 +123,8 @@ NodePtr buildPageView(ElementRenderer& renderer, const ElementTree& node) {
     }
     // The slot the preview state names; one that is not there, and text that
     // is no index, show slot 0; without slots an empty page.
-    std::int64_t index = 0;
-    if (const auto it = renderer.uiState().find(node.element->id); it != renderer.uiState().end())
-        index = parseUiIndex(it->second).value_or(0);
-    if (index < 0 || index >= std::int64_t(p.pageChild.size())) index = 0;
-    const ElementTree* child = p.pageChild.empty() ? nullptr : childWithId(node, p.pageChild[std::size_t(index)]);
+    const std::size_t index = shownPage(renderer.uiState(), node.element->id, p.pageChild.size());
+    const ElementTree* child = p.pageChild.empty() ? nullptr : childWithId(node, p.pageChild[index]);
     return std::make_unique<PageNode>(childOrEmpty(renderer, child));
 }
 
