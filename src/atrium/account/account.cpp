@@ -7,6 +7,9 @@ namespace atrium {
 RealtimeSocket::HandlerId SocketClientAdapter::on(const std::string& event, Handler handler) {
     return socket_.on(event, std::move(handler));
 }
+RealtimeSocket::HandlerId SocketClientAdapter::take(const std::string& event, TakingHandler handler) {
+    return socket_.take(event, std::move(handler));
+}
 void SocketClientAdapter::off(HandlerId id) { socket_.off(id); }
 void SocketClientAdapter::emitEvent(const std::string& event, const sprig::Json& payload) {
     socket_.emitVolatile(event, payload);

@@ -26,11 +26,15 @@ namespace atrium {
 class RealtimeSocket {
 public:
     using Handler = std::function<void(const sprig::Json& payload)>;
+    using TakingHandler = std::function<void(sprig::Json&& payload)>;
     using HandlerId = std::uint64_t;
 
     virtual ~RealtimeSocket() = default;
     // Every later event of that name passes its payload to the handler.
     virtual HandlerId on(const std::string& event, Handler handler) = 0;
+    // The same, handing the payload over after the `on` handlers saw it: for
+    // the one reader of large payloads, which frees them as it reads.
+    virtual HandlerId take(const std::string& event, TakingHandler handler) = 0;
     virtual void off(HandlerId id) = 0;
     // A plain emit with one payload, no acknowledgement, sent only while
     // connected: what the application sends is live (presence, selections,
@@ -60,6 +64,7 @@ class SocketClientAdapter final : public RealtimeSocket {
 public:
     explicit SocketClientAdapter(warden::net::SocketClient& socket) : socket_(socket) {}
     HandlerId on(const std::string& event, Handler handler) override;
+    HandlerId take(const std::string& event, TakingHandler handler) override;
     void off(HandlerId id) override;
     void emitEvent(const std::string& event, const sprig::Json& payload) override;
     void connect() override;

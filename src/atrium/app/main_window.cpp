@@ -12,6 +12,7 @@
 #include "atrium/update/update_dialog.hpp"
 
 #include "platform/url_opener.hpp"
+#include "plinth/popup_menu.hpp"
 
 #include <QPointer>
 #include <QTimer>
@@ -80,6 +81,10 @@ void MainWindow::followProject() {
 
 void MainWindow::closeWorkspaceDialogs() {
     for (Dialog* dialog : openDialogs(routerView_)) dialog->close();
+    // Menus (the account menu, the projects switcher, row menus) belong to
+    // their trigger, which outlives the route: close them with the rest.
+    for (auto* menu : findChildren<plinth::PopupMenu*>())
+        if (menu->isOpen()) menu->close();
 }
 
 void MainWindow::bringToFront() {

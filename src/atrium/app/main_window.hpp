@@ -45,7 +45,7 @@ private:
     // view model runs (kept for the run), which picks the last or first
     // project and makes "My Project" for a user without one.
     void followProject();
-    // Closes the dialogs and side sheets opened in the workspace.
+    // Closes the dialogs, side sheets and menus opened in the workspace.
     void closeWorkspaceDialogs();
 
     Atrium* atrium_ = nullptr;

@@ -2,6 +2,11 @@
 
 #include "atrium/store/layout_rows.hpp"
 
+#include <QDebug>
+
+#include <SQLiteCpp/Transaction.h>
+
+#include <map>
 #include <memory>
 #include <set>
 #include <variant>
@@ -122,6 +127,127 @@ const auto& tableOf() {
     else return t().apis;
 }
 
+
+using KeyedWrite = ProjectDataLocalRepository::KeyedWrite;
+
+// `withRun` false names the write only.
+template <typename R>
+KeyedWrite writeOf(const R& record, bool remove, bool withRun = true) {
+    const auto& table = tableOf<R>();
+    KeyedWrite w{tableName(table), record.id, remove, {}};
+    if (!withRun) return w;
+    if (remove) w.run = [&table, id = record.id](store::Connection& c) { c.remove(table, table.id.equals(id)); };
+    else w.run = [&table, row = toRow(record)](store::Connection& c) { c.upsert(table, row); };
+    return w;
+}
+
+std::vector<KeyedWrite> writesOf(const std::vector<keystone::ProjectDataAction>& actions, bool withRuns = true) {
+    std::vector<KeyedWrite> out;
+    out.reserve(actions.size());
+    for (const auto& action : actions)
+        if (const keystone::LayoutElement* element = action.layoutElement())
+            std::visit([&](const auto& record) { out.push_back(writeOf(record, !action.isSave(), withRuns)); },
+                       element->variant());
+    return out;
+}
+
+// The writes of a download, in the order saveAll writes them.
+std::vector<KeyedWrite> writesOf(const ProjectData& data, bool withRuns = true) {
+    std::vector<KeyedWrite> out;
+    auto all = [&](auto list) {
+        for (const auto& l : data.layouts)
+            for (const auto& x : l.*list) out.push_back(writeOf(x, false, withRuns));
+    };
+    for (const auto& l : data.layouts) out.push_back(writeOf(l, false, withRuns));
+    all(&Layout::folders);
+    all(&Layout::pages);
+    all(&Layout::components);
+    all(&Layout::elements);
+    all(&Layout::structures);
+    all(&Layout::apiGroups);
+    for (const auto& l : data.layouts)
+        for (const auto& g : l.apiGroups)
+            for (const auto& x : g.apis) out.push_back(writeOf(x, false, withRuns));
+    all(&Layout::apis);
+    for (const auto& l : data.layouts)
+        for (const auto& x : l.assets) {
+            KeyedWrite w{tableName(t().assets), x.id, false, {}};
+            if (withRuns) w.run = [row = toRow(x)](store::Connection& c) { c.upsert(t().assets, row); };
+            out.push_back(std::move(w));
+        }
+    return out;
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string textOf(const store::SqlValue& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    return store::sqlValueText(v);
+}
+
+// The writes (not left out yet) that the store's reference check blames for
+// its violations: the save of a row that refers to a missing one, or the
+// removal of a row that a stored row still refers to.
+std::vector<std::size_t> refusedWrites(store::Connection& c, const std::vector<KeyedWrite>& writes,
+                                       const std::vector<bool>& out) {
+    const auto violations = c.rows("PRAGMA foreign_key_check");
+    std::vector<std::size_t> refused;
+    if (violations.empty()) return refused;
+    std::map<std::pair<std::string, std::string>, std::size_t> saves, removes;
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        if (!out[i]) (writes[i].remove ? removes : saves)[{writes[i].table, writes[i].id}] = i;
+    for (const auto& v : violations) {
+        if (v.size() < 4 || !std::holds_alternative<std::int64_t>(v[1])) continue;
+        const std::string table = textOf(v[0]);
+        const store::SqlValue rowid = v[1];
+        const auto id = c.rows("SELECT \"id\" FROM " + quoted(table) + " WHERE rowid = ?", {rowid});
+        if (!id.empty())
+            if (auto it = saves.find({table, textOf(id[0][0])}); it != saves.end()) {
+                refused.push_back(it->second);
+                continue;
+            }
+        for (const auto& key : c.rows("PRAGMA foreign_key_list(" + quoted(table) + ")")) {
+            if (key.size() < 4 || key[0] != v[3]) continue;
+            const auto target = c.rows("SELECT " + quoted(textOf(key[3])) + " FROM " + quoted(table) + " WHERE rowid = ?", {rowid});
+            if (target.empty()) continue;
+            if (auto it = removes.find({textOf(v[2]), textOf(target[0][0])}); it != removes.end()) refused.push_back(it->second);
+        }
+    }
+    std::ranges::sort(refused);
+    refused.erase(std::unique(refused.begin(), refused.end()), refused.end());
+    // Nothing of this job's to leave out: the store's own failure stands.
+    if (refused.empty()) throw store::IntegrityError("FOREIGN KEY constraint failed");
+    return refused;
+}
+
+// Runs every write in one transaction, leaving out those refusedWrites blames
+// (and what leaving them out breaks in turn); yields the indexes left out.
+std::vector<std::size_t> writeLeavingOut(store::Connection& c, const std::vector<KeyedWrite>& writes) {
+    std::vector<bool> out(writes.size(), false);
+    std::vector<std::size_t> left;
+    try {
+        SQLite::Transaction transaction(c.sqlite());
+        c.sqlite().exec("PRAGMA defer_foreign_keys = ON;");
+        for (;;) {
+            c.sqlite().exec("SAVEPOINT leaving_out");
+            for (std::size_t i = 0; i < writes.size(); ++i)
+                if (!out[i]) writes[i].run(c);
+            const auto refused = refusedWrites(c, writes, out);
+            if (refused.empty()) {
+                c.sqlite().exec("RELEASE leaving_out");
+                break;
+            }
+            c.sqlite().exec("ROLLBACK TO leaving_out");
+            c.sqlite().exec("RELEASE leaving_out");
+            for (std::size_t i : refused) out[i] = true, left.push_back(i);
+        }
+        transaction.commit();
+    } catch (...) {
+        c.takeChanges();  // rolled back: nothing to announce
+        throw;
+    }
+    return left;
+}
+
 }  // namespace
 
 QCoro::Task<sprig::Result<std::optional<ProjectData>>> ProjectDataLocalRepository::getProjectData(
@@ -238,12 +364,73 @@ sprig::Stream<ProjectData> ProjectDataLocalRepository::getProjectDataChanges(std
 }
 
 QCoro::Task<sprig::Result<ProjectData>> ProjectDataLocalRepository::saveProjectData(ProjectData data) {
+    supersede(writesOf(data, false));
     store::Batch batch;
     saveAll(batch, data);
     auto writing = database_.batch(std::move(batch));
     auto written = co_await writing;
-    if (!written) co_return std::unexpected(written.error());
+    if (written) {
+        auto retrying = retrySetAside();
+        co_await retrying;
+        co_return data;
+    }
+    // Something in it cannot be stored: store the rest.
+    auto storing = storeLeavingOut(writesOf(data));
+    auto stored = co_await storing;
+    if (!stored) co_return std::unexpected(stored.error());
     co_return data;
+}
+
+QCoro::Task<sprig::Result<std::size_t>> ProjectDataLocalRepository::storeAccepted(
+    std::vector<keystone::ProjectDataAction> actions) {
+    supersede(writesOf(actions, false));
+    auto writing = projectDataTransaction(actions);
+    auto written = co_await writing;
+    if (written) {
+        auto retrying = retrySetAside();
+        co_await retrying;
+        co_return std::size_t{0};
+    }
+    auto storing = storeLeavingOut(writesOf(actions));
+    co_return co_await storing;
+}
+
+void ProjectDataLocalRepository::supersede(const std::vector<KeyedWrite>& writes) {
+    if (setAside_.empty()) return;
+    for (const auto& w : writes) setAside_.erase({w.table, w.id});
+}
+
+QCoro::Task<sprig::Result<std::size_t>> ProjectDataLocalRepository::storeLeavingOut(std::vector<KeyedWrite> writes) {
+    auto shared = std::make_shared<std::vector<KeyedWrite>>(std::move(writes));
+    auto writing = database_.database().run([shared](store::Connection& c) { return writeLeavingOut(c, *shared); });
+    auto written = co_await writing;
+    if (!written) co_return std::unexpected(written.error());
+    // What was set aside before may be storable now.
+    auto retrying = retrySetAside();
+    co_await retrying;
+    for (std::size_t i : *written) {
+        KeyedWrite& w = (*shared)[i];
+        Key key{w.table, w.id};
+        if (told_.insert(key).second)
+            qWarning().noquote() << "Set aside until what it refers to is stored:" << w.table.c_str() << w.id.c_str();
+        setAside_.insert_or_assign(key, std::move(w));
+    }
+    co_return written->size();
+}
+
+QCoro::Task<sprig::Result<void>> ProjectDataLocalRepository::retrySetAside() {
+    if (setAside_.empty()) co_return sprig::Result<void>{};
+    auto waiting = std::make_shared<std::vector<KeyedWrite>>();
+    for (const auto& [key, w] : setAside_) waiting->push_back(w);
+    auto writing = database_.database().run([waiting](store::Connection& c) { return writeLeavingOut(c, *waiting); });
+    auto written = co_await writing;
+    if (!written) co_return std::unexpected(written.error());
+    std::set<Key> still;
+    for (std::size_t i : *written) still.insert({(*waiting)[i].table, (*waiting)[i].id});
+    // Only what was tried: a write set aside meanwhile stays.
+    for (const auto& w : *waiting)
+        if (!still.contains({w.table, w.id})) setAside_.erase({w.table, w.id});
+    co_return sprig::Result<void>{};
 }
 
 QCoro::Task<sprig::Result<void>> ProjectDataLocalRepository::projectDataTransaction(

@@ -3,6 +3,7 @@
 #include "atrium/account/account.hpp"
 
 #include "keystone/fonts/font.hpp"
+#include "keystone/layout/read_errors.hpp"
 #include "warden/net/upload_client.hpp"
 #include "warden/project/project_api.hpp"
 
@@ -90,6 +91,28 @@ AcceptedSteps downloadSteps(const keystone::ProjectData& data) {
     return download;
 }
 
+// Reads a list of steps as keystone::projectDataActionsFromJson does, freeing
+// each step's JSON once it is read: an edit of thousands of elements is never
+// held as JSON and as records at once.
+std::vector<ProjectDataAction> takeActions(sprig::Json&& array) {
+    const sprig::DepthGuard guard(0);
+    if (!array.is_array()) throw std::runtime_error("the payload is not a list");
+    std::vector<ProjectDataAction> out;
+    out.reserve(array.size());
+    std::size_t index = 0;
+    for (sprig::Json& item : array) {
+        try {
+            out.push_back(ProjectDataAction::fromJson(item, guard.depth));
+        } catch (const sprig::FormatError& e) {
+            throw keystone::ListItemError("", index, e);
+        }
+        item = sprig::Json();
+        ++index;
+    }
+    array = sprig::Json();
+    return out;
+}
+
 void logFont(std::string_view message) {
     qWarning().noquote() << "Received layout content:" << QString::fromUtf8(message.data(), qsizetype(message.size()));
 }
@@ -120,7 +143,9 @@ void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
     std::weak_ptr<sprig::Subject<std::string>> failures = failures_;
     std::weak_ptr<sprig::Subject<AcceptedSteps>> accepted = accepted_;
 
-    socket.on("projectData:transaction", [weakLocal, failures, accepted](const sprig::Json& payload) {
+    // Another member's edit may add thousands of elements: its JSON is freed
+    // step by step as it is read.
+    socket.take("projectData:transaction", [weakLocal, failures, accepted](sprig::Json&& payload) {
         auto repo = weakLocal.lock();
         if (!repo) return;
         const std::string event = "projectData:transaction";
@@ -129,17 +154,24 @@ void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
             if (!payload.is_array()) throw std::runtime_error("the payload is not a list");
             // An unknown font costs that value, not the whole edit.
             keystone::LenientFontReads lenient(logFont);
-            actions = keystone::projectDataActionsFromJson(payload);
+            actions = takeActions(std::move(payload));
         } catch (const std::exception& e) {
             return unreadable(event, e.what());
         }
         [](std::shared_ptr<ProjectDataLocalRepository> repo, std::vector<ProjectDataAction> actions,
            std::weak_ptr<sprig::Subject<std::string>> failures, std::weak_ptr<sprig::Subject<AcceptedSteps>> accepted,
            std::string event) -> QCoro::Task<void> {
-            auto applying = repo->projectDataTransaction(actions);
+            auto applying = repo->storeAccepted(actions);
             auto applied = co_await applying;
-            if (!applied) failed(failures, event, applied.error().message);
-            else if (auto a = accepted.lock()) a->add(AcceptedSteps{.steps = std::move(actions), .download = false});
+            if (!applied) {
+                failed(failures, event, applied.error().message);
+                co_return;
+            }
+            // What was set aside may come with the project's data, which the
+            // listeners fetch once; the store logged it.
+            if (*applied > 0)
+                if (auto f = failures.lock()) f->add(event + ": " + std::to_string(*applied) + " records set aside");
+            if (auto a = accepted.lock()) a->add(AcceptedSteps{.steps = std::move(actions), .download = false});
         }(repo, std::move(actions), failures, accepted, event);
     });
 

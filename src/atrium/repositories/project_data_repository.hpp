@@ -66,8 +66,9 @@ public:
     // "asset:delete" for the run.
     void initializeRealtime(RealtimeSocket& socket);
 
-    // One value (what failed) for every event the store could not apply:
-    // whoever shows project data should fetch it again. An event that cannot
+    // One value (what failed) for every event the store could not apply, or
+    // applied setting records aside: whoever shows project data should fetch
+    // it again. An event that cannot
     // be read is only logged: fetching again would not bring it back.
     sprig::Stream<std::string> failedEvents() const { return failures_->stream(); }
     // The server's records after the store took them (see AcceptedSteps).

@@ -84,7 +84,13 @@ sprig::Clock& SocketClient::clock() const { return options_.clock ? *options_.cl
 
 SocketClient::HandlerId SocketClient::on(const std::string& event, Handler handler) {
     const HandlerId id = nextHandlerId_++;
-    handlers_[event].push_back({id, std::make_shared<Handler>(std::move(handler))});
+    handlers_[event].push_back({id, std::make_shared<Handler>(std::move(handler)), nullptr});
+    return id;
+}
+
+SocketClient::HandlerId SocketClient::take(const std::string& event, TakingHandler handler) {
+    const HandlerId id = nextHandlerId_++;
+    handlers_[event].push_back({id, nullptr, std::make_shared<TakingHandler>(std::move(handler))});
     return id;
 }
 
@@ -298,7 +304,7 @@ void SocketClient::onSocketPacket(std::string_view message) {
             if (state_ != State::Connected) return;
             const Json& name = p.data[0];
             const std::string event = name.is_string() ? name.get<std::string>() : name.dump();
-            dispatch(event, p.data.size() > 1 ? p.data[1] : Json());
+            dispatchTaking(event, p.data.size() > 1 ? std::move(p.data[1]) : Json());
             return;
         }
         case SocketPacketType::Ack: {
@@ -474,12 +480,38 @@ bool SocketClient::dispatch(const std::string& event, const Json& payload) {
     std::weak_ptr<bool> alive = alive_;
     for (const auto& h : handlers) {
         try {
-            (*h.fn)(payload);
+            if (h.fn) (*h.fn)(payload);
+            else (*h.take)(Json(payload));
         } catch (const std::exception& e) {
             qWarning() << "socket: handler of" << QString::fromStdString(event) << "failed:" << e.what();
         }
         if (alive.expired()) return false;
     }
+    return true;
+}
+
+bool SocketClient::dispatchTaking(const std::string& event, Json&& payload) {
+    auto it = handlers_.find(event);
+    if (it == handlers_.end()) return true;
+    const auto handlers = it->second;  // a handler may add or remove handlers
+    std::size_t lastTaker = handlers.size();
+    for (std::size_t i = 0; i < handlers.size(); ++i)
+        if (handlers[i].take) lastTaker = i;
+    std::weak_ptr<bool> alive = alive_;
+    // The plain handlers see it first, then the takers; the last takes it over.
+    for (const bool taking : {false, true})
+        for (std::size_t i = 0; i < handlers.size(); ++i) {
+            const auto& h = handlers[i];
+            if (bool(h.take) != taking) continue;
+            try {
+                if (!taking) (*h.fn)(payload);
+                else if (i == lastTaker) (*h.take)(std::move(payload));
+                else (*h.take)(Json(payload));
+            } catch (const std::exception& e) {
+                qWarning() << "socket: handler of" << QString::fromStdString(event) << "failed:" << e.what();
+            }
+            if (alive.expired()) return false;
+        }
     return true;
 }
 

@@ -78,11 +78,17 @@ public:
     SocketClient& operator=(const SocketClient&) = delete;
 
     using Handler = std::function<void(const sprig::Json& payload)>;
+    using TakingHandler = std::function<void(sprig::Json&& payload)>;
     using HandlerId = std::uint64_t;
 
     // Every later event of that name passes its first argument (null when it
     // has none) to each handler registered for it, in registration order.
     HandlerId on(const std::string& event, Handler handler);
+    // The same for a handler that takes the argument over (after the `on`
+    // handlers of the event have seen it), so a large payload can be freed
+    // part by part as it is read. Only the last such handler of an event
+    // takes it; one before it gets a copy.
+    HandlerId take(const std::string& event, TakingHandler handler);
     void off(HandlerId id);
     void off(const std::string& event);  // every handler of that name
 
@@ -149,6 +155,8 @@ private:
     static void complete(const std::shared_ptr<AckState>& ack, AckResult result);
     // Calls the handlers of `event`; false when a handler destroyed the client.
     bool dispatch(const std::string& event, const sprig::Json& payload);
+    // An event's argument, which taking handlers may take over.
+    bool dispatchTaking(const std::string& event, sprig::Json&& payload);
 
     QUrl url_;
     std::string nsp_;
@@ -179,6 +187,7 @@ private:
     struct Registered {
         HandlerId id;
         std::shared_ptr<Handler> fn;
+        std::shared_ptr<TakingHandler> take;  // instead of fn
     };
     std::map<std::string, std::vector<Registered>> handlers_;
     HandlerId nextHandlerId_ = 1;

@@ -176,3 +176,37 @@ TEST_F(SessionTest, AForcedSignOutClosesTheOpenSheetAndTheAccountDialog) {
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
     EXPECT_TRUE(waitUntil([&] { return authPage() && authPage()->step() == AuthStep::email; }));
 }
+
+TEST_F(SessionTest, AForcedSignOutClosesTheOpenMenusAndNothingTheyOfferActsAfterwards) {
+    ASSERT_NO_FATAL_FAILURE(boot());
+    ASSERT_NO_FATAL_FAILURE(go(LayoutsRoute{shop.id}.location()));
+    struct Case {
+        const char* what;
+        std::function<lumen::LumenPopupMenu*(ProjectPage&)> menu;
+        QString entry;
+    };
+    const Case cases[] = {
+        {"projects switcher", [](ProjectPage& p) { return p.topBar()->switcher()->menu(); }, "switcher:create"},
+        {"account menu", [](ProjectPage& p) { return p.sidebar()->accountMenu(); }, "accountMenu:settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState(); }));
+        lumen::LumenPopupMenu* menu = c.menu(*page());
+        QPointer<plinth::PopupMenu> popup = menu->popup();
+        click(menu->trigger());
+        QPointer<QWidget> entry;
+        ASSERT_TRUE(waitUntil([&] { return (entry = named(c.entry)); }));
+
+        server.emitEvent("auth:delete", Json::array());
+        ASSERT_TRUE(at("/auth"));
+        ASSERT_TRUE(waitUntil([&] { return popup.isNull() || !popup->isOpen(); }));
+        // Its entries are gone with it: none is left to act without a session.
+        EXPECT_TRUE(waitUntil([&] { return entry.isNull(); }));
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(openDialogs(window.get()).empty());
+
+        signIn(*warden, "ada@example.com");
+        ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }));
+    }
+}

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <set>
+
 using namespace atriumtest;
 using keystone::LayoutElement;
 using keystone::MemberRole;
@@ -279,4 +281,172 @@ TEST_F(ProjectDataRepositoryTest, AFailedFirstFetchShowsItsErrorAndTheStoreIsSti
     ASSERT_TRUE(waitUntil([&] { return data->state() != nullptr; }));
     EXPECT_TRUE(data->state()->layouts.empty());
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"error: Server error. Try again later"});
+}
+
+namespace {
+
+keystone::Page page(const std::string& id, const std::string& layoutId, std::optional<std::string> parent) {
+    keystone::Page p;
+    p.id = id;
+    p.name = id;
+    p.route = "/" + id;
+    p.layoutId = layoutId;
+    p.pageId = std::move(parent);
+    return p;
+}
+
+std::set<std::string> pageIds(const std::optional<ProjectData>& data) {
+    std::set<std::string> ids;
+    if (data)
+        for (const auto& l : data->layouts)
+            for (const auto& p : l.pages) ids.insert(p.id);
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(ProjectDataRepositoryTest, ARecordTheStoreCannotHoldIsSetAsideTheRestStoredAndItFollowsWhenItCan) {
+    boot();
+    auto [project, layout] = projectWithLayout();
+    ASSERT_TRUE(await(local().saveProjectData(await(remote().getProjectData(project.id)).value())));
+    const std::string home = *pageIds(stored(project.id)).begin();
+    auto folders = [&] {
+        std::set<std::string> ids;
+        const auto data = stored(project.id);
+        for (const auto& f : data->layouts.front().folders) ids.insert(f.id);
+        return ids;
+    };
+
+    // A sub-page of a page that is not here, listed before the parent page's own
+    // sub-page and a folder: all but the orphan are stored, in one write.
+    auto stored1 = await(local().storeAccepted(saves({page("page_orphan", layout.id, "page_missing"),
+                                                      page("page_child", layout.id, "page_kept"),
+                                                      page("page_kept", layout.id, home),
+                                                      folder("fol_a", layout.id)})));
+    ASSERT_TRUE(stored1) << stored1.error().message;
+    EXPECT_EQ(*stored1, 1u);
+    EXPECT_EQ(pageIds(stored(project.id)), (std::set<std::string>{home, "page_kept", "page_child"}));
+    EXPECT_EQ(folders(), std::set<std::string>{"fol_a"});
+    EXPECT_EQ(local().setAsideCount(), 1u);
+
+    // A page moved under a missing page keeps its place; a removal that would
+    // leave a filed component without its folder is set aside too.
+    keystone::Component filed;
+    filed.id = "comp_a";
+    filed.name = "Card";
+    filed.layoutId = layout.id;
+    filed.folderId = "fol_a";
+    ASSERT_TRUE(await(local().storeAccepted(saves({filed}))));
+    auto stored2 = await(local().storeAccepted({ProjectDataAction::save(page("page_kept", layout.id, "page_gone")),
+                                                ProjectDataAction::delete_(LayoutElement(folder("fol_a", layout.id))),
+                                                ProjectDataAction::save(folder("fol_b", layout.id))}));
+    ASSERT_TRUE(stored2) << stored2.error().message;
+    EXPECT_EQ(*stored2, 2u);
+    const auto kept = stored(project.id)->layouts.front().pages;
+    EXPECT_EQ(std::ranges::find(kept, std::string("page_kept"), &keystone::Page::id)->pageId, home);
+    EXPECT_EQ(folders(), (std::set<std::string>{"fol_a", "fol_b"}));
+    EXPECT_EQ(local().setAsideCount(), 3u);
+
+    // A later write that brings the missing page stores the orphan with it; a
+    // newer step of a set-aside record replaces it; a download stores what it can.
+    ASSERT_TRUE(await(local().storeAccepted(saves({page("page_missing", layout.id, home)}))));
+    EXPECT_TRUE(pageIds(stored(project.id)).contains("page_orphan"));
+    ASSERT_TRUE(await(local().storeAccepted({ProjectDataAction::save(page("page_kept", layout.id, home))})));
+    EXPECT_EQ(local().setAsideCount(), 1u);  // the folder's removal still waits for the component to go
+    auto download = await(remote().getProjectData(project.id)).value();
+    download.layouts.front().pages.push_back(page("page_lost", layout.id, "page_nowhere"));
+    download.layouts.front().folders.push_back(folder("fol_new", layout.id));
+    ASSERT_TRUE(await(local().saveProjectData(download)));
+    EXPECT_TRUE(folders().contains("fol_new"));
+    EXPECT_FALSE(pageIds(stored(project.id)).contains("page_lost"));
+    ASSERT_TRUE(await(local().storeAccepted({ProjectDataAction::delete_(LayoutElement(filed))})));
+    EXPECT_FALSE(folders().contains("fol_a"));
+    EXPECT_EQ(local().setAsideCount(), 1u);  // the download's lost page
+}
+
+TEST_F(ProjectDataRepositoryTest, AnotherMembersRecordThatCannotBeStoredHoldsUpNothingElse) {
+    boot();
+    auto [project, layout] = projectWithLayout();
+    auto data = container->read(projectDataProvider, project.id);
+    ASSERT_TRUE(waitUntil([&] { return data->state() && data->state()->layouts.size() == 1u; }));
+    join(project.id);
+    auto bob = peer("bob@example.com");
+    ASSERT_TRUE(await(api->inviteNewMembers(project.id, {{"bob@example.com"}, MemberRole::editor})));
+    ASSERT_TRUE(await(bob->api->acceptProjectInvitation(project.id)));
+    std::vector<std::string> failures;
+    auto failSub = projectData->failedEvents().subscribe([&](const std::string& f) { failures.push_back(f); });
+    auto shows = [&](const std::string& pageId) {
+        return std::ranges::any_of(data->state()->layouts.front().pages, [&](const auto& p) { return p.id == pageId; });
+    };
+    auto folders = [&] { return data->state()->layouts.front().folders.size(); };
+
+    // The server takes a page under a page it does not have: the rest of that
+    // edit shows, and the fetch it brings about stores the rest of the project.
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(
+        project.id, saves({page("page_orphan", layout.id, "page_parent"), folder("fol_b", layout.id)}))));
+    ASSERT_TRUE(waitUntil([&] { return folders() == 1u; }));
+    EXPECT_FALSE(shows("page_orphan"));
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(project.id, saves({folder("fol_c", layout.id)}))));
+    ASSERT_TRUE(waitUntil([&] { return folders() == 2u; }));
+    auto refetched = await(projectData->fetchAgain(project.id));
+    EXPECT_TRUE(refetched) << refetched.error().message;
+
+    // Once the parent is saved, both are here.
+    ASSERT_TRUE(await(bob->api->projectDataTransaction(project.id, saves({page("page_parent", layout.id, std::nullopt)}))));
+    ASSERT_TRUE(waitUntil([&] { return shows("page_parent") && shows("page_orphan"); }));
+    EXPECT_EQ(projectData->local->setAsideCount(), 0u);
+    for (const auto& f : failures) EXPECT_EQ(f.find("FOREIGN KEY"), std::string::npos) << f;
+}
+
+namespace {
+
+// `count` text elements under one root container of `pageId`, as one member's edit.
+std::vector<ProjectDataAction> manyElements(const std::string& layoutId, const std::string& pageId, int count) {
+    keystone::Element root;
+    root.id = "ele_root";
+    root.name = "Root";
+    root.layoutId = layoutId;
+    root.usageId = pageId;
+    root.properties = keystone::ElementProperties::empty(
+        std::nullopt, keystone::ElementSize::fromSides(std::nullopt, std::nullopt), keystone::ElementType::container);
+    std::vector<ProjectDataAction> steps;
+    steps.reserve(std::size_t(count));
+    for (int i = 1; i < count; ++i) {
+        keystone::Element e;
+        e.id = "ele_" + std::to_string(i);
+        e.name = "Text " + std::to_string(i);
+        e.type = keystone::ElementType::text;
+        e.layoutId = layoutId;
+        e.usageId = pageId;
+        e.elementId = root.id;
+        e.properties = keystone::ElementProperties::empty(
+            std::nullopt, keystone::ElementSize::fromSides(std::nullopt, std::nullopt), e.type);
+        root.children.push_back(e.id);
+        steps.push_back(ProjectDataAction::save(e));
+    }
+    steps.insert(steps.begin(), ProjectDataAction::save(root));
+    return steps;
+}
+
+}  // namespace
+
+TEST_F(ProjectDataRepositoryTest, AProjectOfTenThousandElementsLoadsThroughTheClient) {
+    boot();
+    auto [project, layout] = projectWithLayout();
+    const std::string home = layout.properties.homePageId;
+    auto bob = peer("bob@example.com");
+    ASSERT_TRUE(await(api->inviteNewMembers(project.id, {{"bob@example.com"}, MemberRole::editor})));
+    ASSERT_TRUE(await(bob->api->acceptProjectInvitation(project.id)));
+    const auto steps = manyElements(layout.id, home, 10'000);
+    std::size_t bytes = 0;
+    for (const auto& s : steps) bytes += s.toJson().dump().size();
+    ASSERT_GT(bytes, 20u << 20) << "a project of the size that failed";
+    auto sent = await(bob->api->projectDataTransaction(project.id, steps));
+    ASSERT_TRUE(sent) << sent.error().message;
+
+    auto fetched = await(projectData->fetchAgain(project.id));
+    ASSERT_TRUE(fetched) << fetched.error().message;
+    auto data = stored(project.id);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->layouts.front().elements.size(), 10'000u);
 }
