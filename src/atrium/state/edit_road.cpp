@@ -440,9 +440,15 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
         RecordPatch& mine = shared.unanswered[edit];
         if (auto arrived = putBack.find(key); arrived != putBack.end()) {
             // A property a later commit changed since it was put back is that
-            // commit's now, and is not this member's to restore.
+            // commit's now, and is not this member's to restore; nor is one
+            // whose own commit the server refused meanwhile.
             std::erase_if(mine, [&](const auto& change) {
-                return valueAt(*shared.accepted, change.first) != valueAt(arrived->second, change.first);
+                const bool sentStill = std::ranges::any_of(shared.sent, [&](const Sent& s) {
+                    auto it = s.mine.find(change.first);
+                    return it != s.mine.end() && it->second == change.second;
+                });
+                return !sentStill ||
+                       valueAt(*shared.accepted, change.first) != valueAt(arrived->second, change.first);
             });
             if (mine.empty()) {
                 shared.unanswered.erase(edit);

@@ -145,7 +145,7 @@ TEST_F(TwoWindowsTest, BothMembersTypeIntoOneElementAndNeitherLosesWhatTheyTyped
     ASSERT_NO_FATAL_FAILURE(typeInto(window.get(), adaWidth, "400"));
     auto bobRoad = bobRoot->container->read(editRoadProvider, project.id);
     ASSERT_TRUE(waitUntil([&] { return bobRoad->liveValuesShown() > 0; }));
-    EXPECT_TRUE(hasWidth(bobStored(id), 333));
+    EXPECT_TRUE(waitUntil([&] { return hasWidth(bobStored(id), 333); }));
     EXPECT_EQ(bobWidth->text(), "333");
     ASSERT_NO_FATAL_FAILURE(enter(bobWindow.get(), bobWidth));
     ASSERT_TRUE(waitUntil([&] { return hasWidth(onServer(id), 333); }));
