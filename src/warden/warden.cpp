@@ -3,17 +3,25 @@
 #include "warden/auth/token_storage.hpp"
 
 #include "platform/clock.hpp"
+#include "store/database.hpp"
 
 #include <QTimer>
 #include <QtDebug>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
 
 namespace warden {
 
 namespace {
 
-// One client per run: the store, the saved token and the account header are the run's.
-bool& clientAlive() {
-    static bool alive = false;
+// One client per data folder: the store, the saved token and the account
+// header are that folder's. The program runs one folder (a second start hands
+// over and ends), so this is one client per run; tests run a second member's
+// program beside the first over a folder of its own.
+std::map<const void*, std::filesystem::path>& clientsAlive() {
+    static std::map<const void*, std::filesystem::path> alive;
     return alive;
 }
 
@@ -38,14 +46,17 @@ Warden::Warden(Private, std::shared_ptr<net::HttpClient> client, WardenOptions o
 Warden::~Warden() {
     sessionSubscription_.reset();
     userSubscription_.reset();
-    clientAlive() = false;
+    clientsAlive().erase(this);
 }
 
 sprig::Result<std::shared_ptr<Warden>> Warden::create(std::shared_ptr<net::HttpClient> client, WardenOptions options) {
-    if (clientAlive()) return sprig::fail("The account client is already running");
+    auto folder = store::dataDirectory();
+    if (std::ranges::any_of(clientsAlive(), [&](const auto& alive) { return alive.second == folder; }))
+        return sprig::fail("The account client is already running");
     if (!client) return sprig::fail("The account client needs the shared HTTP client");
-    clientAlive() = true;
-    return std::make_shared<Warden>(Private{}, std::move(client), std::move(options));
+    auto warden = std::make_shared<Warden>(Private{}, std::move(client), std::move(options));
+    clientsAlive().emplace(warden.get(), std::move(folder));
+    return warden;
 }
 
 QCoro::Task<sprig::Result<void>> Warden::initialize() {

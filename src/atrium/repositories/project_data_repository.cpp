@@ -133,6 +133,10 @@ QCoro::Task<Remote<void>> ProjectDataRepository::fetchAgain(std::string projectI
         auto saving = localRepo->saveProjectData(data);
         auto saved = co_await saving;
         if (!saved) co_return failWith(keystone::FramewrightException(saved.error().message));
+        // A transaction stored while it was saved (an answered commit, an
+        // event) may be newer than the download: it is not announced as the
+        // server's word, and is fetched again.
+        if (localRepo->transactionsStarted() != before) continue;
         if (acceptedSubject->subscriberCount() > 0) acceptedSubject->add(downloadSteps(data));
         co_return Remote<void>{};
     }

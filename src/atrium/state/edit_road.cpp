@@ -387,6 +387,10 @@ QCoro::Task<bool> EditRoad::live(Actions actions, Actions undo) {
 }
 
 QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
+    return send(std::move(actions), std::move(undo), share, {});
+}
+
+QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std::map<Key, Json> putBack) {
     if (!deps_.mayEdit || !deps_.mayEdit()) co_return false;
     auto self = shared_from_this();
     const std::uint64_t edit = ++edits_;
@@ -419,6 +423,7 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
     co_await turn();
     // Built now, from the records as the server accepted them by now.
     Actions wire;
+    std::vector<Key> dropped;
     const sprig::TimePoint now = clock().now();
     for (const auto& step : actions) {
         if (!isChange(step)) {
@@ -432,7 +437,25 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
             wire.push_back(step);
             continue;
         }
-        const RecordPatch& mine = shared.unanswered[edit];
+        RecordPatch& mine = shared.unanswered[edit];
+        if (auto arrived = putBack.find(key); arrived != putBack.end()) {
+            // A property a later commit changed since it was put back is that
+            // commit's now, and is not this member's to restore; nor is one
+            // whose own commit the server refused meanwhile.
+            std::erase_if(mine, [&](const auto& change) {
+                const bool sentStill = std::ranges::any_of(shared.sent, [&](const Sent& s) {
+                    auto it = s.mine.find(change.first);
+                    return it != s.mine.end() && it->second == change.second;
+                });
+                return !sentStill ||
+                       valueAt(*shared.accepted, change.first) != valueAt(arrived->second, change.first);
+            });
+            if (mine.empty()) {
+                shared.unanswered.erase(edit);
+                dropped.push_back(key);
+                continue;
+            }
+        }
         Json record = *shared.accepted;
         Sent sent{.edit = edit, .mine = mine, .base = {}, .at = now, .defended = false};
         for (const auto& [path, value] : mine) sent.base[path] = valueAt(record, path);
@@ -443,6 +466,12 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
         shared.sent.push_back(std::move(sent));
         shared.crossed = false;
         inFlight_.insert(key);
+    }
+    if (!dropped.empty()) write(shownSteps(dropped));
+    if (wire.empty()) {
+        --pending_;
+        release();
+        co_return true;
     }
     auto sending = deps_.repository->remote->projectDataTransaction(projectId_, wire);
     auto sent = co_await sending;
@@ -549,8 +578,11 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
         if (it == shared_.end() && download) continue;
         Shared& shared = it != shared_.end() ? it->second : shared_[*key];
         Json record = step.layoutElement()->toJson();
-        if (inFlight_.contains(*key)) shared.crossed = true;
-        defend(*key, shared, record);
+        const bool crossing = inFlight_.contains(*key);
+        if (crossing) shared.crossed = true;
+        // A download fetched while this member's commit of the record was out
+        // may be older than that commit: it tells nothing of a put-back.
+        if (!download || !crossing) defend(*key, shared, record);
         std::erase_if(shared.theirs, [&](const Seen& seen) { return seen.record == record; });
         shared.accepted = record;
         shared.recent.push_back(std::move(record));
@@ -588,8 +620,10 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived) {
     if (!step || !base) return;
     qInfo().noquote() << "Edit road: a crossing save put back" << again.size() << "properties of"
                       << QString::fromStdString(key.second) << "; committing them again";
-    QTimer::singleShot(0, [weak = weak_from_this(), step = std::move(*step), base = std::move(*base)]() mutable {
-        if (auto road = weak.lock()) awaitQuietly(road->commit({std::move(step)}, {std::move(base)}));
+    QTimer::singleShot(0, [weak = weak_from_this(), step = std::move(*step), base = std::move(*base), key,
+                           arrived]() mutable {
+        if (auto road = weak.lock())
+            awaitQuietly(road->send({std::move(step)}, {std::move(base)}, Share::broadcast, {{key, std::move(arrived)}}));
     });
 }
 

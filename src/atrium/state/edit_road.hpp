@@ -176,6 +176,9 @@ private:
     struct Turn;
 
     void start();
+    // A commit; `putBack` holds, by record, the arrived record whose put-back
+    // values it restores: those a later commit changed meanwhile are left out.
+    QCoro::Task<bool> send(Actions actions, Actions undo, Share share, std::map<Key, sprig::Json> putBack);
     void note(const Actions& actions, const Actions& undo, std::uint64_t edit, bool live,
               std::vector<Key>* created = nullptr);
     Turn turn();

@@ -3,6 +3,7 @@
 
 #include "atrium/fields/numeric_inputs.hpp"
 #include "atrium/fields/size_field.hpp"
+#include "atrium/state/edit_road.hpp"
 
 #include "atrium/properties/panel_fixture.hpp"
 
@@ -107,8 +108,7 @@ protected:
 
 }  // namespace
 
-// Not running yet: the second composition root does not start in this process.
-TEST_F(TwoWindowsTest, DISABLED_BothMembersTypeIntoOneElementAndNeitherLosesWhatTheyTyped) {
+TEST_F(TwoWindowsTest, BothMembersTypeIntoOneElementAndNeitherLosesWhatTheyTyped) {
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     openEditor();
     ASSERT_NO_FATAL_FAILURE(showColumn());
@@ -141,8 +141,11 @@ TEST_F(TwoWindowsTest, DISABLED_BothMembersTypeIntoOneElementAndNeitherLosesWhat
     EXPECT_TRUE(hasWidth(onServer(id), 100));
 
     // Now both type into the width at once; what each typed stays while the other's arrives.
+    // Bob's own typing stays on top of Ada's live width in his store and field.
     ASSERT_NO_FATAL_FAILURE(typeInto(window.get(), adaWidth, "400"));
-    ASSERT_TRUE(waitUntil([&] { return hasWidth(bobStored(id), 400); }));
+    auto bobRoad = bobRoot->container->read(editRoadProvider, project.id);
+    ASSERT_TRUE(waitUntil([&] { return bobRoad->liveValuesShown() > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return hasWidth(bobStored(id), 333); }));
     EXPECT_EQ(bobWidth->text(), "333");
     ASSERT_NO_FATAL_FAILURE(enter(bobWindow.get(), bobWidth));
     ASSERT_TRUE(waitUntil([&] { return hasWidth(onServer(id), 333); }));

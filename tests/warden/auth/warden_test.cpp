@@ -179,6 +179,22 @@ TEST_F(WardenTest, OneClientPerRun) {
     EXPECT_TRUE(tryStart().has_value());
 }
 
+// A second member's program in the same test process keeps a data folder of
+// its own; a third client of either folder is still refused.
+TEST_F(WardenTest, OneClientPerDataFolder) {
+    auto first = start();
+    ASSERT_TRUE(first);
+    QTemporaryDir otherDir;
+    qputenv("FRAMEWRIGHT_DATA_DIR", otherDir.path().toUtf8());
+    auto second = tryStart();
+    EXPECT_TRUE(second.has_value()) << (second ? "" : second.error().message);
+    EXPECT_FALSE(tryStart().has_value());
+    qputenv("FRAMEWRIGHT_DATA_DIR", dir.path().toUtf8());
+    EXPECT_FALSE(tryStart().has_value());
+    first.reset();
+    EXPECT_TRUE(tryStart().has_value());
+}
+
 TEST_F(WardenTest, ATokenLeftInThePreferencesMovesToTheCredentialStore) {
     WardenUserSession first;
     {
