@@ -1,6 +1,8 @@
 #include "plinth/overlay_host.hpp"
 
+#include <QApplication>
 #include <QChildEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -15,6 +17,31 @@ namespace plinth {
 Barrier::Barrier(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void Barrier::dismiss() {
+    if (!onTap_) return;
+    auto fn = onTap_;
+    fn();
+}
+
+void Barrier::setPassThrough(bool on) {
+    if (on == passThrough_) return;
+    passThrough_ = on;
+    if (on) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+}
+
+bool Barrier::eventFilter(QObject* watched, QEvent* event) {
+    // A press elsewhere in the window closes a pass-through barrier's content
+    // and goes on to what it landed on (a press propagating to a parent is
+    // seen again: by then the barrier is hidden).
+    if (passThrough_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == window() && w != this && !isAncestorOf(w)) dismiss();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Barrier::setColor(QColor color) {
@@ -43,10 +70,7 @@ void Barrier::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
     if (childAt(event->position().toPoint()) || !rect().contains(event->position().toPoint())) return;
-    if (onTap_) {
-        auto fn = onTap_;
-        fn();
-    }
+    dismiss();
 }
 
 void Barrier::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
@@ -54,6 +78,32 @@ void Barrier::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event)
 void Barrier::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 // ---- OverlayHost ----
+
+// Escape pressed anywhere in the host's window dismisses its topmost barrier
+// (a popup, menu, sheet or dialog) before the focused widget sees the key.
+class OverlayHost::EscapeFilter : public QObject {
+public:
+    explicit EscapeFilter(OverlayHost* host) : QObject(host), host_(host) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool shortcut = event->type() == QEvent::ShortcutOverride;
+        if ((!shortcut && event->type() != QEvent::KeyPress) || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != host_->parentWidget()) return false;
+        if (shortcut) {
+            // Claimed before any Escape shortcut of the page, so the key press comes here.
+            if (!host_->topDismissible()) return false;
+            event->accept();
+            return true;
+        }
+        return host_->dismissTop();
+    }
+
+private:
+    OverlayHost* host_;
+};
 
 OverlayHost* OverlayHost::of(QWidget* widget) {
     if (!widget) return nullptr;
@@ -69,6 +119,7 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window) {
     hide();
     fitToWindow();
     window->installEventFilter(this);
+    new EscapeFilter(this);
 }
 
 void OverlayHost::add(QWidget* entry, OverlayLayer layer, bool fill) {
@@ -86,12 +137,28 @@ void OverlayHost::add(QWidget* entry, OverlayLayer layer, bool fill) {
     refresh();
 }
 
-Barrier* OverlayHost::addBarrier(OverlayLayer layer, std::function<void()> onTap) {
+Barrier* OverlayHost::addBarrier(OverlayLayer layer, std::function<void()> onTap, bool passThrough) {
     auto* barrier = new Barrier(this);
     barrier->setOnTap(std::move(onTap));
-    add(barrier, layer, true);
+    barrier->setPassThrough(passThrough);
+    add(barrier, layer, !passThrough);
     barrier->show();
     return barrier;
+}
+
+Barrier* OverlayHost::topDismissible() const {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        auto* barrier = qobject_cast<Barrier*>(it->widget.data());
+        if (barrier && !barrier->isHidden() && barrier->dismissible()) return barrier;
+    }
+    return nullptr;
+}
+
+bool OverlayHost::dismissTop() {
+    Barrier* barrier = topDismissible();
+    if (!barrier) return false;
+    barrier->dismiss();
+    return true;
 }
 
 std::vector<QWidget*> OverlayHost::entries() const {

@@ -1,4 +1,6 @@
+#include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 
 #include "fixture.hpp"
 #include "plinth/animations.hpp"
@@ -267,6 +269,64 @@ TEST_F(PopupMenuTest, ContextMenuOpensAtThePointerInsideTheWindow) {
     popup->openAt(QPointF(380, 290));
     ASSERT_TRUE(popup->isOpen());
     EXPECT_EQ(popup->menu()->geometry(), QRect(400 - 16 - 60, 300 - 16 - 80, 60, 80));
+}
+
+// Escape closes the topmost open menu, wherever the focus is in the window;
+// with nothing open it reaches the focused widget as before.
+TEST_F(PopupMenuTest, EscapeClosesTheTopmostMenuThenReachesTheFocusedWidget) {
+    auto* field = new QLineEdit(window.get());
+    field->setGeometry(10, 10, 100, 24);
+    auto* inner = new Button(window.get());
+    inner->setGeometry(10, 250, 60, 30);
+    auto* second = new PopupMenu(inner);
+    second->setMenuBuilder([](PopupMenu::Toggle) { return new Content(QSize(40, 40)); });
+    int escapes = 0;
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), field, nullptr, nullptr, Qt::WidgetShortcut),
+                     &QShortcut::activated, [&escapes] { ++escapes; });
+    showWindow();
+    field->setFocus();
+    popup->toggle();
+    second->toggle();
+    ASSERT_TRUE(popup->isOpen() && second->isOpen());
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(second->isOpen()) << "the newest first";
+    EXPECT_TRUE(popup->isOpen());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_EQ(escapes, 0);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1) << "nothing open: the key is the widget's";
+}
+
+TEST_F(PopupMenuTest, APassThroughMenuClosesOnAPressElsewhereThatStillLands) {
+    popup->setPassThrough(true);
+    showWindow();
+    click({200, 115});
+    ASSERT_TRUE(popup->isOpen());
+    EXPECT_EQ(popup->menu()->mapTo(window.get(), QPoint(0, 0)), QPoint(150, 130));
+    click({200, 170});  // on the menu
+    EXPECT_TRUE(popup->isOpen());
+    click({20, 280});
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_EQ(beneathTaps, 1) << "the click that closed it was not swallowed";
+    // A click on the trigger while open closes it and taps the trigger, which opens it again.
+    click({200, 115});
+    ASSERT_TRUE(popup->isOpen());
+    click({200, 115});
+    EXPECT_TRUE(popup->isOpen());
+    EXPECT_EQ(builds, 3);
+}
+
+TEST_F(PopupMenuTest, AMenuWhoseTriggerIsHiddenClosesAndLeavesNoBarrier) {
+    showWindow();
+    popup->toggle();
+    ASSERT_TRUE(popup->isOpen());
+    trigger->hide();
+    EXPECT_FALSE(popup->isOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click({20, 280});
+    EXPECT_EQ(beneathTaps, 1) << "the first click after reaches the content";
 }
 
 }  // namespace
