@@ -141,7 +141,9 @@ TEST_F(TextFieldTest, BoxHeightAndErrorTextFollowSize) {
                                  .properties = k.properties});
         const qreal line = std::ceil(QFontMetricsF(textStyle(k.size, &f).font).lineSpacing());
         EXPECT_EQ(f.heightForWidth(200), int(std::round(2 * k.padY + line)));
-        if (k.properties && k.size == WidgetSize::small) EXPECT_EQ(f.heightForWidth(200), 30);
+        if (k.properties && k.size == WidgetSize::small) {
+            EXPECT_EQ(f.heightForWidth(200), 30);
+        }
         EXPECT_FALSE(f.validate());
         EXPECT_EQ(f.errorText(), QString("Too short"));
         EXPECT_EQ(f.errorLabel()->font().pixelSize(), k.errorPx);
