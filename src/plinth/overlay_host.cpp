@@ -1,12 +1,12 @@
 #include "plinth/overlay_host.hpp"
 
-#include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -25,24 +25,7 @@ void Barrier::dismiss() {
     fn();
 }
 
-void Barrier::setPassThrough(bool on) {
-    if (on == passThrough_) return;
-    passThrough_ = on;
-    if (on) qApp->installEventFilter(this);
-    else qApp->removeEventFilter(this);
-}
-
-bool Barrier::eventFilter(QObject* watched, QEvent* event) {
-    // A press elsewhere in the window closes a pass-through barrier's content
-    // and goes on to what it landed on (a press propagating to a parent is
-    // seen again: by then the barrier is hidden).
-    if (passThrough_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
-        isVisible()) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == window() && w != this && !isAncestorOf(w)) dismiss();
-    }
-    return QWidget::eventFilter(watched, event);
-}
+void Barrier::setPassThrough(bool on) { passThrough_ = on; }
 
 void Barrier::setColor(QColor color) {
     color_ = color;
@@ -79,32 +62,6 @@ void Barrier::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 // ---- OverlayHost ----
 
-// Escape pressed anywhere in the host's window dismisses its topmost barrier
-// (a popup, menu, sheet or dialog) before the focused widget sees the key.
-class OverlayHost::EscapeFilter : public QObject {
-public:
-    explicit EscapeFilter(OverlayHost* host) : QObject(host), host_(host) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool shortcut = event->type() == QEvent::ShortcutOverride;
-        if ((!shortcut && event->type() != QEvent::KeyPress) || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
-            return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->window() != host_->parentWidget()) return false;
-        if (shortcut) {
-            // Claimed before any Escape shortcut of the page, so the key press comes here.
-            if (!host_->topDismissible()) return false;
-            event->accept();
-            return true;
-        }
-        return host_->dismissTop();
-    }
-
-private:
-    OverlayHost* host_;
-};
-
 OverlayHost* OverlayHost::of(QWidget* widget) {
     if (!widget) return nullptr;
     QWidget* win = widget->window();
@@ -119,10 +76,53 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window) {
     hide();
     fitToWindow();
     window->installEventFilter(this);
-    new EscapeFilter(this);
+    watchWindowHandle();
+}
+
+void OverlayHost::watchWindowHandle() {
+    // The window's own input, before any of its widgets sees it: Escape and
+    // presses are handled here for this window only.
+    QWindow* handle = parentWidget() ? parentWidget()->windowHandle() : nullptr;
+    if (handle == handle_) return;
+    if (handle_) handle_->removeEventFilter(this);
+    handle_ = handle;
+    if (handle_) handle_->installEventFilter(this);
+}
+
+bool OverlayHost::windowInput(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+        return dismissTop();
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        dismissPassThroughAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    default:
+        return false;
+    }
+}
+
+void OverlayHost::dismissPassThroughAt(QPoint windowPos) {
+    const QPoint at = mapFrom(parentWidget(), windowPos);
+    // A press on an entry above a pass-through barrier (a list it opened, a
+    // toast) leaves it open; one anywhere else closes it and still lands.
+    std::vector<QPointer<Barrier>> missed;
+    bool covered = false;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        QWidget* w = it->widget.data();
+        if (!w || w->isHidden()) continue;
+        const bool inside = w->geometry().contains(at);
+        auto* barrier = qobject_cast<Barrier*>(w);
+        if (barrier && barrier->passThrough() && barrier->dismissible() && !covered && !inside) missed.emplace_back(barrier);
+        if (inside) covered = true;
+    }
+    for (const auto& barrier : missed)
+        if (barrier && !barrier->isHidden()) barrier->dismiss();
 }
 
 void OverlayHost::add(QWidget* entry, OverlayLayer layer, bool fill) {
+    watchWindowHandle();
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&](const Entry& e) { return !e.widget || e.widget == entry; }),
                    entries_.end());
@@ -212,8 +212,13 @@ void OverlayHost::fitToWindow() {
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+    if (handle_ && watched == handle_.data()) return windowInput(event);
     if (watched == parentWidget()) {
         switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            watchWindowHandle();
+            break;
         case QEvent::Resize:
             fitToWindow();
             refresh();

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -48,7 +49,6 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -93,7 +93,10 @@ protected:
 
 private:
     explicit OverlayHost(QWidget* window);
-    class EscapeFilter;
+    void watchWindowHandle();
+    // Input of the window (its QWindow), before its widgets: true when taken.
+    bool windowInput(QEvent* event);
+    void dismissPassThroughAt(QPoint windowPos);
     void restack();
     void refresh();
     Q_SLOT void forget(QObject* entry);
@@ -105,6 +108,7 @@ private:
         bool fill;
     };
     std::vector<Entry> entries_;
+    QPointer<QWindow> handle_;
     bool refreshing_ = false;
     bool dying_ = false;
 };

@@ -1,6 +1,7 @@
 #include "plinth/popup_menu.hpp"
 
 #include <QEvent>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -185,10 +186,13 @@ bool PopupMenu::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::Hide:
             // The trigger's page went (another project, another route): a
-            // barrier left behind would take the next click.
+            // barrier left behind would take the next click. Closed from the
+            // event loop, not from inside the hiding: that may be the window
+            // or a parent going, whose close handlers must not run half-way.
             if (!event->spontaneous() && !point_) {
-                close();
-                break;
+                QTimer::singleShot(0, this, [this] {
+                    if (barrier_ && !point_ && trigger_ && !trigger_->isVisible()) close();
+                });
             }
             reposition();
             break;

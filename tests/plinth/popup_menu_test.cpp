@@ -1,6 +1,6 @@
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QShortcut>
 
 #include "fixture.hpp"
 #include "plinth/animations.hpp"
@@ -143,6 +143,20 @@ private:
     QSize hint_;
 };
 
+// Counts the presses of one key that reach the widget it watches.
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(int key) : key_(key) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_) ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    int key_;
+};
+
 class PopupMenuTest : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -280,23 +294,22 @@ TEST_F(PopupMenuTest, EscapeClosesTheTopmostMenuThenReachesTheFocusedWidget) {
     inner->setGeometry(10, 250, 60, 30);
     auto* second = new PopupMenu(inner);
     second->setMenuBuilder([](PopupMenu::Toggle) { return new Content(QSize(40, 40)); });
-    int escapes = 0;
-    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), field, nullptr, nullptr, Qt::WidgetShortcut),
-                     &QShortcut::activated, [&escapes] { ++escapes; });
+    KeyCounter escapes(Qt::Key_Escape);
+    field->installEventFilter(&escapes);
     showWindow();
     field->setFocus();
     popup->toggle();
     second->toggle();
     ASSERT_TRUE(popup->isOpen() && second->isOpen());
 
-    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(handle(), Qt::Key_Escape);
     EXPECT_FALSE(second->isOpen()) << "the newest first";
     EXPECT_TRUE(popup->isOpen());
-    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(handle(), Qt::Key_Escape);
     EXPECT_FALSE(popup->isOpen());
-    EXPECT_EQ(escapes, 0);
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(escapes, 1) << "nothing open: the key is the widget's";
+    EXPECT_EQ(escapes.count, 0);
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    EXPECT_EQ(escapes.count, 1) << "nothing open: the key is the widget's";
 }
 
 TEST_F(PopupMenuTest, APassThroughMenuClosesOnAPressElsewhereThatStillLands) {
@@ -323,10 +336,24 @@ TEST_F(PopupMenuTest, AMenuWhoseTriggerIsHiddenClosesAndLeavesNoBarrier) {
     popup->toggle();
     ASSERT_TRUE(popup->isOpen());
     trigger->hide();
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(popup->isOpen());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     click({20, 280});
     EXPECT_EQ(beneathTaps, 1) << "the first click after reaches the content";
+}
+
+// Closing the window with a menu open runs none of the menu's close handlers
+// inside the teardown: they may reach what is already gone.
+TEST_F(PopupMenuTest, AWindowTornDownWithAMenuOpenRunsNoCloseHandler) {
+    auto closes = std::make_shared<int>(0);
+    QObject::connect(popup, &PopupMenu::closed, [closes] { ++*closes; });
+    showWindow();
+    popup->toggle();
+    ASSERT_TRUE(popup->isOpen());
+    window.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(*closes, 0);
 }
 
 }  // namespace

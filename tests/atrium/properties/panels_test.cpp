@@ -394,7 +394,7 @@ TEST_F(PanelsTest, TheVariableButtonOpensTheVariablesDialogAtItsWidthAndEscapeCl
     click(width->label()->variableButton());
     ASSERT_TRUE(waitUntil([&] { return variablesDialogs(window.get()).size() == 1; }));
     EXPECT_EQ(variablesDialogs(window.get()).front()->width(), 760);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return variablesDialogs(window.get()).empty(); }));
 
     // Several parts: a menu of them first, then the dialog 960 wide.
