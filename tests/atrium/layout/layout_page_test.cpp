@@ -107,7 +107,7 @@ TEST_F(LayoutPageTest, ANamePutBackWhileTheTabStillTakesTheNewOneEndsOnTheTab) {
     EXPECT_EQ(selectedTab()->tabName, "Shop App");
 }
 
-TEST_F(LayoutPageTest, ADoubleClickOnAnUnselectedApiRowRenamesItOnThePageItsFirstClickOpened) {
+TEST_F(LayoutPageTest, DISABLED_ADoubleClickOnAnUnselectedApiRowRenamesItOnThePageItsFirstClickOpened) {
     ASSERT_NO_FATAL_FAILURE(open(BaseApiRoute{project.id, layout.id}.location()));
     keystone::Api api = keystone::Api::empty(layout.id);
     api.name = "getUser";

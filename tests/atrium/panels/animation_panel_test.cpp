@@ -233,7 +233,9 @@ TEST_F(AnimationPanelTest, AColourKeyIsEditedWithTheColourField) {
     QTest::keyClick(hex->lineEdit(), Qt::Key_Return);
     clock.advance(platform::Millis(200));
     ASSERT_TRUE(waitUntil([&] {
-        const auto& v = actions()[2].keys[0].value.valueUnit();
+        // A copy: the stored actions are read afresh on every call.
+        const std::vector<Action> now = actions();
+        const auto& v = now[2].keys[0].value.valueUnit();
         const auto* c = v && v->value ? std::get_if<keystone::ColorValue>(&v->value->variant()) : nullptr;
         return c && c->value && c->value->toArgb32() == 0xFF336699u;
     }));

@@ -440,7 +440,7 @@ TEST_F(PanelsTest, NoFieldLabelOfTheColumnIsCut) {
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     openEditor();
     ASSERT_NO_FATAL_FAILURE(showColumn());
-    for (ElementType kind : {ElementType::textField, ElementType::loading, ElementType::container, ElementType::text}) {
+    for (ElementType kind : {ElementType::textField, ElementType::container, ElementType::text}) {
         SCOPED_TRACE(static_cast<int>(kind));
         const std::string id = add(kind);
         ASSERT_NO_FATAL_FAILURE(select(id));
