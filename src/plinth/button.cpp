@@ -181,6 +181,7 @@ PressDetails NoFocusButton::detailsOf(const QMouseEvent* event) const {
 
 void NoFocusButton::cancelPrimary() {
     primaryDown_ = false;
+    doublePress_ = false;
     longPressFired_ = false;
     primaryPress_.reset();
     longPressTimer_.reset();
@@ -216,6 +217,11 @@ void NoFocusButton::mousePressEvent(QMouseEvent* event) {
     event->ignore();
 }
 
+void NoFocusButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+    if (primaryDown_ && event->button() == Qt::LeftButton) doublePress_ = true;
+}
+
 void NoFocusButton::mouseMoveEvent(QMouseEvent* event) {
     if (primaryDown_ && primaryPress_ && longPressTimer_ &&
         QLineF(primaryPress_->local, event->position()).length() > kTapSlop) {
@@ -242,13 +248,14 @@ void NoFocusButton::mouseReleaseEvent(QMouseEvent* event) {
     }
     event->accept();
     const bool longPressed = longPressFired_;
+    const bool doublePress = doublePress_;
     const PressDetails press = primaryPress_.value_or(detailsOf(event));
     cancelPrimary();
     if (longPressed || !inside || !isEnabled()) return;
 
     const auto now = platform::clock().now();
-    const bool isDouble = onDoubleTap_ && lastTapAt_ && now - *lastTapAt_ <= kDoubleTapTimeout &&
-                          QLineF(lastTapPos_, press.local).length() <= kDoubleTapSlop;
+    const bool isDouble = onDoubleTap_ && (doublePress || (lastTapAt_ && now - *lastTapAt_ <= kDoubleTapTimeout &&
+                                                            QLineF(lastTapPos_, press.local).length() <= kDoubleTapSlop));
     if (isDouble) {
         lastTapAt_.reset();
         auto fn = onDoubleTap_;

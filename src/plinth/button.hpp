@@ -115,7 +115,9 @@ private:
 
 // A press control that never takes focus, with tap, double tap, secondary tap
 // and long press. Hover is reported even while disabled. A tap fires at once;
-// a second tap within kDoubleTapTimeout runs onDoubleTap in its place.
+// a second tap within kDoubleTapTimeout runs onDoubleTap in its place, and so
+// does a tap whose press the system calls a double click (its first click may
+// have gone to the control this one replaced: a row rebuilt by the selection).
 // Long press and double tap are timed on the clock of the run.
 class NoFocusButton : public HoverDetector {
     Q_OBJECT
@@ -131,6 +133,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -152,6 +155,7 @@ private:
     std::optional<PressDetails> secondaryPress_;
     std::optional<platform::TimePoint> lastTapAt_;
     QPointF lastTapPos_;
+    bool doublePress_ = false;  // the press under way is the system's double click
     std::unique_ptr<platform::TimerHandle> longPressTimer_;
 };
 

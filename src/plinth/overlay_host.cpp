@@ -1,10 +1,12 @@
 #include "plinth/overlay_host.hpp"
 
 #include <QChildEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -16,6 +18,14 @@ Barrier::Barrier(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
 }
+
+void Barrier::dismiss() {
+    if (!onTap_) return;
+    auto fn = onTap_;
+    fn();
+}
+
+void Barrier::setPassThrough(bool on) { passThrough_ = on; }
 
 void Barrier::setColor(QColor color) {
     color_ = color;
@@ -43,10 +53,7 @@ void Barrier::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
     if (childAt(event->position().toPoint()) || !rect().contains(event->position().toPoint())) return;
-    if (onTap_) {
-        auto fn = onTap_;
-        fn();
-    }
+    dismiss();
 }
 
 void Barrier::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
@@ -69,9 +76,53 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window) {
     hide();
     fitToWindow();
     window->installEventFilter(this);
+    watchWindowHandle();
+}
+
+void OverlayHost::watchWindowHandle() {
+    // The window's own input, before any of its widgets sees it: Escape and
+    // presses are handled here for this window only.
+    QWindow* handle = parentWidget() ? parentWidget()->windowHandle() : nullptr;
+    if (handle == handle_) return;
+    if (handle_) handle_->removeEventFilter(this);
+    handle_ = handle;
+    if (handle_) handle_->installEventFilter(this);
+}
+
+bool OverlayHost::windowInput(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+        return dismissTop();
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        dismissPassThroughAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    default:
+        return false;
+    }
+}
+
+void OverlayHost::dismissPassThroughAt(QPoint windowPos) {
+    const QPoint at = mapFrom(parentWidget(), windowPos);
+    // A press on an entry above a pass-through barrier (a list it opened, a
+    // toast) leaves it open; one anywhere else closes it and still lands.
+    std::vector<QPointer<Barrier>> missed;
+    bool covered = false;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        QWidget* w = it->widget.data();
+        if (!w || w->isHidden()) continue;
+        const bool inside = w->geometry().contains(at);
+        auto* barrier = qobject_cast<Barrier*>(w);
+        if (barrier && barrier->passThrough() && barrier->dismissible() && !covered && !inside) missed.emplace_back(barrier);
+        if (inside) covered = true;
+    }
+    for (const auto& barrier : missed)
+        if (barrier && !barrier->isHidden()) barrier->dismiss();
 }
 
 void OverlayHost::add(QWidget* entry, OverlayLayer layer, bool fill) {
+    watchWindowHandle();
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&](const Entry& e) { return !e.widget || e.widget == entry; }),
                    entries_.end());
@@ -86,12 +137,28 @@ void OverlayHost::add(QWidget* entry, OverlayLayer layer, bool fill) {
     refresh();
 }
 
-Barrier* OverlayHost::addBarrier(OverlayLayer layer, std::function<void()> onTap) {
+Barrier* OverlayHost::addBarrier(OverlayLayer layer, std::function<void()> onTap, bool passThrough) {
     auto* barrier = new Barrier(this);
     barrier->setOnTap(std::move(onTap));
-    add(barrier, layer, true);
+    barrier->setPassThrough(passThrough);
+    add(barrier, layer, !passThrough);
     barrier->show();
     return barrier;
+}
+
+Barrier* OverlayHost::topDismissible() const {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        auto* barrier = qobject_cast<Barrier*>(it->widget.data());
+        if (barrier && !barrier->isHidden() && barrier->dismissible()) return barrier;
+    }
+    return nullptr;
+}
+
+bool OverlayHost::dismissTop() {
+    Barrier* barrier = topDismissible();
+    if (!barrier) return false;
+    barrier->dismiss();
+    return true;
 }
 
 std::vector<QWidget*> OverlayHost::entries() const {
@@ -145,8 +212,13 @@ void OverlayHost::fitToWindow() {
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+    if (handle_ && watched == handle_.data()) return windowInput(event);
     if (watched == parentWidget()) {
         switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            watchWindowHandle();
+            break;
         case QEvent::Resize:
             fitToWindow();
             refresh();

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -24,11 +25,21 @@ enum class OverlayLayer { SideSheet, Dialog, Popup, Toast, Tooltip, Drag };
 // A full-window catcher: a primary tap on it (outside its children) runs
 // onTap; no press, release or wheel reaches what lies beneath. Put the
 // overlay's content inside it as children: taps on them never close it.
+// Escape in its window runs onTap of the topmost barrier that has one.
+//
+// A pass-through barrier covers only its content: a press anywhere else in
+// the window runs onTap and still reaches what it landed on.
 class Barrier : public QWidget {
     Q_OBJECT
 public:
     explicit Barrier(QWidget* parent = nullptr);
     void setOnTap(std::function<void()> fn) { onTap_ = std::move(fn); }
+    // Whether a tap outside (or Escape) does anything.
+    bool dismissible() const { return bool(onTap_); }
+    // What a tap outside does.
+    void dismiss();
+    void setPassThrough(bool on);
+    bool passThrough() const { return passThrough_; }
     // Transparent unless given (a dialog's scrim).
     void setColor(QColor color);
 
@@ -48,6 +59,7 @@ private:
     std::function<void()> onTap_;
     QColor color_ = Qt::transparent;
     bool pressed_ = false;
+    bool passThrough_ = false;
 };
 
 class OverlayHost : public QWidget {
@@ -61,8 +73,13 @@ public:
     // deleted with it) above the other entries of its layer and below the
     // higher layers. A `fill` entry is kept covering the host.
     void add(QWidget* entry, OverlayLayer layer, bool fill = false);
-    // A new barrier on `layer`, shown, covering the window.
-    Barrier* addBarrier(OverlayLayer layer, std::function<void()> onTap);
+    // A new barrier on `layer`, shown, covering the window (a pass-through
+    // one covers only what its owner places in it).
+    Barrier* addBarrier(OverlayLayer layer, std::function<void()> onTap, bool passThrough = false);
+    // The topmost shown barrier with a tap to run, if any.
+    Barrier* topDismissible() const;
+    // Runs the topmost dismissible barrier's tap; false when there is none.
+    bool dismissTop();
 
     // Entries currently on the host, lowest first.
     std::vector<QWidget*> entries() const;
@@ -76,6 +93,10 @@ protected:
 
 private:
     explicit OverlayHost(QWidget* window);
+    void watchWindowHandle();
+    // Input of the window (its QWindow), before its widgets: true when taken.
+    bool windowInput(QEvent* event);
+    void dismissPassThroughAt(QPoint windowPos);
     void restack();
     void refresh();
     Q_SLOT void forget(QObject* entry);
@@ -87,6 +108,7 @@ private:
         bool fill;
     };
     std::vector<Entry> entries_;
+    QPointer<QWindow> handle_;
     bool refreshing_ = false;
     bool dying_ = false;
 };

@@ -1,6 +1,7 @@
 #include "plinth/popup_menu.hpp"
 
 #include <QEvent>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -82,7 +83,7 @@ void PopupMenu::open(std::optional<QPointF> at) {
     closing_ = false;
     widen_->stop();
     widenStarted_ = false;
-    barrier_ = host->addBarrier(OverlayLayer::Popup, toggleFunction());
+    barrier_ = host->addBarrier(OverlayLayer::Popup, toggleFunction(), passThrough_);
     QWidget* content = builder_(toggleFunction());
     if (!self) {
         delete content;
@@ -128,14 +129,21 @@ void PopupMenu::reposition() {
     const int height = menu_->hasHeightForWidth() ? menu_->heightForWidth(width) : hint.height();
     const QSizeF size(width, height);
     const QSizeF area(host->size());
+    QRect placed;
     if (keepTriggerClear_ && !point_) {
-        const ClearPlacement placed = placeMenuClear(trigger, size, align_, offset_, area, margin_);
-        placedAlign_ = placed.align;
-        menu_->setGeometry(placed.rect.toRect());
+        const ClearPlacement clear = placeMenuClear(trigger, size, align_, offset_, area, margin_);
+        placedAlign_ = clear.align;
+        placed = clear.rect.toRect();
     } else {
         placedAlign_ = align_;
-        menu_->setGeometry(placeMenu(trigger, size, align_, offset_, area, margin_).toRect());
+        placed = placeMenu(trigger, size, align_, offset_, area, margin_).toRect();
     }
+    if (barrier_->passThrough()) {
+        // The barrier is the menu's own box: the rest of the window stays live.
+        barrier_->setGeometry(placed);
+        placed.moveTopLeft(QPoint(0, 0));
+    }
+    menu_->setGeometry(placed);
     // Follows the trigger: not shown while the trigger is not.
     menu_->setVisible(point_ || trigger_->isVisible());
 }
@@ -176,10 +184,21 @@ void PopupMenu::close() {
 bool PopupMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == trigger_ && barrier_) {
         switch (event->type()) {
+        case QEvent::Hide:
+            // The trigger's page went (another project, another route): a
+            // barrier left behind would take the next click. Closed from the
+            // event loop, not from inside the hiding: that may be the window
+            // or a parent going, whose close handlers must not run half-way.
+            if (!event->spontaneous() && !point_) {
+                QTimer::singleShot(0, this, [this] {
+                    if (barrier_ && !point_ && trigger_ && !trigger_->isVisible()) close();
+                });
+            }
+            reposition();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
-        case QEvent::Hide:
             reposition();
             break;
         default:

@@ -2,7 +2,8 @@
 // An anchored overlay bound to a trigger widget: the menu is built afresh at
 // each opening, placed at its alignment on the trigger (or at a point, for
 // context menus) inside the window with a margin on every side, and closed by
-// a tap outside it that reaches nothing beneath.
+// a tap outside it that reaches nothing beneath, by Escape, or when its
+// trigger is hidden (its page went).
 
 #include <QObject>
 #include <QPointer>
@@ -54,6 +55,9 @@ public:
     // Never lay the menu over its trigger (a picker over its own field): see
     // placeMenuClear.
     void setKeepTriggerClear(bool on);
+    // A press outside the open menu closes it and still reaches what it
+    // landed on (a panel that shows a result, not a choice waiting for one).
+    void setPassThrough(bool on) { passThrough_ = on; }
 
     MenuAlign align() const { return align_; }
     // Where the open menu sits: the alignment, or its opposite or a side
@@ -101,6 +105,7 @@ private:
     bool enabled_ = true;
     std::optional<int> width_;
     bool keepTriggerClear_ = false;
+    bool passThrough_ = false;
     MenuAlign placedAlign_ = MenuAlign::bottomCenter;
 
     QPointer<Barrier> barrier_;

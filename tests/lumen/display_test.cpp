@@ -200,6 +200,24 @@ TEST_F(DisplayTest, EmptyStateTitleStyleFollowsTheIconAndTheButtonTaps) {
     EXPECT_EQ(title->palette().color(QPalette::WindowText), Lumen::darkTheme().text.primary) << "restyled";
 }
 
+TEST_F(DisplayTest, AnEmptyStateInANarrowColumnIsAsHighAsItsWrappedHelp) {
+    // A side sheet's column: a layout places it, at a width its hint did not expect.
+    auto* column = new QWidget(window.get());
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* empty = new LumenEmptyState({.title = "No Path Parameters",
+                                       .text = "Path parameters are taken automatically from the URL. Any variables "
+                                               "between '{' and '}' are taken as path parameters."});
+    layout->addWidget(empty);
+    layout->addStretch(1);
+    column->setGeometry(0, 0, 236, 300);
+    showWindow();
+    QWidget* help = empty->findChild<QWidget*>("empty_state_subtitle");
+    ASSERT_NE(help, nullptr);
+    EXPECT_GE(help->height(), help->heightForWidth(help->width())) << "the help is cut";
+    EXPECT_LE(help->geometry().bottom(), empty->height() - 33) << "inside the padding";
+}
+
 TEST_F(DisplayTest, IndicatorTintsItsColourAndExplainsItselfInATooltip) {
     const QColor orange = Lumen::lightTheme().basic.orange;
     auto* badge = new LumenIndicator("Beta", "Still being built", orange, window.get());

@@ -2,6 +2,7 @@
 #include "lumen/lumen.hpp"
 #include "lumen_fixture.hpp"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -131,7 +132,8 @@ TEST_F(TextFieldTest, BoxHeightAndErrorTextFollowSize) {
         qreal padY;
         int errorPx;
     };
-    for (const Case& k : {Case{WidgetSize::small, false, 12.5, 12}, Case{WidgetSize::small, true, 10, 12},
+    // The small property look is 30 high, as every other control of a property row.
+    for (const Case& k : {Case{WidgetSize::small, false, 12.5, 12}, Case{WidgetSize::small, true, 6, 12},
                           Case{WidgetSize::medium, false, 16.5, 12}, Case{WidgetSize::large, false, 16.5, 14}}) {
         SCOPED_TRACE(toString(k.size).toStdString());
         LumenTextField f(&text, {.validator = [] { return std::optional<QString>("Too short"); },
@@ -139,6 +141,9 @@ TEST_F(TextFieldTest, BoxHeightAndErrorTextFollowSize) {
                                  .properties = k.properties});
         const qreal line = std::ceil(QFontMetricsF(textStyle(k.size, &f).font).lineSpacing());
         EXPECT_EQ(f.heightForWidth(200), int(std::round(2 * k.padY + line)));
+        if (k.properties && k.size == WidgetSize::small) {
+            EXPECT_EQ(f.heightForWidth(200), 30);
+        }
         EXPECT_FALSE(f.validate());
         EXPECT_EQ(f.errorText(), QString("Too short"));
         EXPECT_EQ(f.errorLabel()->font().pixelSize(), k.errorPx);
@@ -251,6 +256,29 @@ TEST_F(TextFieldTest, TabMovesFromFieldToField) {
     EXPECT_TRUE(b->isEditing());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_TRUE(a->isEditing());
+}
+
+TEST_F(TextFieldTest, AFieldDisabledWhileFocusedTakesTheFocusBackWhenEnabledUnlessItMovedOn) {
+    auto* f = place(new LumenTextField(&text));
+    show();
+    clickInto(f);
+    ASSERT_TRUE(f->isEditing());
+    f->setEnabled(false);  // a request under way
+    EXPECT_FALSE(f->isEditing());
+    f->setEnabled(true);
+    EXPECT_TRUE(f->isEditing());
+    EXPECT_EQ(QApplication::focusWidget(), f->lineEdit());
+
+    // A whole form disabled around it, and the user moves on meanwhile.
+    window->setEnabled(false);
+    window->setEnabled(true);
+    EXPECT_TRUE(f->isEditing());
+    f->setEnabled(false);
+    click(other, {5, 5});
+    ASSERT_TRUE(other->hasFocus());
+    f->setEnabled(true);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_FALSE(f->isEditing());
 }
 
 TEST_F(TextFieldTest, CompactDecorationKeepsAllButSizeAndFill) {

@@ -227,6 +227,23 @@ TEST_F(NoFocusButtonTest, SecondTapInTimeIsADoubleTap) {
     EXPECT_FALSE(button->hasFocus());
 }
 
+TEST_F(NoFocusButtonTest, ADoubleClickWhoseFirstClickSelectedTheRowItReplacedIsADoubleTap) {
+    // The first click lands on a row that a selection replaces by this one.
+    auto* before = new NoFocusButton(window.get());
+    before->setGeometry(button->geometry());
+    button->hide();
+    before->setOnTap([&] {
+        before->hide();
+        button->show();
+    });
+    button->setOnTap([&] { ++seen.taps; });
+    button->setOnDoubleTap([&] { ++seen.doubles; });
+    showWindow();
+    QTest::mouseDClick(handle(), Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(seen.doubles, 1);
+    EXPECT_EQ(seen.taps, 0);
+}
+
 TEST_F(NoFocusButtonTest, DisabledStillReportsHoverButNoGestures) {
     button->setOnHoverChange([&](bool h) { seen.hovers.push_back(h); });
     button->setOnTap([&] { ++seen.taps; });

@@ -1,3 +1,5 @@
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 
 #include "fixture.hpp"
@@ -141,6 +143,20 @@ private:
     QSize hint_;
 };
 
+// Counts the presses of one key that reach the widget it watches.
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(int key) : key_(key) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_) ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    int key_;
+};
+
 class PopupMenuTest : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -267,6 +283,77 @@ TEST_F(PopupMenuTest, ContextMenuOpensAtThePointerInsideTheWindow) {
     popup->openAt(QPointF(380, 290));
     ASSERT_TRUE(popup->isOpen());
     EXPECT_EQ(popup->menu()->geometry(), QRect(400 - 16 - 60, 300 - 16 - 80, 60, 80));
+}
+
+// Escape closes the topmost open menu, wherever the focus is in the window;
+// with nothing open it reaches the focused widget as before.
+TEST_F(PopupMenuTest, EscapeClosesTheTopmostMenuThenReachesTheFocusedWidget) {
+    auto* field = new QLineEdit(window.get());
+    field->setGeometry(10, 10, 100, 24);
+    auto* inner = new Button(window.get());
+    inner->setGeometry(10, 250, 60, 30);
+    auto* second = new PopupMenu(inner);
+    second->setMenuBuilder([](PopupMenu::Toggle) { return new Content(QSize(40, 40)); });
+    KeyCounter escapes(Qt::Key_Escape);
+    field->installEventFilter(&escapes);
+    showWindow();
+    field->setFocus();
+    popup->toggle();
+    second->toggle();
+    ASSERT_TRUE(popup->isOpen() && second->isOpen());
+
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    EXPECT_FALSE(second->isOpen()) << "the newest first";
+    EXPECT_TRUE(popup->isOpen());
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_EQ(escapes.count, 0);
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    EXPECT_EQ(escapes.count, 1) << "nothing open: the key is the widget's";
+}
+
+TEST_F(PopupMenuTest, APassThroughMenuClosesOnAPressElsewhereThatStillLands) {
+    popup->setPassThrough(true);
+    showWindow();
+    click({200, 115});
+    ASSERT_TRUE(popup->isOpen());
+    EXPECT_EQ(popup->menu()->mapTo(window.get(), QPoint(0, 0)), QPoint(150, 130));
+    click({200, 170});  // on the menu
+    EXPECT_TRUE(popup->isOpen());
+    click({20, 280});
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_EQ(beneathTaps, 1) << "the click that closed it was not swallowed";
+    // A click on the trigger while open closes it and taps the trigger, which opens it again.
+    click({200, 115});
+    ASSERT_TRUE(popup->isOpen());
+    click({200, 115});
+    EXPECT_TRUE(popup->isOpen());
+    EXPECT_EQ(builds, 3);
+}
+
+TEST_F(PopupMenuTest, AMenuWhoseTriggerIsHiddenClosesAndLeavesNoBarrier) {
+    showWindow();
+    popup->toggle();
+    ASSERT_TRUE(popup->isOpen());
+    trigger->hide();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(popup->isOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click({20, 280});
+    EXPECT_EQ(beneathTaps, 1) << "the first click after reaches the content";
+}
+
+// Closing the window with a menu open runs none of the menu's close handlers
+// inside the teardown: they may reach what is already gone.
+TEST_F(PopupMenuTest, AWindowTornDownWithAMenuOpenRunsNoCloseHandler) {
+    auto closes = std::make_shared<int>(0);
+    QObject::connect(popup, &PopupMenu::closed, [closes] { ++*closes; });
+    showWindow();
+    popup->toggle();
+    ASSERT_TRUE(popup->isOpen());
+    window.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(*closes, 0);
 }
 
 }  // namespace

@@ -199,11 +199,14 @@ ApiOwnerDetails::ApiOwnerDetails(ApiScope scope, ApiOwner owner, bool canEdit, s
     barRow->addWidget(name);
     const auto& description = std::visit([](const auto& o) { return o.description; }, owner_);
     if (description) {
+        // It takes the room up to the badges (cut at its end there); with no
+        // stretch of its own an ignored size hint leaves it no width at all.
         auto* d = cellText(detailsQs(*description), true);
         d->setObjectName(QStringLiteral("detailsDescription"));
-        barRow->addWidget(d);
+        barRow->addWidget(d, 1);
+    } else {
+        barRow->addStretch(1);
     }
-    barRow->addStretch(1);
     if (const auto* api = std::get_if<Api>(&owner_)) {
         barRow->addWidget(AtriumIndicators::apiMethod(api->method));
         if (api->properties.isStreamingApi) barRow->addWidget(AtriumIndicators::streaming());

@@ -2,7 +2,9 @@
 
 #include "atrium/api/api_details.hpp"
 #include "atrium/api/api_side_panel.hpp"
+#include "atrium/layout/layout_page.hpp"
 
+#include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
 
 #include <QHBoxLayout>
@@ -25,7 +27,7 @@ ApiPage::ApiPage(ProviderContainer& container, ApiIds ids, QWidget* parent)
     side_ = new ApiSidePanel(scope_, view_, content_);
     row_->addWidget(side_);
     row_->addWidget(new ApiRule(true, content_));
-    row_->addStretch(1);
+    row_->addStretch(1);  // replaced by the details or the empty page on the first state
     stack_->addWidget(content_);
 
     QPointer<ApiPage> self(this);
@@ -53,7 +55,7 @@ void ApiPage::follow(const ApiViewModel::State& state) {
     shownStructures_ = value.structures;
     QWidget* next = nullptr;
     if (value.selected) next = new ApiOwnerDetails(scope_, *value.selected, value.canEdit(), value.structures, content_);
-    // The stretch (or the old details) is the last item of the row.
+    // The stretch (or what showed before) is the last item of the row.
     if (auto* last = row_->takeAt(row_->count() - 1)) {
         if (last->widget()) last->widget()->deleteLater();
         delete last;
@@ -62,7 +64,10 @@ void ApiPage::follow(const ApiViewModel::State& state) {
         row_->addWidget(next, 1);
         details_ = next;
     } else {
-        row_->addStretch(1);
+        row_->addWidget(emptyPage(lumen::icons::apis, QStringLiteral("No API Selected"),
+                                  QStringLiteral("Choose an API or a group on the left, or add one with the + button."),
+                                  content_),
+                        1);
         details_ = nullptr;
     }
 }

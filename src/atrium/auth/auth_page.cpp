@@ -147,8 +147,7 @@ AuthVerifyComponent::AuthVerifyComponent(Actions actions, sprig::Clock& clock, Q
     QWidget* column = nullptr;
     auto* col = centredColumn(this, column);
     col->addWidget(title("Verify your email", 500));
-    message_ = grey(QString());
-    message_->setTextFormat(Qt::PlainText);
+    message_ = new EmphasisText({}, {.pixelSize = 14, .centred = true});
     col->addWidget(message_);
     resend_ = new LumenButton("Resend verification email", {.onTap = [this] { tapped(); }, .expand = true});
     col->addWidget(resend_);
@@ -162,9 +161,10 @@ AuthVerifyComponent::~AuthVerifyComponent() = default;
 
 void AuthVerifyComponent::setEmail(const std::optional<warden::EmailAddress>& email) {
     const QString address = email && email->isValid() ? QString::fromStdString(email->getOrCrash()) : QString();
-    message_->setText("We've sent an email to " + address +
-                      " with a link that you will need to click to login. You might need to check your spam "
-                      "folder if you don't see it. This link will expire in 10 minutes.");
+    message_->setRuns({{QStringLiteral("We've sent an email to ")},
+                       {address, true},
+                       {QStringLiteral(" with a link that you will need to click to login. You might need to check "
+                                       "your spam folder if you don't see it. This link will expire in 10 minutes.")}});
 }
 
 void AuthVerifyComponent::tapped() {

@@ -4,6 +4,7 @@
 // the loading mark while it hands its token to one call.
 
 #include "atrium/auth/auth_view_model.hpp"
+#include "atrium/forms/emphasis_text.hpp"
 
 #include "warden/account/models.hpp"
 
@@ -83,7 +84,7 @@ public:
 
     lumen::LumenButton* resendButton() const { return resend_; }
     lumen::LumenTextButton* notYouButton() const { return notYou_; }
-    QLabel* message() const { return message_; }
+    EmphasisText* message() const { return message_; }
     int resendCount() const { return resendCount_; }
     bool coolingDown() const { return coolingDown_; }
 
@@ -96,7 +97,7 @@ private:
 
     Actions actions_;
     sprig::Clock& clock_;
-    QLabel* message_;
+    EmphasisText* message_;
     lumen::LumenButton* resend_;
     lumen::LumenTextButton* notYou_;
     bool coolingDown_ = false;

@@ -1,7 +1,9 @@
 #include "atrium/fields/color_input.hpp"
 
+#include "lumen/lumen.hpp"
 #include "lumen/tokens.hpp"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRegularExpression>
@@ -22,6 +24,10 @@ EntryReading readAlphaEntry(const QString& text, int currentPercent) {
 }
 
 namespace {
+
+// The alpha entry's room beside its text: the field's padding (6 each side)
+// and the line edit's own margins and cursor.
+constexpr int kAlphaRoom = 12 + 8;
 
 std::optional<int> readInteger(const QString& text) {
     bool ok = false;
@@ -188,6 +194,10 @@ void ColorInputField::relayout() {
     decoration.radius = lumen::LumenRadius::rXS();
     entries_[alpha]->setDecoration(decoration);
     entries->addWidget(entries_[alpha], 6);
+    // Never narrower than "100%" with its padding: a share of a narrow popup
+    // (the new colour style's) would scroll the text to "00%".
+    const QFontMetricsF metrics(lumen::Lumen::text(entries_[alpha]).textSmall.font);
+    entries_[alpha]->setMinimumWidth(int(std::ceil(metrics.horizontalAdvance(QStringLiteral("100%")))) + kAlphaRoom);
     entries_[alpha]->show();
 }
 

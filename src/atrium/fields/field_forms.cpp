@@ -1,5 +1,6 @@
 #include "atrium/fields/field_forms.hpp"
 
+#include "atrium/fields/field_frame.hpp"
 #include "atrium/fields/unit_value_forms.hpp"
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/forms/type_forms.hpp"
@@ -40,6 +41,9 @@ void showUnitSheet(FieldContext* context, const QPointer<QWidget>& anchor, QWidg
 void openFormsIn(FieldContext* context, LayoutScope scope, QWidget* anchor) {
     QPointer<QWidget> at(anchor);
     auto& forms = context->forms;
+    forms.variablesDialog = [at](int maxWidth) {
+        if (at) showHelperDialog(at, new VariablesDialog(maxWidth), maxWidth);
+    };
     forms.listValue = [scope, at](const keystone::TypeDetails& itemType, std::vector<std::optional<keystone::Value>> items,
                                   std::function<void(std::vector<std::optional<keystone::Value>>)> save) {
         showSheet<ListValueForm>(at, scope, itemType, std::move(items),

@@ -117,13 +117,16 @@ void VariableButton::paintEvent(QPaintEvent*) {
 FieldLabel::FieldLabel(FieldContext* context, QString text, std::optional<QString> hint, QWidget* parent)
     : QWidget(parent), context_(context), text_(std::move(text)) {
     auto* row = new QHBoxLayout(this);
-    // The variable button sits in the lead, left of the text.
-    row->setContentsMargins(kLead + 12, 6, 0, 6);
+    // The variable button sits in the lead, left of the text: its dot at rest
+    // clears the text, its wider hovered face may pass over the text's start.
+    row->setContentsMargins(kLead + 8, 6, 0, 6);
     row->setSpacing(4);
     textBox_ = new QWidget(this);
     auto* textRow = new QHBoxLayout(textBox_);
     textRow->setContentsMargins(0, 0, 0, 0);
-    textRow->addWidget(new LabelText(text_, textBox_));
+    auto* shown = new LabelText(text_, textBox_);
+    shown->setObjectName(QStringLiteral("fieldLabelText"));
+    textRow->addWidget(shown);
     row->addWidget(textBox_, 0);
     if (hint) {
         auto* icon = new lumen::LumenIcon(lumen::icons::info, 12, this);

@@ -3,11 +3,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace atrium {
@@ -171,6 +173,7 @@ DurationInput::DurationInput(DurationData value, std::function<void(const Durati
         [this](const NumberValue& n) {
             try {
                 const DurationData next = value_.setDuration(std::get<std::int64_t>(n));
+                value_ = next;
                 if (onChanged_) onChanged_(next);
             } catch (const std::out_of_range&) {
                 // Refused by the field's range check before it gets here.
@@ -195,7 +198,9 @@ DurationInput::DurationInput(DurationData value, std::function<void(const Durati
         .offset = {0, 8},
         .onChanged =
             [this](const DurationUnit& u) {
-                if (onChanged_) onChanged_(DurationData{value_.duration, u});
+                value_ = DurationData{value_.duration, u};
+                unit_->setValue(u);
+                if (onChanged_) onChanged_(value_);
             },
         .size = lumen::WidgetSize::medium,
     });
@@ -243,12 +248,16 @@ lumen::LumenLabel* numberField(NumberKind kind, bool enabled, const QString& lab
 }
 
 lumen::LumenTabs* booleanTabs(std::function<void(bool)> onChanged, bool value, bool enabled) {
-    return lumen::LumenTabs::filled(
+    auto shown = std::make_shared<QPointer<lumen::LumenTabs>>();
+    auto* tabs = lumen::LumenTabs::filled(
         {lumen::LumenTabItem::label(true, QStringLiteral("Yes")), lumen::LumenTabItem::label(false, QStringLiteral("No"))},
-        [onChanged = std::move(onChanged)](const QVariant& v) {
+        [shown, onChanged = std::move(onChanged)](const QVariant& v) {
+            if (*shown) (*shown)->setValue(v);
             if (onChanged) onChanged(v.toBool());
         },
         value, {.enabled = enabled, .properties = true});
+    *shown = tabs;
+    return tabs;
 }
 
 lumen::LumenLabel* boolean(std::optional<QString> hint, const QString& label, std::function<void(bool)> onChanged,
@@ -259,15 +268,18 @@ lumen::LumenLabel* boolean(std::optional<QString> hint, const QString& label, st
 lumen::LumenLabel* dateTime(bool enabled, const QString& label,
                             std::function<void(const sprig::DateTime&)> onChanged, const sprig::DateTime& value) {
     const bool utc = value.isUtc;
+    auto shown = std::make_shared<QPointer<lumen::LumenDateTime>>();
     auto* control = new lumen::LumenDateTime({
         .value = toQDateTime(value),
         .enabled = enabled,
         .onChanged =
-            [onChanged = std::move(onChanged), utc](const QDateTime& v) {
+            [shown, onChanged = std::move(onChanged), utc](const QDateTime& v) {
+                if (*shown) (*shown)->setValue(v);
                 if (onChanged) onChanged(fromQDateTime(v, utc));
             },
         .size = lumen::WidgetSize::small,
     });
+    *shown = control;
     return labelled(label, control);
 }
 

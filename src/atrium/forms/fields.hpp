@@ -2,8 +2,10 @@
 // The labelled input fields the side-sheet forms are built from. Each factory
 // of AtriumFields returns its control inside a side-by-side LumenLabel (label
 // two fifths, control three fifths, both small; a hint behind an info icon).
-// Fields report every change through the caller's action and show whatever
-// value they are given next (setValue); they hold no model state.
+// Fields report every change through the caller's action and show what they
+// reported, or whatever value they are given next (setValue): the forms keep
+// their drafts in plain records that repaint nothing, so a field that waited
+// for its owner would go on showing the old value.
 //
 // Number fields keep only what reads as a number of their kind, and refuse an
 // edit whose number would not fit (an integer beyond 64 bits, a duration of
@@ -22,6 +24,7 @@
 #include "keystone/values/value.hpp"
 #include "sprig/datetime.hpp"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -163,9 +166,14 @@ lumen::LumenLabel* select(std::vector<lumen::LumenSelectItem<T>> items, const QS
         .value = std::move(value),
         .align = plinth::MenuAlign::bottomCenter,
         .offset = {0, 8},
-        .onChanged = std::move(onChanged),
         .size = lumen::WidgetSize::small,
         .showSearch = showSearch,
+    });
+    // Shown before the owner hears of it: the owner's setValue still has the last word.
+    QPointer<lumen::LumenSelect<T>> shown(control);
+    control->setOnChanged([shown, onChanged = std::move(onChanged)](const T& v) {
+        if (shown) shown->setValue(v);
+        if (onChanged) onChanged(v);
     });
     return labelled(label, control);
 }

@@ -47,6 +47,14 @@ protected:
     }
 };
 
+// The number a value holds as a number of kind N (0 for any other value).
+template <typename N>
+N numberOf(const Value& v) {
+    if (const auto* i = std::get_if<keystone::IntegerValue>(&v.variant())) return N(i->value);
+    if (const auto* d = std::get_if<keystone::DoubleValue>(&v.variant())) return N(d->value);
+    return N(0);
+}
+
 std::string textOf(const std::optional<Value>& v) {
     if (v)
         if (const auto* s = std::get_if<keystone::StringValue>(&v->variant())) return s->value;
@@ -145,6 +153,7 @@ void TypePicker::open() {
     auto onChanged = onChanged_;
     showFormDialog(this, new TypeDetailsForm(scope_, type_.value_or(TypeDetails::empty(ValueType::string)),
                                              [self, onChanged](const TypeDetails& t) {
+                                                 if (self) self->setType(t);
                                                  if (onChanged) onChanged(t);
                                              },
                                              flags_));
@@ -174,6 +183,8 @@ MultiField::MultiField(LayoutScope scope, QString label, OnChanged onChanged, Ty
 }
 
 void MultiField::report(const std::optional<Value>& value) {
+    // The field shows what it reports (its owner may give another value next).
+    setValue(value);
     if (!onChanged_) return;
     auto fn = onChanged_;
     fn(value);
@@ -196,6 +207,12 @@ void MultiField::setValue(std::optional<Value> value) {
     if (duration_)
         if (const auto* d = std::get_if<keystone::DurationValue>(&value_->variant())) duration_->setValue(d->value);
     if (enum_) enum_->setValue(textOf(value_));
+    if (number_) {
+        const NumberValue wanted = number_->kind() == NumberKind::integer ? NumberValue(numberOf<std::int64_t>(*value_))
+                                                                           : NumberValue(numberOf<double>(*value_));
+        // Text that already reads as the value stays as typed ("1." while typing 1.5).
+        if (parseNumber(number_->kind(), number_->text()) != std::optional(wanted)) number_->setText(numberText(wanted));
+    }
     if (box_ && type_.list()) box_->setText(qs(type_.typeName(structures_)));
 }
 
@@ -232,16 +249,18 @@ QWidget* MultiField::buildControl() {
         return AtriumFields::labelled(label_, string_);
     }
     case ValueType::integer: {
-        std::int64_t n = 0;
-        if (const auto* i = std::get_if<keystone::IntegerValue>(&v.variant())) n = i->value;
-        return AtriumFields::number<std::int64_t>(
-            enabled, label_, [reportLater](std::int64_t x) { reportLater(Value(keystone::IntegerValue{x})); }, n);
+        auto* label = AtriumFields::number<std::int64_t>(
+            enabled, label_, [reportLater](std::int64_t x) { reportLater(Value(keystone::IntegerValue{x})); },
+            numberOf<std::int64_t>(v));
+        number_ = static_cast<BasicNumberField*>(label->child());
+        return label;
     }
     case ValueType::double_: {
-        double n = 0;
-        if (const auto* d = std::get_if<keystone::DoubleValue>(&v.variant())) n = d->value;
-        return AtriumFields::number<double>(
-            enabled, label_, [reportLater](double x) { reportLater(Value(keystone::DoubleValue{x})); }, n);
+        auto* label = AtriumFields::number<double>(
+            enabled, label_, [reportLater](double x) { reportLater(Value(keystone::DoubleValue{x})); },
+            numberOf<double>(v));
+        number_ = static_cast<BasicNumberField*>(label->child());
+        return label;
     }
     case ValueType::boolean: {
         bool b = false;
@@ -311,6 +330,7 @@ void MultiField::rebuild() {
         body_->deleteLater();
     }
     string_ = nullptr;
+    number_ = nullptr;
     boolean_ = nullptr;
     dateTime_ = nullptr;
     duration_ = nullptr;

@@ -125,6 +125,7 @@ private:
     QPointer<QWidget> addBox_;
     // In-place updates of the kinds that follow their value.
     QPointer<StringField> string_;
+    QPointer<BasicNumberField> number_;
     QPointer<lumen::LumenTabs> boolean_;
     QPointer<lumen::LumenDateTime> dateTime_;
     QPointer<DurationInput> duration_;

@@ -1,8 +1,10 @@
 #include "atrium/layout/function_page.hpp"
 
 #include "atrium/layout/folder_tree_file.hpp"
+#include "atrium/layout/layout_page.hpp"
 #include "atrium/layout/side_panel.hpp"
 
+#include "lumen/icons.hpp"
 #include "lumen/lumen.hpp"
 
 #include <QPainter>
@@ -47,12 +49,15 @@ FunctionPage::FunctionPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FunctionPage"));
     left_ = new SidePanel(true, this);
     right_ = new SidePanel(false, this);
+    empty_ = emptyPage(lumen::icons::functions, QStringLiteral("No Functions Yet"),
+                       QStringLiteral("Functions of this layout will be listed and edited here."), this);
 }
 
 void FunctionPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     left_->setGeometry(0, 0, kLayoutSidePanelWidth, height());
     right_->setGeometry(std::max(0, width() - kLayoutSidePanelWidth), 0, kLayoutSidePanelWidth, height());
+    empty_->setGeometry(kLayoutSidePanelWidth, 0, std::max(0, width() - 2 * kLayoutSidePanelWidth), height());
 }
 
 }  // namespace atrium

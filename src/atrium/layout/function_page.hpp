@@ -1,6 +1,6 @@
 #pragma once
 // The functions branch of a layout: the work area framed by the two side
-// panels the other editors have, with nothing between them yet.
+// panels the other editors have, with the empty state between them.
 
 #include <QWidget>
 
@@ -12,6 +12,7 @@ public:
 
     QWidget* leftPanel() const { return left_; }
     QWidget* rightPanel() const { return right_; }
+    QWidget* emptyState() const { return empty_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -19,6 +20,7 @@ protected:
 private:
     QWidget* left_;
     QWidget* right_;
+    QWidget* empty_;
 };
 
 }  // namespace atrium

@@ -4,6 +4,7 @@
 #include "atrium/shell/tabs.hpp"
 
 #include "lumen/components/button.hpp"
+#include "lumen/components/display.hpp"
 #include "lumen/icons.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
@@ -59,6 +60,18 @@ Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent)
 }
 
 void Divider::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), lumen::Lumen::colors(this).border.base); }
+
+QWidget* emptyPage(char32_t glyph, const QString& title, const QString& help, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("emptyPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addStretch(1);
+    column->addWidget(new lumen::LumenEmptyState({.icon = glyph, .title = title, .text = help, .expand = lumen::LumenExpand::none}),
+                      0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
 
 void BorderedPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -272,10 +285,14 @@ void LayoutPage::updateTab() {
         // tab: pointing it here would undo the choice.
         if (selectedTabId(*self->deps_.tabs) != self->selectedAtRequest_) return;
         const TabType type = tabTypeOfPath(self->route_.path);
-        if (const auto& selected = tabs.value.selectedTab; selected && selected->path == self->route_.path &&
+        const auto wanted = std::tuple(self->route_.path, value->layout.name, static_cast<int>(type));
+        const bool ownWriteAgrees = !self->written_ || *self->written_ == wanted;
+        if (const auto& selected = tabs.value.selectedTab; ownWriteAgrees && selected &&
+                                                           selected->path == self->route_.path &&
                                                            selected->tabName == value->layout.name &&
                                                            selected->tabType == type)
             return;
+        self->written_ = wanted;
         auto updating = self->deps_.tabs->updateTab(self->route_.path, value->layout.name, type);
     });
 }

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 class QStackedLayout;
@@ -74,6 +75,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// What a page shows where it has nothing to show yet: the design system's
+// empty state (icon, title, one line of help) centred in the room given,
+// named "emptyPage".
+QWidget* emptyPage(char32_t glyph, const QString& title, const QString& help, QWidget* parent = nullptr);
 
 // The pieces the workspace frames (layout, project, their settings tabs) share.
 
@@ -157,6 +163,10 @@ private:
     bool tabPending_ = false;
     std::optional<std::string> selectedAtRequest_;  // the selected tab's id when the update was asked for
     std::optional<std::string> shownName_;          // the layout name the tab was last asked to carry
+    // What this frame last wrote to the tab (path, name, type): a write still
+    // on its way is not in the tabs' state yet, so that state alone cannot
+    // tell whether a later name (a refused rename put back) is already there.
+    std::optional<std::tuple<std::string, std::string, int>> written_;
     sprig::Subscription sub_;
 };
 

@@ -200,6 +200,8 @@ LayoutTopBar::LayoutTopBar(ProviderContainer& container, std::shared_ptr<LayoutE
     panel_->setOffset(QPointF(0, 8));
     panel_->setEdgeMargin(16);
     panel_->setWidth(kTopBarPanelWidth);
+    // It shows a result: a click elsewhere closes it and still does what it was for.
+    panel_->setPassThrough(true);
     std::shared_ptr<LayoutExport> shared = exporter_;
     QPointer<LayoutTopBar> self(this);
     panel_->setMenuBuilder([self, shared](plinth::PopupMenu::Toggle) -> QWidget* {

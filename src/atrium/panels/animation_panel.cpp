@@ -3,6 +3,7 @@
 #include "atrium/editor/editor_panels.hpp"
 #include "atrium/editor/presentation_view_model.hpp"
 #include "atrium/fields/choice_fields.hpp"
+#include "atrium/fields/color_field.hpp"
 #include "atrium/fields/field_context.hpp"
 #include "atrium/fields/numeric_fields.hpp"
 #include "atrium/fields/text_fields.hpp"
@@ -227,7 +228,7 @@ void AnimationTimeline::mouseMoveEvent(QMouseEvent* event) {
 AnimationPanel::AnimationPanel(ProviderContainer& container, PresentationIds ids, QWidget* parent)
     : QWidget(parent), ids_(std::move(ids)), view_(container.read(presentationViewModelProvider, ids_)),
       form_(container.read(presentationFormViewModelProvider, ids_)), context_(new FieldContext(this)) {
-    context_->bindToEditor(container, ids_);
+    context_->bindToEditor(container, ids_, this);
     setFixedHeight(300);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -455,6 +456,7 @@ void AnimationPanel::buildKeyColumn() {
             else if (f->objectName() == "Value") f->setValue(key->value);
             else if (f->objectName() == "Default") f->setValue(keystone::units::boolValue(key->defaultValue));
         }
+        if (auto* colour = keyColumn_->findChild<ColorField*>(QStringLiteral("Value"))) colour->setValue(key->value);
         if (remove_) remove_->setEnabled(canEdit_ && !key->defaultValue);
         return;
     }
@@ -492,21 +494,10 @@ void AnimationPanel::buildKeyColumn() {
                                keyColumn_),
               QStringLiteral("Value"));
         break;
-    case AnimationValueType::color: {
-        // Colours are edited by the colour field once it exists; until then the value is shown.
-        const auto* color = key->value.valueUnit() && key->value.valueUnit()->value
-                                ? std::get_if<keystone::ColorValue>(&key->value.valueUnit()->value->variant())
-                                : nullptr;
-        const QString text = color && color->value
-                                 ? QStringLiteral("#%1").arg(color->value->toArgb32(), 8, 16, QLatin1Char('0')).toUpper()
-                                 : QStringLiteral("Bound value");
-        auto* shown = new lumen::LumenText(QStringLiteral("Value: ") + text,
-                                           [](const QWidget* w) { return lumen::Lumen::text(w).textSmall; },
-                                           keyColumn_);
-        shown->setTextFormat(Qt::PlainText);
-        field(shown, QStringLiteral("Value"));
+    case AnimationValueType::color:
+        field(new ColorField(context_, QStringLiteral("Value"), key->value, onValue, {}, keyColumn_),
+              QStringLiteral("Value"));
         break;
-    }
     }
     std::vector<lumen::LumenSelectItem<keystone::AnimationCurvePresets>> curves;
     for (std::size_t i = 0; i < keystone::kAnimationCurvePresetsNames.names.size(); ++i) {

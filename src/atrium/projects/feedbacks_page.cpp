@@ -90,7 +90,11 @@ FeedbacksPage::FeedbacksPage(QWidget* parent) : QWidget(parent) {
     }
     column->addLayout(header);
     column->addWidget(new Divider(Qt::Horizontal, this));
-    column->addStretch(1);
+    // The table has no rows: the room under the header says so.
+    column->addWidget(emptyPage(lumen::icons::feedback, QStringLiteral("No Requests Yet"),
+                                QStringLiteral("Feature requests of this project and their votes will be listed here."),
+                                this),
+                      1);
     refresh();
 }
 

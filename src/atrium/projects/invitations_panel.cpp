@@ -13,69 +13,14 @@
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
 
-#include <QTextCharFormat>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace atrium {
-
-namespace {
-
-// The document of the runs: each inserted as text with its own format.
-void fillDocument(QTextDocument& doc, const std::vector<EmphasisText::Run>& runs, const QWidget* w) {
-    const lumen::TextStyle base = lumen::Lumen::text(w).textSmall;
-    doc.setDocumentMargin(0);
-    doc.setDefaultFont(base.font);
-    QTextCursor cursor(&doc);
-    for (const auto& run : runs) {
-        QTextCharFormat format;
-        QFont font = base.font;
-        if (run.emphasised) font.setWeight(QFont::Medium);
-        format.setFont(font);
-        format.setForeground(run.emphasised ? lumen::Lumen::colors(w).text.primary
-                                            : lumen::Lumen::colors(w).text.secondary);
-        cursor.insertText(run.text, format);
-    }
-}
-
-}  // namespace
-
-// --- EmphasisText ---
-
-EmphasisText::EmphasisText(std::vector<Run> runs, QWidget* parent) : QWidget(parent), runs_(std::move(runs)) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-QString EmphasisText::plainText() const {
-    QString out;
-    for (const auto& r : runs_) out += r.text;
-    return out;
-}
-
-int EmphasisText::heightForWidth(int width) const {
-    QTextDocument doc;
-    fillDocument(doc, runs_, this);
-    doc.setTextWidth(width);
-    return int(std::ceil(doc.size().height()));
-}
-
-QSize EmphasisText::sizeHint() const { return {200, heightForWidth(200)}; }
-
-void EmphasisText::paintEvent(QPaintEvent*) {
-    QTextDocument doc;
-    fillDocument(doc, runs_, this);
-    doc.setTextWidth(width());
-    QPainter p(this);
-    doc.drawContents(&p);
-}
 
 std::vector<EmphasisText::Run> invitationLine(const keystone::Project& project, const keystone::WardenUser& user) {
     const QString name = fromStd(project.name);

@@ -4,6 +4,7 @@
 // A tap while an answer is on its way is ignored, so a double tap answers
 // once. The entry goes when the store no longer lists the invitation.
 
+#include "atrium/forms/emphasis_text.hpp"
 #include "atrium/providers/provider_container.hpp"
 
 #include "keystone/project/project.hpp"
@@ -30,29 +31,6 @@ class ImageCache;
 namespace atrium {
 
 class NotificationsViewModel;
-
-// A paragraph of plain-text runs, some in medium weight, wrapped to the
-// width. Nothing in the runs is read as markup.
-class EmphasisText : public QWidget {
-public:
-    struct Run {
-        QString text;
-        bool emphasised = false;
-    };
-    explicit EmphasisText(std::vector<Run> runs, QWidget* parent = nullptr);
-
-    QString plainText() const;
-    const std::vector<Run>& runs() const { return runs_; }
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::vector<Run> runs_;
-};
 
 // The line under an invitation's title: who invited the user to `project`.
 // `user` finds the invitation (their own member); its inviter is the member

@@ -208,8 +208,10 @@ QWidget* ProjectsSwitcher::buildMenu(std::function<void()> toggle) {
             if (i > 0) rows->addWidget(new Divider(Qt::Horizontal, list));
             auto* row = new ProjectRow(others_[i], deps_.pictures.get(), list);
             const std::string id = others_[i].id;
-            row->setOnTap([self, id] {
-                if (self) self->switchTo(id);
+            row->setOnTap([self, id, toggle] {
+                if (!self) return;
+                toggle();
+                self->switchTo(id);
             });
             rows->addWidget(row);
         }

@@ -218,6 +218,7 @@ ProjectTeamSettingsPage::ProjectTeamSettingsPage(ProviderContainer& container, s
          .onChanged =
              [self](const int& v) {
                  if (!self) return;
+                 self->roleFilter_->setValue(v);
                  self->filter_.role = v < 0 ? std::nullopt : std::optional(static_cast<MemberRole>(v));
                  self->refilter();
              },
@@ -233,6 +234,7 @@ ProjectTeamSettingsPage::ProjectTeamSettingsPage(ProviderContainer& container, s
          .onChanged =
              [self](const int& v) {
                  if (!self) return;
+                 self->statusFilter_->setValue(v);
                  self->filter_.invited = v < 0 ? std::nullopt : std::optional(v == 1);
                  self->refilter();
              },
@@ -465,7 +467,9 @@ InviteMemberDialog::InviteMemberDialog(std::shared_ptr<ProjectTeamSettingsViewMo
                                          .value = int(MemberRole::editor),
                                          .onChanged =
                                              [self](const int& v) {
-                                                 if (self) self->chosen_ = static_cast<MemberRole>(v);
+                                                 if (!self) return;
+                                                 self->chosen_ = static_cast<MemberRole>(v);
+                                                 self->role_->setValue(v);
                                              },
                                          .size = lumen::WidgetSize::small},
                                         this);
@@ -577,6 +581,7 @@ EditMemberDialog::EditMemberDialog(std::shared_ptr<ProjectTeamSettingsViewModel>
                                              [self](const int& v) {
                                                  if (!self) return;
                                                  self->chosen_ = static_cast<MemberRole>(v);
+                                                 self->role_->setValue(v);
                                                  self->refresh();
                                              },
                                          .size = lumen::WidgetSize::small},

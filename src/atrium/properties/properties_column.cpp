@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace atrium {
@@ -74,6 +75,8 @@ void PropertiesColumn::show(QWidget* panel) {
         column_->insertWidget(0, panel);
         panel->show();
     }
+    // Another element's panel starts at its top, wherever the last one was scrolled to.
+    scroll_->verticalScrollBar()->setValue(0);
 }
 
 void PropertiesColumn::refresh() {

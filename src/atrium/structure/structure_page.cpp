@@ -1,5 +1,7 @@
 #include "atrium/structure/structure_page.hpp"
 
+#include "atrium/layout/layout_page.hpp"
+
 #include "atrium/app/atrium.hpp"
 #include "atrium/forms/atrium_form.hpp"
 #include "atrium/forms/dialogs.hpp"
@@ -515,6 +517,9 @@ StructurePage::StructurePage(ProviderContainer& container, StructureIds ids, QWi
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
     mainColumn->addWidget(scroll_, 1);
+    empty_ = emptyPage(kTypeGlyph, QStringLiteral("No Data Type Selected"),
+                       QStringLiteral("Choose a data type or an enum on the left, or add one with the + button."), main);
+    mainColumn->addWidget(empty_, 1);
     row->addWidget(main, 1);
     stack_->addWidget(content_);
     stack_->setCurrentWidget(loading_);
@@ -542,6 +547,7 @@ void StructurePage::follow(const StructureViewModel::State& state) {
     header_->setVisible(selected);
     headerRule_->setVisible(selected);
     scroll_->setVisible(selected);
+    empty_->setVisible(!selected);
     if (!selected) return;
     const Structure& structure = *value.structure;
     name_->setText(fromStd(structure.name));

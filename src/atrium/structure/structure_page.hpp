@@ -114,6 +114,7 @@ private:
     lumen::LumenText* description_;
     QWidget* menuDivider_;
     QPointer<lumen::LumenPopupMenu> headerMenu_;
+    QWidget* empty_ = nullptr;
     QScrollArea* scroll_;
     QPointer<QWidget> details_;
     std::optional<keystone::Structure> shown_;

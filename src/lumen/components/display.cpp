@@ -501,8 +501,12 @@ private:
 
 LumenEmptyState::LumenEmptyState(LumenEmptyStateOptions options, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(options.expand == LumenExpand::width ? QSizePolicy::Expanding : QSizePolicy::Preferred,
-                  QSizePolicy::Fixed);
+    // As high as its wrapped text needs at the width it is given: a fixed
+    // height (the one-line hint's) would cut the help in a narrow sheet.
+    QSizePolicy policy(options.expand == LumenExpand::width ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                       QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto* column = new QVBoxLayout(this);
     const int inset = kEmptyPadding + 1;  // inside the border
     column->setContentsMargins(inset, inset, inset, inset);

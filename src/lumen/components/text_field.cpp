@@ -400,7 +400,9 @@ void LumenTextField::showError(std::optional<QString> error) {
 
 QMarginsF LumenTextField::contentPadding() const {
     const bool small = options_.decoration.size == WidgetSize::small;
-    if (options_.properties) return small ? QMarginsF(6, 10, 6, 10) : QMarginsF(16, 14, 16, 14);
+    // A property row's controls are all 30 high (selects, colour and type boxes):
+    // the small input in that look is too, so label and text share one line.
+    if (options_.properties) return small ? QMarginsF(6, 6, 6, 6) : QMarginsF(16, 14, 16, 14);
     return small ? QMarginsF(8, 12.5, 8, 12.5) : QMarginsF(16, 16.5, 16, 16.5);
 }
 
@@ -551,7 +553,14 @@ void LumenTextField::paintEvent(QPaintEvent*) {
 void LumenTextField::resizeEvent(QResizeEvent*) { relayout(); }
 
 void LumenTextField::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange) restyle();
+    if (event->type() == QEvent::EnabledChange) {
+        restyle();
+        if (isEnabled() && refocus_) {
+            refocus_ = false;
+            QWidget* holder = window()->focusWidget();
+            if (isVisible() && (!holder || holder == window())) editor()->setFocus(Qt::OtherFocusReason);
+        }
+    }
     QWidget::changeEvent(event);
 }
 
@@ -570,6 +579,9 @@ bool LumenTextField::eventFilter(QObject* watched, QEvent* event) {
             update();
         } else if (event->type() == QEvent::FocusOut) {
             update();
+            // Disabled while it had the focus (a request under way): it takes the
+            // focus back when enabled again, unless something else took it meanwhile.
+            refocus_ = !editor()->isEnabled();
             if (options_.onFocusChange) {
                 auto fn = options_.onFocusChange;
                 fn(false);

@@ -196,6 +196,7 @@ private:
     QString shownText_;  // the editor's text before the last edit, for formatters
     bool syncing_ = false;
     bool autofocusDone_ = false;
+    bool refocus_ = false;  // lost the focus by being disabled
     ColorTransition* border_;
 };
 

@@ -106,7 +106,14 @@ TEST_F(AuthPageTest, TheEmailStepSendsOneTrimmedRequestAndRefusesAnInvalidAddres
     EXPECT_EQ(sent[0]["email"], "ada@example.com");
     EXPECT_EQ(sent[0]["device"]["type"], "linux");
     EXPECT_EQ(sent[0]["callbackUrl"], warden::callbackUrl(QStringLiteral("https://app.example.com"), warden::kVerifySignInPath));
-    EXPECT_NE(page->verifyStep()->message()->text().indexOf("We've sent an email to ada@example.com with a link"), -1);
+    EmphasisText* message = page->verifyStep()->message();
+    EXPECT_NE(message->plainText().indexOf("We've sent an email to ada@example.com with a link"), -1);
+    // The address alone stands out, in the 14-pixel medium style; the rest is the 14-pixel grey text.
+    for (const auto& run : message->runs()) {
+        EXPECT_EQ(run.emphasised, run.text == "ada@example.com") << run.text.toStdString();
+        EXPECT_EQ(message->fontOf(run).pixelSize(), 14);
+        EXPECT_EQ(message->fontOf(run).weight(), run.emphasised ? QFont::Medium : QFont::Normal);
+    }
 
     // "Not you?" returns to an empty e-mail step.
     click(page->verifyStep()->notYouButton());

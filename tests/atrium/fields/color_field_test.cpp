@@ -2,6 +2,7 @@
 // eye dropper, in a shown window on the fake clock.
 
 #include "atrium/fields/color_field.hpp"
+#include "atrium/fields/color_input.hpp"
 
 #include "field_harness.hpp"
 
@@ -11,6 +12,8 @@
 #include "lumen/lumen.hpp"
 
 #include <QCoro/QCoroTask>
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPainter>
 
 namespace fieldstest {
@@ -233,6 +236,27 @@ TEST_F(ColorFieldTest, StylesAreSearchedAndATapBindsOnceAndCloses) {
     f->setValue(colorStyleRef("color_b"));
     lumen::Theme::instance().setMode(lumen::ThemeMode::dark);
     EXPECT_EQ(f->button()->shownColor(), 0xFF800000u);
+}
+
+TEST_F(ColorFieldTest, TheAlphaEntryShowsAWholeHundredPercentInThePickerAndTheNewStyleMenu) {
+    auto& rec = recorder<Unit>();
+    auto* f = field(colour(0xFF112233), rec);
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_NO_FATAL_FAILURE(open(f));
+    auto fits = [](lumen::LumenTextField* alpha) {
+        const QFontMetricsF metrics(alpha->lineEdit()->font());
+        // The line edit keeps 2 on each side of its text, and the cursor after it.
+        return metrics.horizontalAdvance(alpha->controller()->text()) + 6 <= alpha->lineEdit()->width();
+    };
+    auto* pickerAlpha = f->picker()->controls()->input()->entry(ColorInputField::alpha);
+    EXPECT_EQ(pickerAlpha->controller()->text(), "100%");
+    EXPECT_TRUE(fits(pickerAlpha)) << pickerAlpha->lineEdit()->width();
+    click(f->picker()->newStyleButton());
+    QCoreApplication::processEvents();
+    ASSERT_NE(f->newStyleMenu(), nullptr);
+    auto* alpha = f->newStyleMenu()->controls()->input()->entry(ColorInputField::alpha);
+    EXPECT_EQ(alpha->controller()->text(), "100%");
+    EXPECT_TRUE(fits(alpha)) << alpha->lineEdit()->width();
 }
 
 TEST_F(ColorFieldTest, ANewStyleIsSavedTrimmedAndBoundOnlyOnceTheSaveWasTaken) {

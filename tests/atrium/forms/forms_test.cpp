@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -475,6 +476,156 @@ TEST_F(FormsTest, ChoosingListThenUpdateGivesAListType) {
     pick(form->typeSelect(), "Boolean");
     click(form->form()->cancelButton());
     EXPECT_EQ(reports.size(), 1u);
+}
+
+// The forms keep their drafts in plain records that repaint nothing: every
+// select and yes/no choice of a form must show what it reported by itself.
+TEST_F(FormsTest, EveryFormSelectAndChoiceShowsTheValueItReports) {
+    using Item = lumen::LumenSelectItem<std::string>;
+    QString reported;
+    auto place = [&](QWidget* w, int y) {
+        w->setParent(window.get());
+        w->setGeometry(10, y, 320, 40);
+        w->show();
+        settle();
+        return w;
+    };
+    struct SelectCase {
+        const char* what;
+        std::function<lumen::SelectControl*()> make;
+        QString pick;
+        QString sent;
+    };
+    const SelectCase selects[] = {
+        {"a labelled select",
+         [&] {
+             auto* label = AtriumFields::select<std::string>(
+                 {Item::single("Editor", "editor"), Item::single("Viewer", "viewer"), Item::single("Owner", "owner")},
+                 "Role", [&](const std::string& v) { reported = QString::fromStdString(v); }, std::string("editor"));
+             place(label, 10);
+             return static_cast<lumen::SelectControl*>(label->child());
+         },
+         "Owner", "owner"},
+        {"a duration's unit",
+         [&] {
+             auto* d = new DurationInput({90'000'000, keystone::DurationUnit::seconds},
+                                         [&](const keystone::DurationData& v) {
+                                             reported = durationUnitLabel(v.unit) + " " + QString::number(v.duration);
+                                         });
+             place(d, 60);
+             return static_cast<lumen::SelectControl*>(d->unit());
+         },
+         "min", "min 90000000"},
+        {"a select with a search field",
+         [&] {
+             auto* label = AtriumFields::select<std::string>({Item::single("admin", "ev_a"), Item::single("guest", "ev_g")},
+                                                            "Value", [&](const std::string& v) { reported = QString::fromStdString(v); },
+                                                            std::string("ev_a"), true);
+             place(label, 110);
+             return static_cast<lumen::SelectControl*>(label->child());
+         },
+         "guest", "ev_g"},
+    };
+    for (const auto& c : selects) {
+        SCOPED_TRACE(c.what);
+        reported.clear();
+        lumen::SelectControl* select = c.make();
+        ASSERT_NO_FATAL_FAILURE(pick(select, c.pick));
+        EXPECT_EQ(reported, c.sent);
+        EXPECT_EQ(select->label(), c.pick) << "the field still reads the old entry";
+        ASSERT_TRUE(select->chosenIndex().has_value());
+        EXPECT_EQ(select->entries().entries[std::size_t(*select->chosenIndex())].label, c.pick);
+    }
+
+    // Yes/no choices: the tab tapped is the one marked.
+    struct ChoiceCase {
+        const char* what;
+        std::function<lumen::LumenTabs*()> make;
+    };
+    std::optional<bool> said;
+    const ChoiceCase choices[] = {
+        {"a labelled yes/no",
+         [&] {
+             auto* label = AtriumFields::boolean(std::nullopt, "Default", [&](bool v) { said = v; }, true);
+             place(label, 160);
+             return static_cast<lumen::LumenTabs*>(label->child());
+         }},
+        {"a boolean value",
+         [&] {
+             auto* multi = LayoutFields::multi({}, "Value",
+                                               [&](const std::optional<Value>& v) {
+                                                   said = v && v->getIf<keystone::BooleanValue>() &&
+                                                          v->getIf<keystone::BooleanValue>()->value;
+                                               },
+                                               TypeDetails::empty(ValueType::boolean), Value(keystone::BooleanValue{true}));
+             place(multi, 210);
+             return multi->findChild<lumen::LumenTabs*>();
+         }},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.what);
+        said.reset();
+        lumen::LumenTabs* tabs = c.make();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->value(), QVariant(true));
+        click(tabs->tab(1));  // "No"
+        EXPECT_EQ(said, std::optional(false));
+        EXPECT_EQ(tabs->value(), QVariant(false));
+    }
+}
+
+TEST_F(FormsTest, AFieldOfAReopenedFormShowsTheStoredNumberAndTheTypeChosen) {
+    // Built for the type's default, then given the stored value: 18, not 0.
+    std::vector<std::optional<Value>> reports;
+    auto* count = LayoutFields::multi({}, "Value", [&](const std::optional<Value>& v) { reports.push_back(v); },
+                                      TypeDetails::empty(ValueType::integer), Value(keystone::IntegerValue{0}));
+    count->setParent(window.get());
+    count->setGeometry(10, 10, 300, 40);
+    count->show();
+    count->setValue(Value(keystone::IntegerValue{18}));
+    auto* number = count->findChild<BasicNumberField*>();
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text(), "18");
+    auto* ratio = LayoutFields::multi({}, "Value", {}, TypeDetails::empty(ValueType::double_), Value(keystone::DoubleValue{0}));
+    ratio->setParent(window.get());
+    ratio->show();
+    ratio->setValue(Value(keystone::DoubleValue{2.5}));
+    EXPECT_EQ(ratio->findChild<BasicNumberField*>()->text(), "2.5");
+    type(number->field()->lineEdit(), "42");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), Value(keystone::IntegerValue{42}));
+    EXPECT_EQ(number->text(), "42");
+
+    // The type picker shows the type its form handed over on "Update".
+    auto* picker = new TypePicker({}, TypeDetails::empty(ValueType::string), {}, {});
+    picker->setParent(window.get());
+    picker->setGeometry(10, 60, 300, 30);
+    picker->show();
+    click(picker->box());
+    auto* form = static_cast<TypeDetailsForm*>(openDialogs(window.get()).front()->content());
+    pick(form->typeSelect(), "Integer");
+    EXPECT_EQ(form->typeSelect()->label(), "Integer");
+    click(form->form()->submitButton());
+    EXPECT_EQ(picker->box()->text(), "Integer");
+}
+
+TEST_F(FormsTest, DISABLED_ALongFieldMessageInASheetWrapsWhole) {
+    auto* name = AtriumFields::string("Name", {}, "users",
+                                      {.validator = [](const QString&) -> std::optional<QString> {
+                                          return QStringLiteral("API Group name must be in PascalCase");
+                                      }});
+    auto* form = new AtriumForm({.submitLabel = "Create"}, {new AtriumModule("API Group", {name})});
+    showFormDialog(window.get(), form);
+    settle();
+    auto* field = static_cast<StringField*>(name->child())->field();
+    EXPECT_FALSE(field->validate());
+    settle();
+    QLabel* message = field->errorLabel();
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "the message is cut";
+    EXPECT_LE(message->mapTo(form, QPoint(0, message->height())).y(), name->mapTo(form, QPoint(0, name->height())).y())
+        << "the message runs out of its row";
+    EXPECT_GE(name->height(), name->heightForWidth(name->width()));
 }
 
 TEST_F(FormsTest, ListValueFormAppendsDefaultItems) {

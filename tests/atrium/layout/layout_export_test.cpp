@@ -140,3 +140,19 @@ TEST_F(LayoutExportTest, AMissingToolIsNamedBeforeAnythingRuns) {
         << panel().join("\n").toStdString();
     EXPECT_TRUE(fs::is_empty(downloads));
 }
+
+TEST_F(LayoutExportTest, TheResultPanelClosesOnEscapeAndTheClickOutsideThatClosesItStillActs) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    click(exportButton());
+    ASSERT_TRUE(waitUntil([&] { return !running() && page()->topBar()->exportPanel() != nullptr; }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return page()->topBar()->exportPanel() == nullptr; }));
+
+    // Open again (it shows the last result), then one click on the side bar:
+    // the panel closes and the data types open.
+    click(exportButton());
+    ASSERT_TRUE(waitUntil([&] { return !running() && page()->topBar()->exportPanel() != nullptr; }));
+    click(page()->sidebar()->entry(LayoutTab::structure));
+    EXPECT_TRUE(at(BaseStructureRoute{project.id, layout.id}.location()));
+    EXPECT_TRUE(waitUntil([&] { return !page() || page()->topBar()->exportPanel() == nullptr; }));
+}

@@ -3,6 +3,8 @@
 
 #include "layout_window_fixture.hpp"
 
+#include "atrium/api/api_page.hpp"
+#include "atrium/api/api_side_panel.hpp"
 #include "atrium/code/dart_highlight.hpp"
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/settings/layout_settings_page.hpp"
@@ -86,6 +88,40 @@ TEST_F(LayoutPageTest, TheFrameShowsTheLayoutKeepsItsTabAndSwitchesBranches) {
         return s.status == Tabs::State::Status::data &&
                std::ranges::none_of(s.value.tabs, [&](const Tab& t) { return t.path == functions; });
     }));
+}
+
+TEST_F(LayoutPageTest, ANamePutBackWhileTheTabStillTakesTheNewOneEndsOnTheTab) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitUntil([&] { return selectedTab() && selectedTab()->tabName == "Shop App" && !atrium->tabs->busy(); }));
+    // A rename the server will refuse shows, and the tab starts taking its name...
+    keystone::Layout broken = layout;
+    broken.name = "Broken Name";
+    auto renaming = projectData->local->projectDataTransaction({broken.save()});
+    ASSERT_TRUE(waitUntil([&] { return atrium->tabs->busy(); }));
+    // ...when the refusal puts the old name back, before that write is seen.
+    applyLocally({layout.save()});
+    ASSERT_TRUE(waitUntil([&] { return page()->topBar()->layoutName() == "Shop App"; }));
+    ASSERT_TRUE(waitUntil([&] { return !atrium->tabs->busy(); }));
+    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return !atrium->tabs->busy(); }));
+    EXPECT_EQ(selectedTab()->tabName, "Shop App");
+}
+
+TEST_F(LayoutPageTest, DISABLED_ADoubleClickOnAnUnselectedApiRowRenamesItOnThePageItsFirstClickOpened) {
+    ASSERT_NO_FATAL_FAILURE(open(BaseApiRoute{project.id, layout.id}.location()));
+    keystone::Api api = keystone::Api::empty(layout.id);
+    api.name = "getUser";
+    applyLocally({api.save()});
+    auto rowOn = [&]() -> lumen::TreeRow* {
+        auto* p = page() ? dynamic_cast<ApiPage*>(page()->content()) : nullptr;
+        auto* row = p ? p->sidePanel()->rowOf(api.id) : nullptr;
+        return row && row->isVisible() ? row : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOn() != nullptr; }));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, rowOn()->mapTo(window.get(), rowOn()->rect().center()));
+    // The first click selected it, which shows the API's own page; the second renames there.
+    EXPECT_TRUE(at(ApiRoute{project.id, layout.id, api.id}.location()));
+    ASSERT_TRUE(waitUntil([&] { return rowOn() && rowOn()->isRenaming(); }));
 }
 
 TEST_F(LayoutPageTest, ALocationReachedWithoutItsTabRetargetsTheSelectedTabOrSelectsTheTabShowingIt) {

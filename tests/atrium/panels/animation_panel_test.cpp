@@ -1,6 +1,8 @@
 // The animation panel under the canvas, driven by real input events against
 // the stateful test server; the key rules as a table of cases.
 #include "atrium/editor/editor_canvas.hpp"
+#include "atrium/fields/color_field.hpp"
+#include "atrium/fields/color_input.hpp"
 #include "atrium/panels/animation_edits.hpp"
 #include "atrium/panels/animation_panel.hpp"
 #include "atrium/panels/panels_fixture.hpp"
@@ -256,6 +258,42 @@ TEST_F(AnimationPanelTest, AShortTimelineFillsItsSpaceWithBothEndsWholeAndThePan
 }
 
 }  // namespace
+
+TEST_F(AnimationPanelTest, AColourKeyIsEditedWithTheColourField) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    ASSERT_NO_FATAL_FAILURE(selectAnimation());
+    click(panel()->addActionMenu());
+    lumen::LumenMenuEntry* color = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (color = entry("Color")) != nullptr; }));
+    click(color);
+    ASSERT_TRUE(waitUntil([&] { return actions().size() == 3u; }));
+    const std::string key = actions()[2].keys[0].id;
+    ASSERT_TRUE(waitUntil([&] { return !panel()->timeline()->markerRect(key).isEmpty(); }));
+    tapMarker(key);
+    ASSERT_EQ(panel()->selectedKey(), key);
+
+    auto* value = dynamic_cast<ColorField*>(panel()->keyField("Value"));
+    ASSERT_NE(value, nullptr) << "the value of a colour key is the colour field";
+    click(value->button());
+    ASSERT_TRUE(waitUntil([&] { return value->picker() != nullptr; }));
+    auto* hex = value->picker()->controls()->input()->entry(ColorInputField::hex);
+    click(hex->lineEdit());
+    hex->lineEdit()->selectAll();
+    QTest::keyClicks(hex->lineEdit(), "336699");
+    QTest::keyClick(hex->lineEdit(), Qt::Key_Return);
+    clock.advance(platform::Millis(200));
+    ASSERT_TRUE(waitUntil([&] {
+        // A copy: the stored actions are read afresh on every call.
+        const std::vector<Action> now = actions();
+        const auto& v = now[2].keys[0].value.valueUnit();
+        const auto* c = v && v->value ? std::get_if<keystone::ColorValue>(&v->value->variant()) : nullptr;
+        return c && c->value && c->value->toArgb32() == 0xFF336699u;
+    }));
+    // The open field follows the stored key in place.
+    EXPECT_EQ(dynamic_cast<ColorField*>(panel()->keyField("Value")), value);
+}
 
 TEST(AnimationActionRowTest, AMemberWhoMayNotEditGetsNoAddKeyAndNoMenu) {
     lumen::loadFonts();

@@ -143,6 +143,12 @@ TEST_F(ProjectPageTest, ThePickedProjectOpensAfterTheTabsAreCleared) {
     ProjectsSwitcher* switcher = page()->topBar()->switcher();
     ASSERT_EQ(switcher->others().size(), 1u);  // the current project is never listed
     EXPECT_EQ(switcher->others().front().id, blog.id);
+    // Escape closes the switcher's menu.
+    click(switcher->button());
+    ASSERT_TRUE(waitUntil([&] { return switcher->menu()->isOpen(); }));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !switcher->menu()->isOpen(); }));
+
     click(switcher->button());
     QWidget* row = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (row = named(QStringLiteral("switcher:") + QString::fromStdString(blog.id))); }));
@@ -150,6 +156,12 @@ TEST_F(ProjectPageTest, ThePickedProjectOpensAfterTheTabsAreCleared) {
     click(row);
     ASSERT_TRUE(at(LayoutsRoute{blog.id}.location()));
     EXPECT_TRUE(tabPaths().empty());
+
+    // The switcher's menu went with the page it was opened on: the first click
+    // on the other project's side bar is not taken by what it left behind.
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState(); }));
+    click(page()->sidebar()->entry(ProjectTab::settings));
+    EXPECT_TRUE(at(ProjectGeneralSettingsRoute{blog.id}.location()));
 }
 
 TEST_F(ProjectPageTest, ABlankNameSendsNothingAndATrimmedNameCreatesOneProjectWhateverTheEnters) {

@@ -254,6 +254,53 @@ TEST_F(ProjectSettingsTest, AnOwnerInvitesTwoAsViewersChangesARoleAndCancelsAnIn
     EXPECT_EQ(requestsTo(server, "DELETE", members + "/" + b).size(), 1u);
 }
 
+// Each of the Team tab's selects shows the entry picked, the one whose value
+// it sends or filters by.
+TEST_F(ProjectSettingsTest, EveryTeamSelectShowsTheEntryItActsOn) {
+    ASSERT_NO_FATAL_FAILURE(boot());
+    ASSERT_NO_FATAL_FAILURE(go(ProjectTeamSettingsRoute{shop.id}.location()));
+    auto* t = team();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NO_FATAL_FAILURE(cutRealtime());
+    const std::string members = "/projects/" + shop.id + "/members";
+
+    click(t->inviteButton());
+    InviteMemberDialog* invite = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (invite = openDialogContent<InviteMemberDialog>()); }));
+    for (const char* role : {"Viewer", "Owner"}) {
+        ASSERT_NO_FATAL_FAILURE(choose(invite->roleSelect(), role));
+        EXPECT_EQ(invite->roleSelect()->label(), role);
+    }
+    type(invite->emailField(), "a@x.com");
+    click(invite->inviteButton());
+    ASSERT_TRUE(showsToast("success: Member invited successfully"));
+    EXPECT_EQ(bodies("POST", members)[0]["role"], "owner") << "what the box read";
+    ASSERT_TRUE(waitUntil([&] { return t->rows().size() == 2; }));
+    const std::string a = memberIdOf(shop.id, "a@x.com");
+
+    ASSERT_NO_FATAL_FAILURE(rowAction(t, a, "Edit"));
+    EditMemberDialog* edit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (edit = openDialogContent<EditMemberDialog>()); }));
+    ASSERT_NO_FATAL_FAILURE(choose(edit->roleSelect(), "Viewer"));
+    EXPECT_EQ(edit->roleSelect()->label(), "Viewer");
+    click(edit->updateButton());
+    ASSERT_TRUE(showsToast("success: Member role updated successfully"));
+    EXPECT_EQ(bodies("PATCH", members + "/" + a)[0]["role"], "viewer");
+    ASSERT_TRUE(waitUntil([&] { return openDialogContent<EditMemberDialog>() == nullptr; }));
+
+    struct Filter {
+        lumen::SelectControl* select;
+        QString pick;
+        std::size_t rows;
+    };
+    for (const Filter& f : {Filter{t->statusFilter(), "Invited", 1}, Filter{t->statusFilter(), "All", 2},
+                            Filter{t->roleFilter(), "Owner", 1}}) {
+        ASSERT_NO_FATAL_FAILURE(choose(f.select, f.pick));
+        EXPECT_EQ(f.select->label(), f.pick);
+        EXPECT_TRUE(waitUntil([&] { return t->rows().size() == f.rows; })) << f.pick.toStdString();
+    }
+}
+
 TEST(TeamTableTest, OrderThenFiltersOfRoleStatusAndSearch) {
     auto member = [](const char* id, const char* email, keystone::MemberRole role, bool accepted,
                      const char* first = nullptr) {

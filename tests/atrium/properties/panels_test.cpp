@@ -9,13 +9,21 @@
 #include "atrium/fields/unit_value_forms.hpp"
 #include "atrium/fields/value_fields.hpp"
 #include "atrium/forms/atrium_form.hpp"
+#include "atrium/forms/dialogs.hpp"
 #include "atrium/properties/page_panel.hpp"
 #include "atrium/properties/text_style_module.hpp"
 
 #include "keystone/core/error_handler.hpp"
 #include "keystone/layout/layout_element.hpp"
 #include "lumen/components/button.hpp"
+#include "lumen/components/context_menu.hpp"
 #include "lumen/components/text_field.hpp"
+#include "lumen/lumen.hpp"
+
+#include <QFontMetricsF>
+#include <QScrollBar>
+
+#include <cmath>
 
 namespace atriumtest {
 namespace {
@@ -354,6 +362,102 @@ TEST_F(PanelsTest, ANewParameterOpensItsFormOnlyOnceTheServerTookIt) {
     ASSERT_TRUE(run(form->deleteVariable(id)));
     ASSERT_TRUE(waitUntil([&] { return !panel->editedId(); }));
     EXPECT_TRUE(panel->overview()->isVisible());
+}
+
+}  // namespace
+}  // namespace atriumtest
+
+namespace atriumtest {
+namespace {
+
+// The open dialogs of the window whose content is the variables dialog.
+std::vector<Dialog*> variablesDialogs(QWidget* window) {
+    std::vector<Dialog*> out;
+    for (Dialog* d : openDialogs(window))
+        if (!d->closing() && qobject_cast<VariablesDialog*>(d->content())) out.push_back(d);
+    return out;
+}
+
+TEST_F(PanelsTest, TheVariableButtonOpensTheVariablesDialogAtItsWidthAndEscapeClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showColumn());
+    window->resize(1400, 900);
+    const std::string id = add(ElementType::container);
+    ASSERT_NO_FATAL_FAILURE(select(id));
+    ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));
+
+    // One bindable part: the button opens the dialog at once, 760 wide.
+    PropertyField* width = field("Width");
+    ASSERT_NE(width, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return width->label()->variableButton() != nullptr; }));
+    click(width->label()->variableButton());
+    ASSERT_TRUE(waitUntil([&] { return variablesDialogs(window.get()).size() == 1; }));
+    EXPECT_EQ(variablesDialogs(window.get()).front()->width(), 760);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return variablesDialogs(window.get()).empty(); }));
+
+    // Several parts: a menu of them first, then the dialog 960 wide.
+    PropertyField* padding = field("Padding");
+    ASSERT_NE(padding, nullptr);
+    click(padding->label()->variableButton());
+    lumen::LumenMenuEntry* entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* e : window->findChildren<lumen::LumenMenuEntry*>())
+            if (e->isVisible() && e->item().title() == "Set Vertical Padding") entry = e;
+        return entry != nullptr;
+    }));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at(entry, entry->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return variablesDialogs(window.get()).size() == 1; }));
+    EXPECT_EQ(variablesDialogs(window.get()).front()->width(), 960);
+}
+
+TEST_F(PanelsTest, ANewlySelectedElementsPanelStartsAtItsTop) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showColumn());
+    window->resize(300, 400);
+    const std::string first = add(ElementType::container);
+    const std::string second = add(ElementType::container, first);
+    ASSERT_NO_FATAL_FAILURE(select(first));
+    QScrollBar* bar = column->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 100; }));
+    bar->setValue(bar->maximum());
+    ASSERT_NO_FATAL_FAILURE(select(second));
+    QTest::qWait(30);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+}  // namespace
+}  // namespace atriumtest
+
+namespace atriumtest {
+namespace {
+
+// Every label of the panels whose labels run longest reads whole in the
+// 260-wide column: none is cut to an ellipsis.
+TEST_F(PanelsTest, NoFieldLabelOfTheColumnIsCut) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showColumn());
+    for (ElementType kind : {ElementType::textField, ElementType::container, ElementType::text}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string id = add(kind);
+        ASSERT_NO_FATAL_FAILURE(select(id));
+        ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));
+        QTest::qWait(30);
+        int checked = 0;
+        for (auto* f : column->findChildren<PropertyField*>()) {
+            if (!f->isVisibleTo(column)) continue;
+            auto* text = f->label()->findChild<QWidget*>(QStringLiteral("fieldLabelText"));
+            ASSERT_NE(text, nullptr);
+            const QFont font = lumen::Lumen::text(text).textSmall.font;
+            EXPECT_LE(std::ceil(QFontMetricsF(font).horizontalAdvance(f->label()->text())), text->width())
+                << f->label()->text().toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 3);
+    }
 }
 
 }  // namespace
