@@ -6,6 +6,23 @@ namespace keystone {
 
 using sprig::Json;
 
+namespace {
+
+// The parent part almost every element holds: no position. Held once and
+// shared by every element that reads or makes it. Equal parts write the same
+// JSON here, as their sides hold no value.
+const SharedBox<ParentElementProperties>& unpositioned() {
+    static const SharedBox<ParentElementProperties> box = ParentElementProperties{ElementPosition::empty()};
+    return box;
+}
+
+SharedBox<ParentElementProperties> sharedParent(ParentElementProperties parent) {
+    if (parent == *unpositioned()) return unpositioned();
+    return parent;
+}
+
+}  // namespace
+
 GeneralElementProperties GeneralElementProperties::empty(const ElementSize& size) {
     const Unit zero = units::doubleValue(0.0);
     return {ElementTransform::empty(), size, ElementPadding::symmetric(zero, zero), ElementAlignment::topLeft()};
@@ -64,7 +81,8 @@ std::vector<Usage> ParentElementProperties::usages(const Layout& layout, const E
 
 ElementProperties ElementProperties::empty(std::optional<ElementPosition> position, const ElementSize& size,
                                            ElementType type) {
-    return {GeneralElementProperties::empty(size), emptyCoreProperties(type), ParentElementProperties::empty(position)};
+    return {GeneralElementProperties::empty(size), emptyCoreProperties(type),
+            sharedParent(ParentElementProperties::empty(position))};
 }
 
 ElementProperties ElementProperties::updateSize(std::optional<double> width, std::optional<double> height) const {
@@ -77,7 +95,7 @@ ElementProperties ElementProperties::fromJson(const Json& j) {
     sprig::requireObject(j, "properties");
     return {GeneralElementProperties::fromJson(sprig::readObject(j, "general")),
             coreElementPropertiesFromJson(sprig::readObject(j, "core")),
-            ParentElementProperties::fromJson(sprig::readObject(j, "parent"))};
+            sharedParent(ParentElementProperties::fromJson(sprig::readObject(j, "parent")))};
 }
 
 Json ElementProperties::toJson() const {

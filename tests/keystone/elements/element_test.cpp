@@ -141,6 +141,32 @@ TEST(Element, CopiesShareTheirPropertiesUntilOneChangesThem) {
     EXPECT_EQ(taken.toJson(), original.toJson());
 }
 
+// The form inputs' kind records and the parent part without a position are
+// held apart and shared: a change through one element reaches that element
+// only, and each reads back as it was written.
+TEST(Element, SharedKindRecordsAndParentsChangeAlone) {
+    const Element field = make(ElementType::textField);
+    Element labelled = field;
+    std::get<TextFieldElementProperties>(labelled.properties.core.mut()).mutableRecord().label =
+        units::stringValue("Name");
+    EXPECT_EQ(std::get<TextFieldElementProperties>(*field.properties.core).record(), TextFieldProperties::empty());
+    EXPECT_NE(labelled, field);
+
+    Element placed = make(ElementType::text, "ele_2");
+    const Element unplaced = make(ElementType::text, "ele_3");
+    placed.properties.parent.mut().position.top = units::doubleValue(4.0);
+    EXPECT_TRUE(placed.properties.parent->position.show());
+    EXPECT_FALSE(unplaced.properties.parent->position.show());
+    EXPECT_FALSE(make(ElementType::text).properties.parent->position.show());
+
+    for (const Element& e : {field, labelled, placed, unplaced}) {
+        const Json j = e.toJson();
+        const Element back = Element::fromJson(sprig::parse(j.dump()));
+        EXPECT_EQ(back, e) << e.id;
+        EXPECT_EQ(back.toJson().dump(), j.dump()) << e.id;
+    }
+}
+
 TEST(Element, ReplaceElementIdDropsEveryOccurrence) {
     Element e = make(ElementType::container);
     e.children = {"a", "b", "a"};
