@@ -198,8 +198,10 @@ TEST(Unit, SharedContentKeepsTextAndKind) {
         EXPECT_NE(typed, any) << c;
         EXPECT_EQ(UnitConverter::toJson(typed).dump(), in.dump()) << c;
     }
-    // Zero and negative zero are different literals, and so are 0 and 1.
-    EXPECT_NE(toUnit(0.0), toUnit(-0.0));
+    // Zero and negative zero are equal values (as doubles compare), but the
+    // shared zero never stands in for a negative one: each writes its own text.
+    EXPECT_EQ(toUnit(0.0), toUnit(-0.0));
+    EXPECT_NE(UnitConverter::toJson(toUnit(0.0)).dump(), UnitConverter::toJson(toUnit(-0.0)).dump());
     EXPECT_NE(toUnit(0.0), toUnit(1.0));
     EXPECT_EQ(toUnit(0.0), toUnit(std::optional<double>(0.0)));
 
