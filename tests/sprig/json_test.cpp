@@ -1,4 +1,5 @@
 #include "sprig/json.hpp"
+#include "sprig/json_same.hpp"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,33 @@ TEST(Json, ParseRefusesTextNestedDeeperThanItsLimit) {
     EXPECT_EQ(sprig::tryParse(nested(sprig::kMaxJsonTextDepth)), deepest);
     EXPECT_EQ(sprig::tryParse(nested(200'000)), std::nullopt);
     EXPECT_EQ(sprig::tryParse("{\"a\":"), std::nullopt);
+}
+
+TEST(Json, SameJsonIsTheSameTextNotTheSameValue) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":[true,null,"x"],"c":{"d":2.5}})", R"({ "a": 1, "b": [true, null, "x"], "c": {"d": 2.5} })", true},
+        {R"({"a":1,"b":2})", R"({"b":2,"a":1})", false},   // key order
+        {R"({"a":1})", R"({"a":1.0})", false},             // integer against float
+        {R"({"a":0.0})", R"({"a":-0.0})", false},          // the sign of zero
+        {R"({"a":-1})", R"({"a":18446744073709551615})", false},
+        {R"({"a":-1})", R"({"a":1})", false},
+        {R"([1,2])", R"([1,2,3])", false},
+        {R"({"a":{}})", R"({"a":{"b":null}})", false},
+        {R"({"a":"x"})", R"({"a":"y"})", false},
+        {R"({"a":[[[1]]]})", R"({"a":[[[1]]]})", true},
+        {R"({"a":[[[1]]]})", R"({"a":[[[2]]]})", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sprig::sameJson(sprig::parse(c.a), sprig::parse(c.b)), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(sprig::sameJson(sprig::parse(c.b), sprig::parse(c.a)), c.same) << c.b << " / " << c.a;
+    }
+    // A written integer is signed, the same number read back unsigned.
+    const Json written = {{"a", std::int64_t(7)}};
+    EXPECT_TRUE(sprig::sameJson(written, sprig::parse(written.dump())));
+    EXPECT_FALSE(sprig::sameJson(Json{{"a", std::int64_t(-7)}}, sprig::parse(R"({"a":7})")));
 }

@@ -300,7 +300,7 @@ bool seedPropertyPanels(Atrium& atrium, const std::string& projectId) {
         if (type == ElementType::container) continue;
         Element e = newElement("ele_kind_" + name, type, "layout_shop", page.id, root.id);
         if (type == ElementType::textField) {
-            auto& p = std::get<TextFieldElementProperties>(e.properties.core.mut()).properties;
+            auto& p = std::get<TextFieldElementProperties>(e.properties.core.mut()).mutableRecord();
             p.hint = toUnit("Your name");
         }
         root.children.push_back(e.id);

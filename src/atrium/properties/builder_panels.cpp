@@ -52,7 +52,7 @@ std::vector<lumen::LumenSelectItem<keystone::ScrollType>> physicsChoices() {
 // that edit the repeated template.
 template <typename K>
 void addBuilderSection(ElementPanel& panel) {
-    using P = decltype(K::properties);
+    using P = typename K::Record;
     const ElementPanel* at = &panel;
     panel.section([](const ElementTree& n) { return coreOf<K>(n).list ? "on" : "off"; },
                   [at](Sec& s, const ElementTree& n) {

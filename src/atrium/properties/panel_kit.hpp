@@ -225,9 +225,9 @@ public:
     }
     // A report that changes the kind's record `K` (the element keeps its kind).
     template <typename K, typename T>
-    OnChanged<T> editCore(std::function<void(decltype(K::properties)&, const T&)> put) const {
+    OnChanged<T> editCore(std::function<void(typename K::Record&, const T&)> put) const {
         return edit<T>([put = std::move(put)](keystone::ElementProperties& p, const T& v) {
-            if (std::holds_alternative<K>(*p.core)) put(std::get<K>(p.core.mut()).properties, v);
+            if (std::holds_alternative<K>(*p.core)) put(std::get<K>(p.core.mut()).mutableRecord(), v);
         });
     }
     // A change of the element's properties: live, or committed when done.
@@ -236,20 +236,20 @@ public:
     }
     // A change of the kind's record `K`.
     template <typename K>
-    void applyCore(std::function<void(decltype(K::properties)&)> change, bool done) const {
+    void applyCore(std::function<void(typename K::Record&)> change, bool done) const {
         apply(
             [change = std::move(change)](keystone::ElementProperties& p) {
-                if (std::holds_alternative<K>(*p.core)) change(std::get<K>(p.core.mut()).properties);
+                if (std::holds_alternative<K>(*p.core)) change(std::get<K>(p.core.mut()).mutableRecord());
             },
             done);
     }
     // One change of the kind's record, always committed.
     template <typename K>
-    void commitCore(std::function<void(decltype(K::properties)&)> change) const {
+    void commitCore(std::function<void(typename K::Record&)> change) const {
         launchEdit(env_.form->saveElementProperties(
             id_,
             [change = std::move(change)](keystone::ElementProperties& p) {
-                if (std::holds_alternative<K>(*p.core)) change(std::get<K>(p.core.mut()).properties);
+                if (std::holds_alternative<K>(*p.core)) change(std::get<K>(p.core.mut()).mutableRecord());
             },
             true));
     }
@@ -263,16 +263,16 @@ private:
 // The kind's record of a node (the panel is only built for nodes of its kind).
 template <typename K>
 const auto& coreOf(const keystone::ElementTree& node) {
-    return std::get<K>(*node.element->properties.core).properties;
+    return std::get<K>(*node.element->properties.core).record();
 }
 
 // A colour row over one colour unit of the kind's record `K`.
 template <typename K>
 ColorField* addColorRow(ElementPanel& panel, Section<keystone::ElementTree>& s, const keystone::ElementTree& node,
-                        QString label, keystone::Unit decltype(K::properties)::*member) {
+                        QString label, keystone::Unit K::Record::*member) {
     auto* field = new ColorField(panel.env().fields, std::move(label), coreOf<K>(node).*member,
                                  panel.editCore<K, keystone::Unit>(
-                                     [member](decltype(K::properties)& p, const keystone::Unit& v) { p.*member = v; }));
+                                     [member](typename K::Record& p, const keystone::Unit& v) { p.*member = v; }));
     field->setSubject(QString::fromStdString(node.element->id));
     return s.row(field, std::function([member](ColorField* f, const keystone::ElementTree& m) {
                      f->setValue(coreOf<K>(m).*member);

@@ -23,11 +23,11 @@ namespace {
 // linked. `style` picks the style out of the kind's record.
 template <typename K>
 void addStyleRows(ElementPanel& panel, Sec& s, const ElementTree& n,
-                  TextElementStyle decltype(K::properties)::*style) {
+                  TextElementStyle K::Record::*style) {
     const TextElementStyle& current = coreOf<K>(n).*style;
     s.row(new TextStyleField(panel.env().fields, current,
                              panel.editCore<K, TextElementStyle>(
-                                 [style](decltype(K::properties)& p, const TextElementStyle& v) { p.*style = v; })),
+                                 [style](typename K::Record& p, const TextElementStyle& v) { p.*style = v; })),
           std::function([style](TextStyleField* f, const ElementTree& node) { f->setValue(coreOf<K>(node).*style); }));
     if (current.textStyleId) return;
     const ElementPanel* at = &panel;
@@ -43,7 +43,7 @@ void addStyleRows(ElementPanel& panel, Sec& s, const ElementTree& n,
 }
 
 template <typename K>
-std::string linkShape(const ElementTree& n, TextElementStyle decltype(K::properties)::*style) {
+std::string linkShape(const ElementTree& n, TextElementStyle K::Record::*style) {
     return (coreOf<K>(n).*style).textStyleId ? "linked" : "own";
 }
 

@@ -15,13 +15,13 @@ using Maker = CoreElementProperties (*)();
 template <std::size_t I>
 CoreElementProperties readKind(const Json& j) {
     using Variant = std::variant_alternative_t<I, CoreElementProperties>;
-    return Variant{decltype(Variant::properties)::fromJson(j)};
+    return Variant{Variant::Record::fromJson(j)};
 }
 
 template <std::size_t I>
 CoreElementProperties makeKind() {
     using Variant = std::variant_alternative_t<I, CoreElementProperties>;
-    return Variant{decltype(Variant::properties)::empty()};
+    return Variant{Variant::Record::empty()};
 }
 
 template <std::size_t... I>
@@ -44,7 +44,7 @@ static_assert(kReaders.size() == kElementTypeNames.names.size());
 
 Json toJson(const CoreElementProperties& core) {
     sprig::ObjectWriter j(2);
-    j["properties"] = std::visit([](const auto& v) { return v.properties.toJson(); }, core);
+    j["properties"] = std::visit([](const auto& v) { return v.record().toJson(); }, core);
     j["runtimeType"] = toName(kindOf(core));
     return j;
 }
@@ -59,18 +59,18 @@ CoreElementProperties coreElementPropertiesFromJson(const Json& j) {
 CoreElementProperties emptyCoreProperties(ElementType type) { return kMakers[static_cast<std::size_t>(type)](); }
 
 std::vector<Usage> usages(const CoreElementProperties& core, const Layout& layout, const Element& element) {
-    return std::visit([&](const auto& v) { return v.properties.usages(layout, element); }, core);
+    return std::visit([&](const auto& v) { return v.record().usages(layout, element); }, core);
 }
 
 std::vector<VarData> variables(const CoreElementProperties& core, const Layout& layout, const ElementTree& node) {
-    return std::visit([&](const auto& v) { return v.properties.variables(layout, node); }, core);
+    return std::visit([&](const auto& v) { return v.record().variables(layout, node); }, core);
 }
 
 CoreElementProperties replaceElementId(const CoreElementProperties& core, std::string_view id) {
     return std::visit(
         [&](const auto& v) -> CoreElementProperties {
             auto out = v;
-            out.properties = v.properties.replaceElementId(id);
+            out.properties = v.record().replaceElementId(id);
             return out;
         },
         core);
@@ -81,7 +81,7 @@ CoreElementProperties addChild(const CoreElementProperties& core, const std::str
     return std::visit(
         [&](const auto& v) -> CoreElementProperties {
             auto out = v;
-            out.properties = v.properties.addChild(childId, elementId, uiState);
+            out.properties = v.record().addChild(childId, elementId, uiState);
             return out;
         },
         core);

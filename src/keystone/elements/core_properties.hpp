@@ -23,17 +23,38 @@
 #include "keystone/elements/kinds/text.hpp"
 #include "keystone/elements/kinds/text_field.hpp"
 #include "keystone/elements/kinds/toggle.hpp"
+#include "keystone/values/shared_box.hpp"
 
 #include <variant>
 
 namespace keystone {
 
-// One variant of the union: the kind's record under `properties`.
+// One variant of the union: the kind's record under `properties`. Generic
+// code reads it through `record()` and changes it through `mutableRecord()`,
+// which every variant has.
 template <typename Properties, ElementType Kind>
 struct KindElementProperties {
+    using Record = Properties;
     static constexpr ElementType kind = Kind;
     Properties properties;
+
+    const Properties& record() const { return properties; }
+    Properties& mutableRecord() { return properties; }
     bool operator==(const KindElementProperties&) const = default;
+};
+
+// The form inputs' records are two to three times larger than any other
+// kind's, and rare on a page: held inline they would size the record of every
+// element. They are held apart, shared between copies until one changes.
+template <typename Properties, ElementType Kind>
+struct BoxedKindElementProperties {
+    using Record = Properties;
+    static constexpr ElementType kind = Kind;
+    SharedBox<Properties> properties;
+
+    const Properties& record() const { return *properties; }
+    Properties& mutableRecord() { return properties.mut(); }
+    bool operator==(const BoxedKindElementProperties&) const = default;
 };
 
 using ContainerElementProperties = KindElementProperties<ContainerProperties, ElementType::container>;
@@ -49,11 +70,11 @@ using IconElementProperties = KindElementProperties<IconProperties, ElementType:
 using ImageElementProperties = KindElementProperties<ImageProperties, ElementType::image>;
 using ComponentElementElementProperties = KindElementProperties<ComponentElementProperties, ElementType::component>;
 using FormElementProperties = KindElementProperties<FormProperties, ElementType::form>;
-using CheckboxElementProperties = KindElementProperties<CheckboxProperties, ElementType::checkbox>;
+using CheckboxElementProperties = BoxedKindElementProperties<CheckboxProperties, ElementType::checkbox>;
 using SwitchElementProperties = KindElementProperties<SwitchProperties, ElementType::toggle>;
-using TextFieldElementProperties = KindElementProperties<TextFieldProperties, ElementType::textField>;
-using SliderElementProperties = KindElementProperties<SliderProperties, ElementType::slider>;
-using RadioElementProperties = KindElementProperties<RadioProperties, ElementType::radio>;
+using TextFieldElementProperties = BoxedKindElementProperties<TextFieldProperties, ElementType::textField>;
+using SliderElementProperties = BoxedKindElementProperties<SliderProperties, ElementType::slider>;
+using RadioElementProperties = BoxedKindElementProperties<RadioProperties, ElementType::radio>;
 using AnimationElementProperties = KindElementProperties<AnimationProperties, ElementType::animation>;
 
 // The variant index is the ElementType value.

@@ -43,7 +43,9 @@ Unit retype(const Unit& unit, ValueKind kind) {
         if (copy) std::visit([](auto& k) { k.runtimeType.reset(); }, static_cast<ValueVariant&>(*copy));
         return Unit{ValueUnit{std::move(copy)}, kind};
     }
-    return Unit{unit.content, kind};
+    Unit out = unit;
+    out.kind = kind;
+    return out;
 }
 
 std::optional<Value> toValueOpt(std::optional<std::string> v) {

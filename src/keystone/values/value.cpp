@@ -3,6 +3,7 @@
 #include "keystone/actions/node.hpp"
 #include "sprig/doubles.hpp"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -336,6 +337,53 @@ Unit unitFromJson(const Json& json, std::optional<ValueKind> kind, int depth) {
     sprig::throwUnionError(rt, "Unit");
 }
 
+// ---------------------------------------------------------------- unit content
+
+namespace {
+
+// The literals most element fields hold by default, by slot: 0 and 1 of the
+// numbers and both booleans, each without a read name.
+constexpr int kCommonLiterals = 6;
+
+int commonLiteralSlot(const Value& value) {
+    if (const auto* d = value.getIf<DoubleValue>()) {
+        if (d->runtimeType) return -1;
+        // Only a positive zero: a negative one is written as such.
+        if (std::bit_cast<std::uint64_t>(d->value) == std::bit_cast<std::uint64_t>(0.0)) return 0;
+        return d->value == 1.0 ? 1 : -1;
+    }
+    if (const auto* i = value.getIf<IntegerValue>()) {
+        if (i->runtimeType || (i->value != 0 && i->value != 1)) return -1;
+        return 2 + int(i->value);
+    }
+    if (const auto* b = value.getIf<BooleanValue>()) return b->runtimeType ? -1 : 4 + int(b->value);
+    return -1;
+}
+
+}  // namespace
+
+Unit::Unit(UnitContent content, std::optional<ValueKind> kind_) : kind(kind_) {
+    if (const auto* v = std::get_if<ValueUnit>(&content)) {
+        if (!v->value) return;
+        if (const int slot = commonLiteralSlot(*v->value); slot >= 0) {
+            // Made once and never freed: every record that holds one of these
+            // literals shares it, whatever kind its field declares.
+            static Shared* const common[kCommonLiterals] = {
+                new Shared{.references{1}, .content = ValueUnit{DoubleValue{0.0}}},
+                new Shared{.references{1}, .content = ValueUnit{DoubleValue{1.0}}},
+                new Shared{.references{1}, .content = ValueUnit{IntegerValue{0}}},
+                new Shared{.references{1}, .content = ValueUnit{IntegerValue{1}}},
+                new Shared{.references{1}, .content = ValueUnit{BooleanValue{false}}},
+                new Shared{.references{1}, .content = ValueUnit{BooleanValue{true}}},
+            };
+            shared_ = common[slot];
+            shared_->references.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+    shared_ = new Shared{.references{1}, .content = std::move(content)};
+}
+
 // ---------------------------------------------------------------- function units
 
 FunctionUnit::FunctionUnit(std::string name_, std::optional<std::string> description_, Node node_,
@@ -349,11 +397,6 @@ FunctionUnit& FunctionUnit::operator=(FunctionUnit&&) noexcept = default;
 FunctionUnit::~FunctionUnit() = default;
 bool FunctionUnit::operator==(const FunctionUnit& o) const {
     return name == o.name && description == o.description && node == o.node && uiValue == o.uiValue;
-}
-
-bool Unit::isNull() const {
-    const auto* v = valueUnit();
-    return v && !v->value;
 }
 
 }  // namespace keystone

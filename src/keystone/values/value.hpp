@@ -10,6 +10,8 @@
 #include "sprig/datetime.hpp"
 #include "sprig/json.hpp"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -292,12 +294,20 @@ struct FunctionUnit {
 // every unit of every element record.
 using UnitContent = std::variant<ValueUnit, VariableUnit, Box<FunctionUnit>>;
 
+// A unit's content is shared by its copies and never changed in place (a
+// unit changes by being replaced), so a copy costs a reference count and an
+// element record holds its dozens of units at two words each. A value unit
+// without a value, what most units of an element hold, holds nothing at all.
 struct Unit {
-    UnitContent content;
-    // The declared kind; none: any value.
-    std::optional<ValueKind> kind;
+    Unit() = default;
+    Unit(UnitContent content, std::optional<ValueKind> kind = std::nullopt);  // NOLINT: like the content
+    Unit(const Unit& other) noexcept;
+    Unit(Unit&& other) noexcept : shared_(std::exchange(other.shared_, nullptr)), kind(other.kind) {}
+    Unit& operator=(const Unit& other) noexcept;
+    Unit& operator=(Unit&& other) noexcept;
+    ~Unit();
 
-    bool operator==(const Unit&) const = default;
+    bool operator==(const Unit& other) const;
 
     // Defined below VariableValue: destroying a unit's content needs it complete.
     static Unit ofValue(std::optional<Value> value, std::optional<ValueKind> kind = std::nullopt);
@@ -305,15 +315,16 @@ struct Unit {
     static Unit ofVariable(std::string variableId, std::vector<VariablePath> paths,
                            std::optional<ValueKind> kind = std::nullopt);
 
-    const ValueUnit* valueUnit() const { return std::get_if<ValueUnit>(&content); }
-    const VariableUnit* variableUnit() const { return std::get_if<VariableUnit>(&content); }
+    const UnitContent& content() const;
+    const ValueUnit* valueUnit() const { return std::get_if<ValueUnit>(&content()); }
+    const VariableUnit* variableUnit() const { return std::get_if<VariableUnit>(&content()); }
     const FunctionUnit* functionUnit() const {
-        const auto* f = std::get_if<Box<FunctionUnit>>(&content);
+        const auto* f = std::get_if<Box<FunctionUnit>>(&content());
         return f ? f->operator->() : nullptr;
     }
 
     // True exactly for a value unit without a value.
-    bool isNull() const;
+    bool isNull() const { return !shared_; }
     std::vector<std::string> usages(const Layout& layout) const;
 
     // Typed accessors: none for an absent value, TypeMismatchError for a value of
@@ -334,6 +345,14 @@ struct Unit {
                                              const TypeDetails* type = nullptr) const;
     std::optional<FieldMap<std::optional<Value>>> getType(const Layout& layout, const Scope& scope,
                                                           const TypeDetails* type = nullptr) const;
+
+private:
+    struct Shared;
+    Shared* shared_ = nullptr;  // none: a value unit without a value
+
+public:
+    // The declared kind; none: any value.
+    std::optional<ValueKind> kind;
 };
 
 // An argument: the unit that fills the parameter with this id.
@@ -352,6 +371,39 @@ struct VariableValue {
 };
 
 inline bool VariablePath::operator==(const VariablePath& o) const { return pathId == o.pathId && values == o.values; }
+
+struct Unit::Shared {
+    std::atomic<std::size_t> references{1};
+    UnitContent content;
+};
+
+inline Unit::Unit(const Unit& other) noexcept : shared_(other.shared_), kind(other.kind) {
+    if (shared_) shared_->references.fetch_add(1, std::memory_order_relaxed);
+}
+inline Unit& Unit::operator=(const Unit& other) noexcept {
+    Unit copy(other);
+    return *this = std::move(copy);
+}
+inline Unit& Unit::operator=(Unit&& other) noexcept {
+    if (this != &other) {
+        Unit gone(std::move(*this));
+        shared_ = std::exchange(other.shared_, nullptr);
+        kind = other.kind;
+    }
+    return *this;
+}
+inline Unit::~Unit() {
+    if (shared_ && shared_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete shared_;
+}
+inline const UnitContent& Unit::content() const {
+    static const UnitContent none = ValueUnit{};
+    return shared_ ? shared_->content : none;
+}
+inline bool Unit::operator==(const Unit& other) const {
+    if (kind != other.kind) return false;
+    if (shared_ == other.shared_) return true;
+    return shared_ && other.shared_ && shared_->content == other.shared_->content;
+}
 
 inline Unit Unit::ofValue(std::optional<Value> value, std::optional<ValueKind> kind) {
     return Unit{ValueUnit{std::move(value)}, kind};

@@ -101,10 +101,10 @@ protected:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at(list, list->rowRect(row).center()));
     }
     template <typename K>
-    std::optional<decltype(K::properties)> storedCore(const std::string& id) {
+    std::optional<typename K::Record> storedCore(const std::string& id) {
         auto e = stored(id);
         if (!e) return std::nullopt;
-        return std::get<K>(*e->properties.core).properties;
+        return std::get<K>(*e->properties.core).record();
     }
 };
 

@@ -141,6 +141,84 @@ TEST(Element, CopiesShareTheirPropertiesUntilOneChangesThem) {
     EXPECT_EQ(taken.toJson(), original.toJson());
 }
 
+// The form inputs' kind records and the parent part without a position are
+// held apart and shared: a change through one element reaches that element
+// only, and each reads back as it was written.
+TEST(Element, SharedKindRecordsAndParentsChangeAlone) {
+    const Element field = make(ElementType::textField);
+    Element labelled = field;
+    std::get<TextFieldElementProperties>(labelled.properties.core.mut()).mutableRecord().label =
+        units::stringValue("Name");
+    EXPECT_EQ(std::get<TextFieldElementProperties>(*field.properties.core).record(), TextFieldProperties::empty());
+    EXPECT_NE(labelled, field);
+
+    Element placed = make(ElementType::text, "ele_2");
+    const Element unplaced = make(ElementType::text, "ele_3");
+    placed.properties.parent.mut().position.top = units::doubleValue(4.0);
+    EXPECT_TRUE(placed.properties.parent->position.show());
+    EXPECT_FALSE(unplaced.properties.parent->position.show());
+    EXPECT_FALSE(make(ElementType::text).properties.parent->position.show());
+
+    for (const Element& e : {field, labelled, placed, unplaced}) {
+        const Json j = e.toJson();
+        const Element back = Element::fromJson(sprig::parse(j.dump()));
+        EXPECT_EQ(back, e) << e.id;
+        EXPECT_EQ(back.toJson().dump(), j.dump()) << e.id;
+    }
+}
+
+// Elements read from the JSON a new element writes share one general part and
+// one kind record per kind; a document that differs from it in any byte that
+// the record keeps (a value, the sign of a zero, an integer for a double) is
+// read on its own. Either way the element writes what its parts' own readers
+// would have written.
+TEST(Element, NewPartsAreSharedAndReadBackAsWritten) {
+    for (const ElementType type : {ElementType::container, ElementType::text, ElementType::textField,
+                                   ElementType::listView, ElementType::slider}) {
+        const std::string text = make(type).toJson().dump();
+        const Element a = Element::fromJson(sprig::parse(text));
+        const Element b = Element::fromJson(sprig::parse(text));
+        EXPECT_EQ(&*a.properties.general, &*b.properties.general) << text;
+        EXPECT_EQ(&*a.properties.core, &*b.properties.core) << text;
+        EXPECT_EQ(&*a.properties.core, &*make(type).properties.core) << text;
+        EXPECT_EQ(a.toJson().dump(), text);
+    }
+    // A new animation draws ids of its own for its first action, so new
+    // animations share no kind record.
+    EXPECT_NE(make(ElementType::animation).toJson()["properties"]["core"],
+              make(ElementType::animation).toJson()["properties"]["core"]);
+    EXPECT_EQ(&*make(ElementType::animation).properties.general, &*make(ElementType::animation).properties.general);
+
+    const Json fresh = make(ElementType::text).toJson();
+    const Element reference = Element::fromJson(fresh);
+    const std::vector<std::function<void(Json&)>> changes = {
+        [](Json& p) { p["general"]["padding"]["left"]["value"]["value"] = "-0.0"; },
+        [](Json& p) { p["general"]["padding"]["left"]["value"]["value"] = "0"; },
+        [](Json& p) { p["general"]["padding"]["left"]["value"]["value"] = "2.5"; },
+        [](Json& p) {
+            Json transform = p["general"]["transform"];
+            p["general"].erase("transform");
+            p["general"]["transform"] = transform;
+        },
+        [](Json& p) { p["core"]["properties"]["content"]["value"]["value"] = "Hello"; },
+        [](Json& p) { p["core"]["properties"]["maxLines"]["value"] = Json{{"value", 2.0}, {"runtimeType", "integer"}}; },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        Json j = fresh;
+        changes[i](j["properties"]);
+        const Element e = Element::fromJson(j);
+        const Json& p = j["properties"];
+        const Json written = e.toJson()["properties"];
+        EXPECT_EQ(written["general"].dump(), GeneralElementProperties::fromJson(p["general"]).toJson().dump()) << i;
+        EXPECT_EQ(written["core"].dump(), toJson(coreElementPropertiesFromJson(p["core"])).dump()) << i;
+        const bool sameGeneral = &*e.properties.general == &*reference.properties.general;
+        const bool sameCore = &*e.properties.core == &*reference.properties.core;
+        EXPECT_FALSE(sameGeneral && sameCore) << i;
+        // The part that was not touched is still shared.
+        EXPECT_TRUE(sameGeneral || sameCore) << i;
+    }
+}
+
 TEST(Element, ReplaceElementIdDropsEveryOccurrence) {
     Element e = make(ElementType::container);
     e.children = {"a", "b", "a"};

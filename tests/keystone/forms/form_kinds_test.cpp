@@ -208,7 +208,7 @@ struct KindCase {
 };
 
 template <typename Variant>
-std::function<CoreElementProperties()> make(decltype(Variant::properties) (*f)()) {
+std::function<CoreElementProperties()> make(typename Variant::Record (*f)()) {
     return [f] { return CoreElementProperties{Variant{f()}}; };
 }
 

@@ -170,4 +170,53 @@ TEST(Unit, UnitsInsideValuesStopAtDepth200) {
     EXPECT_THROW(UnitConverter::fromJson(chain), sprig::FormatError);
 }
 
+// Units share their content between copies, and the common literals between
+// every record that reads them: what is read and written stays the same text,
+// and the declared kind stays each unit's own.
+TEST(Unit, SharedContentKeepsTextAndKind) {
+    const char* literals[] = {
+        R"({"runtimeType":"value","value":{"value":"0.0","runtimeType":"double"}})",
+        R"({"runtimeType":"value","value":{"value":"-0.0","runtimeType":"double"}})",
+        R"({"runtimeType":"value","value":{"value":"1.0","runtimeType":"double"}})",
+        R"({"runtimeType":"value","value":{"value":"1.5","runtimeType":"double"}})",
+        R"({"runtimeType":"value","value":{"value":0,"runtimeType":"integer"}})",
+        R"({"runtimeType":"value","value":{"value":1,"runtimeType":"integer"}})",
+        R"({"runtimeType":"value","value":{"value":2,"runtimeType":"integer"}})",
+        R"({"runtimeType":"value","value":{"value":false,"runtimeType":"boolean"}})",
+        R"({"runtimeType":"value","value":{"value":true,"runtimeType":"boolean"}})",
+    };
+    for (const char* c : literals) {
+        const Json in = Json::parse(c);
+        const Unit any = UnitConverter::fromJson(in);
+        const Unit again = UnitConverter::fromJson(in);
+        EXPECT_EQ(UnitConverter::toJson(any).dump(), in.dump()) << c;
+        EXPECT_EQ(any, again) << c;
+        const ValueKind kind = any.valueUnit()->value->kind();
+        const Unit typed = unitFromJson(in, kind);
+        EXPECT_EQ(typed.kind, kind) << c;
+        EXPECT_FALSE(any.kind) << c;
+        EXPECT_NE(typed, any) << c;
+        EXPECT_EQ(UnitConverter::toJson(typed).dump(), in.dump()) << c;
+    }
+    // Zero and negative zero are equal values (as doubles compare), but the
+    // shared zero never stands in for a negative one: each writes its own text.
+    EXPECT_EQ(toUnit(0.0), toUnit(-0.0));
+    EXPECT_NE(UnitConverter::toJson(toUnit(0.0)).dump(), UnitConverter::toJson(toUnit(-0.0)).dump());
+    EXPECT_NE(toUnit(0.0), toUnit(1.0));
+    EXPECT_EQ(toUnit(0.0), toUnit(std::optional<double>(0.0)));
+
+    // A copy outlives the unit it was made from and compares equal to it;
+    // replacing one leaves the other as it was.
+    std::optional<Unit> first = Unit::ofVariable("var_1", {}, ValueKind::string);
+    Unit copy = *first;
+    Unit second = copy;
+    first.reset();
+    EXPECT_EQ(copy, Unit::ofVariable("var_1", {}, ValueKind::string));
+    second = toUnit("other");
+    EXPECT_EQ(copy.variableUnit()->variableId, "var_1");
+    EXPECT_EQ(second.valueUnit()->value, toValue("other"));
+    EXPECT_TRUE(Unit().isNull());
+    EXPECT_EQ(Unit(ValueUnit{}, ValueKind::double_), toUnit(std::optional<double>()));
+}
+
 }  // namespace
