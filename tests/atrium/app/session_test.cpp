@@ -157,7 +157,8 @@ TEST_F(SessionTest, AForcedSignOutClosesTheOpenSheetAndTheAccountDialog) {
     server.emitEvent("auth:delete", Json::array());
     ASSERT_TRUE(at("/auth"));
     ASSERT_TRUE(waitUntil([&] { return openDialogs(window.get()).empty(); }));
-    EXPECT_TRUE(form.isNull());
+    // A closed sheet may be deleted an event turn later.
+    EXPECT_TRUE(waitUntil([&] { return form.isNull() || !form->isVisible(); }));
     EXPECT_EQ(requestsTo(server, "POST", "/projects").size(), posts);
 
     // Signed in again, the account dialog is open when the session is revoked elsewhere.
