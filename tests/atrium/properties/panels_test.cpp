@@ -440,9 +440,11 @@ TEST_F(PanelsTest, NoFieldLabelOfTheColumnIsCut) {
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     openEditor();
     ASSERT_NO_FATAL_FAILURE(showColumn());
+    // A page has one root: the elements go into a grid, which takes several.
+    const std::string grid = add(ElementType::grid);
     for (ElementType kind : {ElementType::textField, ElementType::container, ElementType::text}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        const std::string id = add(kind);
+        const std::string id = add(kind, grid);
         ASSERT_NO_FATAL_FAILURE(select(id));
         ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));
         QTest::qWait(30);
