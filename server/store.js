@@ -86,7 +86,7 @@ class StoreError extends Error {}
 // when an earlier run (or another umask) made them wider. Files made later
 // (the journals appear with the first write) follow the umask.
 function ownerOnly(where, filesDir) {
-  process.umask(process.umask() | 0o077);
+  process.umask(0o077);
   fs.chmodSync(filesDir, 0o700);
   for (const name of [DATABASE_FILE, `${DATABASE_FILE}-wal`, `${DATABASE_FILE}-shm`]) {
     const file = path.join(where, name);
