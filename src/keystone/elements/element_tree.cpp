@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -299,7 +301,12 @@ void preOrder(const ElementTree& root, const std::function<void(const ElementTre
 template <typename Copy, typename Finish>
 ElementTree mapTree(const ElementTree& root, Copy&& copy, Finish&& finish) {
     ElementTree out = copy(root);
-    std::vector<std::pair<const ElementTree*, ElementTree*>> pending{{&root, &out}};
+    // A repeater copies its item's small subtree once per item: the stack
+    // starts on this frame, so such a copy makes no allocation for it.
+    std::array<std::byte, 512> stackBuffer;
+    std::pmr::monotonic_buffer_resource stackMemory(stackBuffer.data(), stackBuffer.size());
+    std::pmr::vector<std::pair<const ElementTree*, ElementTree*>> pending(&stackMemory);
+    pending.emplace_back(&root, &out);
     while (!pending.empty()) {
         const auto [from, to] = pending.back();
         pending.pop_back();
@@ -338,7 +345,9 @@ ElementTree& ElementTree::operator=(const ElementTree& other) {
 }
 
 ElementTree::~ElementTree() {
-    if (children.empty()) return;
+    // Nodes whose children are all leaves (most of a tree's, and every
+    // repeater item's small subtree) free them without a stack.
+    if (std::ranges::all_of(children, [](const ElementTree& child) { return child.children.empty(); })) return;
     // Each list of nodes is freed after its nodes' own lists were moved out to
     // the pending stack. Only the lists move: moving a node would move its element.
     std::vector<std::vector<ElementTree>> pending;
@@ -433,23 +442,52 @@ const ElementTree* ElementTree::findById(std::string_view id) const {
 }
 
 ElementTree ElementTree::replaceVariables(const Scope& entries) const {
+    // A repeater replaces its two item entries in its item's small subtree
+    // once per item: short lists are searched in place, longer ones through
+    // tables made only for them.
+    constexpr std::size_t kShort = 8;
     std::unordered_map<std::string_view, const VarData*> byId;
-    for (const VarData& entry : entries) byId.try_emplace(std::string_view(entry.id()), &entry);
+    if (entries.size() > kShort)
+        for (const VarData& entry : entries) byId.try_emplace(std::string_view(entry.id()), &entry);
+    auto replacement = [&](const VarData& entry) -> const VarData* {
+        const std::string& id = entry.id();
+        if (entries.size() > kShort) {
+            auto match = byId.find(std::string_view(id));
+            return match == byId.end() ? nullptr : match->second;
+        }
+        for (const VarData& e : entries)
+            if (e.id() == id) return &e;
+        return nullptr;
+    };
     // Nodes that share a scope share its replacement.
+    std::vector<std::pair<const Scope*, std::shared_ptr<const Scope>>> recent;
     std::unordered_map<const Scope*, std::shared_ptr<const Scope>> done;
+    auto replacedScope = [&](const Scope* scope) -> const std::shared_ptr<const Scope>* {
+        if (done.empty()) {
+            auto it = std::ranges::find(recent, scope, [](const auto& d) { return d.first; });
+            if (it != recent.end()) return &it->second;
+        } else if (auto it = done.find(scope); it != done.end()) {
+            return &it->second;
+        }
+        return nullptr;
+    };
     auto replaced = [&](const ElementTree& node) {
         ElementTree out = childless(node);
         if (!node.scope) return out;
-        auto it = done.find(node.scope.get());
-        if (it == done.end()) {
-            auto scope = std::make_shared<Scope>(*node.scope);
-            for (VarData& entry : *scope) {
-                auto match = byId.find(std::string_view(entry.id()));
-                if (match != byId.end()) entry = *match->second;
-            }
-            it = done.emplace(node.scope.get(), std::move(scope)).first;
+        if (const auto* known = replacedScope(node.scope.get())) {
+            out.scope = *known;
+            return out;
         }
-        out.scope = it->second;
+        auto scope = std::make_shared<Scope>(*node.scope);
+        for (VarData& entry : *scope)
+            if (const VarData* match = replacement(entry)) entry = *match;
+        out.scope = scope;
+        if (done.empty() && recent.size() < kShort) {
+            recent.emplace_back(node.scope.get(), std::move(scope));
+        } else {
+            if (done.empty()) done.insert(recent.begin(), recent.end());
+            done.emplace(node.scope.get(), std::move(scope));
+        }
         return out;
     };
     return mapTree(*this, replaced, [](ElementTree&) {});

@@ -186,7 +186,8 @@ NodePtr ElementRenderer::render(const ElementTree& node) {
         ~Nesting() {
             if (--renderer.depth_ > 0) return;
             renderer.expansion_.forget();
-            renderer.instanceTrees_.clear();
+            // Newest first, the reverse of the order they were made in.
+            while (!renderer.instanceTrees_.empty()) renderer.instanceTrees_.pop_back();
             renderer.reusable_.clear();
         }
         Nesting(const Nesting&) = delete;

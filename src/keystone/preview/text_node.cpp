@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -123,7 +124,8 @@ TextNode::~TextNode() = default;
 double TextNode::buildLines(double width) {
     layout_.setTextOption(optionFor(align_));
     layout_.beginLayout();
-    std::vector<double> heights;
+    // Most texts take a line or a few: their heights stay on this frame.
+    QVarLengthArray<double, 8> heights;
     double y = 0;
     for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
         line.setLineWidth(width);
@@ -153,7 +155,7 @@ double TextNode::buildLines(double width) {
         }
     }
     double height = 0;
-    for (int i = 0; i < shownLines_; ++i) height += heights[std::size_t(i)];
+    for (int i = 0; i < shownLines_; ++i) height += heights[i];
     return height;
 }
 

@@ -299,6 +299,46 @@ TEST(ElementTree, RepeaterChildrenSeeTheItemEntriesAfterTheirParentsScope) {
     EXPECT_EQ(deep[0], tree->variables()[0]);
 }
 
+// Nested repeaters give every level a scope of its own; replacing entries in
+// such a tree keeps each level's own entries and shares each replaced scope
+// between the nodes that shared it, however many scopes and entries there are.
+TEST(ElementTree, ReplaceVariablesOverManyScopesAndEntries) {
+    for (const int levels : {3, 12}) {
+        SCOPED_TRACE(levels);
+        std::vector<Element> elements{listViewEl("lv0", std::nullopt, letters())};
+        for (int i = 1; i < levels; ++i)
+            elements.push_back(listViewEl("lv" + std::to_string(i), "lv" + std::to_string(i - 1), letters()));
+        const std::string last = "lv" + std::to_string(levels - 1);
+        elements.push_back(el("a", last));
+        elements.push_back(el("b", last));
+        const Layout layout;
+        const auto tree = ElementTree::build(elements, layout, nullptr, nullptr);
+        ASSERT_TRUE(tree);
+
+        // Every level's item 2, and one entry no node has.
+        Scope entries{VarData::color(ColorStyle{"col_none", "None", std::nullopt, {}, {}})};
+        for (int i = 0; i < levels; ++i) {
+            const Element& list = elements[std::size_t(i)];
+            for (VarData& e : itemVariables(list, "Value", TypeDetails::empty(ValueType::string), 2,
+                                            letters().getList(layout, {})->at(2).getValue(layout, {})))
+                entries.push_back(std::move(e));
+        }
+        const ElementTree replaced = tree->replaceVariables(entries);
+
+        for (const auto& [element, scope] : replaced.elementsWithVariables()) {
+            SCOPED_TRACE(element.id);
+            const Scope& before = tree->findById(element.id)->variables();
+            EXPECT_EQ(scopeIds(scope), scopeIds(before));
+            for (const VarData& e : scope)
+                EXPECT_EQ(std::get<ElementVariableData>(e.variant()).variable.value,
+                          std::optional<Value>(e.id().starts_with("index_") ? Value{IntegerValue{2}}
+                                                                             : Value{StringValue{"c"}}));
+        }
+        EXPECT_EQ(&replaced.findById("a")->variables(), &replaced.findById("b")->variables());
+        EXPECT_EQ(replaced.findById("b")->parent->element->id, last);
+    }
+}
+
 TEST(ElementTree, RepeatersGiveEntriesOnlyForAList) {
     const Layout layout;
     Page page;

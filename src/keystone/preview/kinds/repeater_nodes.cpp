@@ -17,6 +17,12 @@ QPointF at(Axis axis, double main, double cross) {
 double crossMax(const BoxConstraints& c, Axis axis) { return axis == Axis::vertical ? c.maxWidth : c.maxHeight; }
 double crossMin(const BoxConstraints& c, Axis axis) { return axis == Axis::vertical ? c.minWidth : c.minHeight; }
 
+// Frees the items newest first, the reverse of the order they were made in,
+// so each item's memory mostly joins free space next to it.
+void freeLastFirst(std::vector<NodePtr>& items) {
+    while (!items.empty()) items.pop_back();
+}
+
 }  // namespace
 
 // The sequence.
@@ -25,6 +31,8 @@ SequenceNode::SequenceNode(Axis axis, bool reverse, std::vector<NodePtr> items)
     : axis_(axis), reverse_(reverse), items_(std::move(items)) {
     std::erase(items_, nullptr);
 }
+
+SequenceNode::~SequenceNode() { freeLastFirst(items_); }
 
 QSizeF SequenceNode::performLayout(const BoxConstraints& constraints) {
     const double bound = crossMax(constraints, axis_);
@@ -67,6 +75,8 @@ GridNode::GridNode(Axis axis, bool reverse, GridGeometry geometry, std::vector<N
     : axis_(axis), reverse_(reverse), geometry_(geometry.sanitised()), cells_(std::move(cells)) {
     std::erase(cells_, nullptr);
 }
+
+GridNode::~GridNode() { freeLastFirst(cells_); }
 
 QSizeF GridNode::performLayout(const BoxConstraints& constraints) {
     // A count far past the breadth leaves cells of no size rather than a

@@ -13,6 +13,7 @@ namespace keystone::preview {
 class SequenceNode final : public RenderNode {
 public:
     SequenceNode(Axis axis, bool reverse, std::vector<NodePtr> items);
+    ~SequenceNode() override;
     std::size_t childCount() const override { return items_.size(); }
     const RenderNode& childAt(std::size_t index) const override { return *items_[index]; }
     NodePtr takeChild(std::size_t index) override { return std::move(items_[index]); }
@@ -47,6 +48,7 @@ class GridNode final : public RenderNode {
 public:
     static constexpr double kUnboundedCell = 100;
     GridNode(Axis axis, bool reverse, GridGeometry geometry, std::vector<NodePtr> cells);
+    ~GridNode() override;
     std::size_t childCount() const override { return cells_.size(); }
     const RenderNode& childAt(std::size_t index) const override { return *cells_[index]; }
     NodePtr takeChild(std::size_t index) override { return std::move(cells_[index]); }
