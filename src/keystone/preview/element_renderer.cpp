@@ -300,6 +300,15 @@ NodePtr ElementRenderer::renderInstance(const std::string& componentId, ElementT
     return render(kept);
 }
 
+NodePtr ElementRenderer::renderItem(ElementTree tree) {
+    struct Forget {
+        Expansion& expansion;
+        const ElementTree& tree;
+        ~Forget() { expansion.forget(tree); }
+    } forget{expansion_, tree};
+    return render(tree);
+}
+
 NodePtr ElementRenderer::renderElement(const ElementTree& node) {
     const Element& element = node.element;
     const Scope& scope = node.variables();

@@ -109,9 +109,11 @@ public:
     // the instance then shows an empty box.
     NodePtr renderInstance(const std::string& componentId, ElementTree tree);
     bool isOnPath(const std::string& componentId) const;
-    // Keeps a tree made during the render (a repeater's item) until the
-    // outermost render returns, for views and remembered answers about it.
-    const ElementTree& keep(ElementTree tree) { return instanceTrees_.emplace_back(std::move(tree)); }
+    // Renders a tree made for one item of a repeater (its template child's
+    // subtree seeing the item's scope entries) and frees it at once, while
+    // its memory is still at hand: no view keeps a node, and what was
+    // remembered about its nodes is forgotten. Null when it renders nothing.
+    NodePtr renderItem(ElementTree tree);
     // The placeholder of a child that failed in its parent's hands (its
     // position in a stack could not be read); the failure is recorded.
     NodePtr placeholderFor(const ElementTree& node, std::string message) noexcept {
@@ -156,8 +158,8 @@ private:
     TextFonts textFonts_;
     int depth_ = 0;
     int instanceDepth_ = 0;
-    // Instance and item trees rendered during the outermost call; their nodes
-    // stay put while answers about them are remembered.
+    // Instance trees rendered during the outermost call; their nodes stay
+    // put while answers about them are remembered.
     std::deque<ElementTree> instanceTrees_;
     std::vector<ElementFailure> failures_;
     std::vector<RenderedChild> childViews_;

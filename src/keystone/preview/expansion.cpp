@@ -71,6 +71,27 @@ void NodeAnswers::grow() {
     }
 }
 
+void NodeAnswers::erase(const ElementTree* node) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t gap = slotOf(node);
+    while (slots_[gap].node != node) {
+        if (!slots_[gap].node) return;
+        gap = (gap + 1) & mask;
+    }
+    // Entries after the gap in the same run move back into it when their
+    // own slot lies at or before it, so every probe still finds them.
+    for (std::size_t i = (gap + 1) & mask; slots_[i].node; i = (i + 1) & mask) {
+        const std::size_t home = slotOf(slots_[i].node);
+        if (((i - home) & mask) >= ((i - gap) & mask)) {
+            slots_[gap] = slots_[i];
+            gap = i;
+        }
+    }
+    slots_[gap] = Slot{};
+    --size_;
+}
+
 void NodeAnswers::clear() {
     if (size_ == 0) return;
     std::fill(slots_.begin(), slots_.end(), Slot{});
@@ -88,6 +109,21 @@ const ElementTree* ComponentTrees::tree(const std::string& componentId) {
 
 Expansion::Expansion(const Layout& layout, const PreviewKinds& kinds, ComponentTrees& components)
     : layout_(layout), kinds_(kinds), components_(components) {}
+
+void Expansion::forget(const ElementTree& tree) noexcept {
+    if (memo_.empty()) return;
+    try {
+        std::vector<const ElementTree*> pending{&tree};
+        while (!pending.empty()) {
+            const ElementTree* node = pending.back();
+            pending.pop_back();
+            memo_.erase(node);
+            for (const ElementTree& child : node->children) pending.push_back(&child);
+        }
+    } catch (...) {
+        memo_.clear();
+    }
+}
 
 bool Expansion::isExpanded(const ElementTree& node, Axis axis) {
     if (const auto* known = memo_.find(&node); known && (*known)[index(axis)] != 0) return (*known)[index(axis)] > 0;

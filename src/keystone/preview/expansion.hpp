@@ -43,6 +43,9 @@ public:
     // The node's entry, made when missing. Invalidated by the next call that
     // makes one.
     Answers& at(const ElementTree* node);
+    // Forgets the node, whose memory may be reused.
+    void erase(const ElementTree* node);
+    bool empty() const { return size_ == 0; }
     // Keeps the array for the next render.
     void clear();
 
@@ -82,6 +85,8 @@ public:
     const std::vector<std::string>& componentPath() const { return path_; }
     // Forgets remembered answers; the nodes they belong to may be gone.
     void forget() { memo_.clear(); }
+    // Forgets the answers about the nodes of `tree`, which is about to go.
+    void forget(const ElementTree& tree) noexcept;
 
 private:
     bool compute(const ElementTree& node, Axis axis);

@@ -34,6 +34,31 @@ TEST(ExpansionTest, RemembersAnswersAcrossGrowthUntilCleared) {
     EXPECT_EQ(answers.find(&nodes[8]), nullptr);
 }
 
+// A render forgets the nodes of each repeater item it frees; every other
+// answer must still be found, whatever runs of slots the erased ones sat in.
+TEST(ExpansionTest, ForgettingNodesKeepsTheOthersAnswers) {
+    std::vector<keystone::ElementTree> nodes(3000);
+    for (const std::size_t stride : {1u, 2u, 3u, 7u}) {
+        SCOPED_TRACE(stride);
+        keystone::preview::NodeAnswers answers;
+        for (std::size_t i = 0; i < nodes.size(); ++i) answers.at(&nodes[i])[0] = i % 2 ? 1 : -1;
+        for (std::size_t i = 0; i < nodes.size(); i += stride) answers.erase(&nodes[i]);
+        answers.erase(&nodes[0]);  // already gone
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const auto* known = answers.find(&nodes[i]);
+            if (i % stride == 0) {
+                EXPECT_EQ(known, nullptr) << i;
+            } else {
+                ASSERT_NE(known, nullptr) << i;
+                EXPECT_EQ((*known)[0], i % 2 ? 1 : -1) << i;
+            }
+        }
+        EXPECT_EQ(answers.empty(), stride == 1);
+        // A node made where a forgotten one was starts with nothing known.
+        EXPECT_EQ(answers.at(&nodes[0])[0], 0);
+    }
+}
+
 TEST(ExpansionTest, OwnLengthModesAndInputsThatStretch) {
     struct Case {
         ElementType type;

@@ -31,14 +31,15 @@ NodePtr childOrEmpty(ElementRenderer& renderer, const ElementTree* child) {
     return std::make_unique<EmptyNode>();
 }
 
-// The repeater's child with the id, seeing the scope entries of one item
-// (`entries`), or null. Only the child's subtree is copied: the repeater's own
-// element may hold the whole list, and the entries of the scope share their
-// data. Kept alive by the renderer for the rest of the render.
-const ElementTree* itemChild(ElementRenderer& renderer, const ElementTree& node, const std::optional<std::string>& id,
-                             const Scope& entries) {
-    const ElementTree* child = childWithId(node, id);
-    return child ? &renderer.keep(child->replaceVariables(entries)) : nullptr;
+// The view of the repeater's child with the id, seeing the scope entries of
+// one item (`entries`), or an empty box. Only the child's subtree is copied:
+// the repeater's own element may hold the whole list, and the entries of the
+// scope share their data.
+NodePtr itemView(ElementRenderer& renderer, const ElementTree& node, const std::optional<std::string>& id,
+                 const Scope& entries) {
+    if (const ElementTree* child = childWithId(node, id))
+        if (NodePtr view = renderer.renderItem(child->replaceVariables(entries))) return view;
+    return std::make_unique<EmptyNode>();
 }
 
 // The repeater's content in its scroll area with its own padding inside;
@@ -70,9 +71,9 @@ NodePtr buildListView(ElementRenderer& renderer, const ElementTree& node) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Scope entries =
             itemVariables(node.element, p.varName, p.type, std::int64_t(i), items[i].getValue(layout, scope));
-        sequence.push_back(childOrEmpty(renderer, itemChild(renderer, node, p.childId, entries)));
+        sequence.push_back(itemView(renderer, node, p.childId, entries));
         if (i + 1 < items.size())
-            sequence.push_back(childOrEmpty(renderer, itemChild(renderer, node, p.separatorId, entries)));
+            sequence.push_back(itemView(renderer, node, p.separatorId, entries));
     }
     return scrolling(renderer, node, axis, reverse, p.scrollType,
                      std::make_unique<SequenceNode>(axis, reverse, std::move(sequence)));
@@ -97,7 +98,7 @@ NodePtr buildGrid(ElementRenderer& renderer, const ElementTree& node) {
         for (std::size_t i = 0; i < items->size(); ++i) {
             const Scope entries =
                 itemVariables(node.element, p.varName, *p.type, std::int64_t(i), (*items)[i].getValue(layout, scope));
-            cells.push_back(childOrEmpty(renderer, itemChild(renderer, node, p.childId, entries)));
+            cells.push_back(itemView(renderer, node, p.childId, entries));
         }
     } else {
         // Children that render nothing leave their cell to the next one.
@@ -119,7 +120,7 @@ NodePtr buildPageView(ElementRenderer& renderer, const ElementTree& node) {
         if (!items->empty())
             value = (reversed(p.reverse, renderer, node) ? items->back() : items->front()).getValue(layout, scope);
         const Scope entries = itemVariables(node.element, p.varName, *p.type, 0, std::move(value));
-        return std::make_unique<PageNode>(childOrEmpty(renderer, itemChild(renderer, node, p.childId, entries)));
+        return std::make_unique<PageNode>(itemView(renderer, node, p.childId, entries));
     }
     // The slot the preview state names; one that is not there, and text that
     // is no index, show slot 0; without slots an empty page.
