@@ -15,6 +15,7 @@
 #include "lumen/components/text_field.hpp"
 #include "lumen/lumen.hpp"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -150,6 +151,33 @@ TEST_F(LayoutPageTest, ADoubleClickOnAnUnselectedApiOrDataTypeRowRenamesItOnTheP
         EXPECT_TRUE(at(c.item));
         ASSERT_TRUE(waitUntil([&] { return c.row() && c.row()->isRenaming(); }));
         EXPECT_TRUE(c.row()->selected());
+    }
+}
+
+TEST_F(LayoutPageTest, PagesWithNothingChosenShowTheEmptyStateWithItsHelp) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::pair<LayoutTab, QString> cases[] = {
+        {LayoutTab::structure, "No Data Type Selected"},
+        {LayoutTab::api, "No API Selected"},
+        {LayoutTab::function, "No Functions Yet"},
+    };
+    for (const auto& [tab, title] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        click(page()->sidebar()->entry(tab));
+        QWidget* empty = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            empty = nullptr;
+            if (page() && page()->content())
+                for (auto* w : page()->content()->findChildren<QWidget*>(QStringLiteral("emptyPage")))
+                    if (w->isVisible()) empty = w;
+            return empty != nullptr;
+        }));
+        auto* shownTitle = empty->findChild<QLabel*>(QStringLiteral("empty_state_title"));
+        auto* help = empty->findChild<QWidget*>(QStringLiteral("empty_state_subtitle"));
+        ASSERT_TRUE(shownTitle && help);
+        EXPECT_EQ(shownTitle->text(), title);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_GT(help->height(), 0);
     }
 }
 
