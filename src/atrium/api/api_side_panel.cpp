@@ -6,6 +6,7 @@
 #include "atrium/layout/side_panel.hpp"
 #include "atrium/projects/qt_text.hpp"
 
+#include "lumen/lay_out.hpp"
 #include "lumen/components/display.hpp"
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/icons.hpp"
@@ -281,6 +282,7 @@ void ApiSidePanel::follow(const ApiViewModel::State& state) {
         if (apis_.back()) apis_.back()->deleteLater();
         apis_.pop_back();
     }
+    lumen::layOutNow(list_);
 }
 
 }  // namespace atrium

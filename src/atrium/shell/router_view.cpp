@@ -1,5 +1,6 @@
 #include "atrium/shell/router_view.hpp"
 
+#include "lumen/lay_out.hpp"
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
 
@@ -152,6 +153,7 @@ void RouterView::show(const RouteMatch& route) {
     auto it = pages_.find(route.location);
     QWidget* page = it != pages_.end() ? it->second : (pages_[route.location] = build(route));
     stack_->setCurrentWidget(page);
+    lumen::layOutNow(page);
 
     // Pages no stack holds any longer go.
     const auto live = router_->liveLocations();

@@ -13,6 +13,7 @@
 #include "atrium/structure/structure_form_view_model.hpp"
 #include "atrium/structure/structure_forms.hpp"
 
+#include "lumen/lay_out.hpp"
 #include "lumen/scroll.hpp"
 #include "lumen/components/button.hpp"
 #include "lumen/components/display.hpp"
@@ -362,6 +363,7 @@ void StructureSidePanel::present(const StructureViewState& state) {
     for (std::size_t i = state.structures.size(); i < files_.size(); ++i)
         if (files_[i]) files_[i]->deleteLater();
     files_.resize(state.structures.size());
+    lumen::layOutNow(list_);
 }
 
 // ---- details ----

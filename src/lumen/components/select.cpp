@@ -157,7 +157,11 @@ QSize SelectControl::sizeHint() const {
     const QMarginsF pad = fieldPadding();
     const QFont font = textStyle(look_.size, this).font;
     const qreal w = pad.left() + QFontMetricsF(font).horizontalAdvance(label_) + kGap + glyphSize() + pad.right();
-    const qreal h = pad.top() + std::max<qreal>(lineOf(font), glyphSize()) + pad.bottom();
+    qreal h = pad.top() + std::max<qreal>(lineOf(font), glyphSize()) + pad.bottom();
+    // A property row's controls are one height: that of the small input in
+    // that look (6 above and below its line), which a select beside it would
+    // otherwise miss by a pixel.
+    if (look_.properties) h = std::max<qreal>(h, 12 + lineOf(font));
     return {int(std::ceil(std::max<qreal>(w, 60))), int(std::round(h))};
 }
 

@@ -436,9 +436,16 @@ int LumenTextField::errorHeight(int width) const {
 
 int LumenTextField::heightForWidth(int width) const { return boxHeight(width) + errorHeight(width); }
 
-QSize LumenTextField::sizeHint() const { return {kDefaultWidth, heightForWidth(kDefaultWidth)}; }
+// The height at the width the field has once laid out: its height is fixed to
+// the hint, and a message wraps to more lines in a narrow row than at the
+// default width.
+int LumenTextField::hintHeight() const {
+    return heightForWidth(testAttribute(Qt::WA_Resized) ? width() : kDefaultWidth);
+}
 
-QSize LumenTextField::minimumSizeHint() const { return {int(contentPadding().left() * 2) + 24, heightForWidth(kDefaultWidth)}; }
+QSize LumenTextField::sizeHint() const { return {kDefaultWidth, hintHeight()}; }
+
+QSize LumenTextField::minimumSizeHint() const { return {int(contentPadding().left() * 2) + 24, hintHeight()}; }
 
 QRect LumenTextField::boxRect() const { return {0, 0, width(), boxHeight(width())}; }
 

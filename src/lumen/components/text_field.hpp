@@ -183,6 +183,7 @@ private:
     qreal lineHeight() const;
     int boxHeight(int width) const;
     int errorHeight(int width) const;
+    int hintHeight() const;
     CornerRadii corners() const;
 
     QPointer<TextController> controller_;

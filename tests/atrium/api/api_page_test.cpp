@@ -271,6 +271,7 @@ TEST_F(ApiPageTest, TheDetailsOfAnApiShowItsSummaryAndSections) {
     upload = onApiURLChanged(upload, upload.url);
     upload.properties.body = keystone::MultipartApiBody{};
     upload.properties.isStreamingApi = true;
+    upload.description = "Sends one file";
     ASSERT_NO_FATAL_FAILURE(openApis({}, {upload}));
     ASSERT_NO_FATAL_FAILURE(showPage(upload.id));
     ASSERT_NE(page->details(), nullptr);
@@ -281,6 +282,18 @@ TEST_F(ApiPageTest, TheDetailsOfAnApiShowItsSummaryAndSections) {
     for (auto* l : page->details()->findChildren<QLabel*>("sectionTitle")) titles.push_back(l->text());
     EXPECT_EQ(titles, (std::vector<QString>{"PATH PARAMETERS", "VARIABLES", "MULTIPART PARAMETERS", "HEADERS",
                                             "QUERY PARAMETERS"}));
+
+    // The header: the description beside the name, on its line.
+    auto* name = page->details()->findChild<QLabel*>("detailsName");
+    auto* description = page->details()->findChild<QLabel*>("detailsDescription");
+    ASSERT_TRUE(name && description);
+    EXPECT_EQ(description->text(), "Sends one file");
+    ASSERT_TRUE(description->isVisible());
+    const QRect n(name->mapTo(page->details(), QPoint()), name->size());
+    const QRect d(description->mapTo(page->details(), QPoint()), description->size());
+    EXPECT_GT(d.left(), n.right());
+    EXPECT_GE(d.width(), description->fontMetrics().horizontalAdvance(description->text()));
+    EXPECT_LE(std::abs(d.center().y() - n.center().y()), 2);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "lumen/components/popup_menu.hpp"
 #include "lumen/fonts.hpp"
 #include "platform/file_picker.hpp"
+#include "platform/image_loader.hpp"
 #include "plinth/drag.hpp"
 
 #include <QApplication>
@@ -484,70 +485,107 @@ QColor paintedAt(EditorCanvas* canvas, QPointF at) {
     return canvas->grab().toImage().pixelColor(at.toPoint());
 }
 
-TEST_F(EditorCanvasTest, AnUploadedFillAndAFailedImageArePaintedOnTheCanvas) {
+// The test server's files by the program's own loader, and no Internet: an
+// address elsewhere fails at once, as it does offline.
+class OfflineImageLoader final : public keystone::preview::ImageLoader {
+public:
+    void fetch(const QUrl& url, std::function<void(Result)> done) override {
+        if (url.host() == QStringLiteral("127.0.0.1") || url.host() == QStringLiteral("localhost"))
+            network_.fetch(url, std::move(done));
+        else
+            done(std::unexpected(QStringLiteral("offline")));
+    }
+
+private:
+    platform::NetworkImageLoader network_;
+};
+
+TEST_F(EditorCanvasTest, AnUploadedPictureIsPaintedAsAFillAndAsAnImageAndAnImageThatCannotLoadShowsThePlaceholder) {
     auto picker = std::make_shared<platform::FakeFilePicker>();
+    imageLoader = std::make_shared<OfflineImageLoader>();
     ASSERT_NO_FATAL_FAILURE(openShared(false));
     container->provide(filePickerProvider, std::static_pointer_cast<platform::FilePicker>(picker));
     openEditor();
     ASSERT_NO_FATAL_FAILURE(showPage());
 
-    // A red picture uploaded as an asset of the layout.
+    // A red and a blue picture uploaded as assets of the layout.
     QTemporaryDir dir;
-    const QString file = dir.filePath("red.png");
-    QImage red(8, 8, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(file));
-    picker->answers = {{file}};
-    await(form->createAsset());
-    ASSERT_TRUE(waitUntil([&] { return view->state().value->layout->assets.size() == 1u; }));
-    const keystone::Asset asset = view->state().value->layout->assets.front();
+    std::vector<keystone::Asset> assets;
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        const QString file = dir.filePath(colour.name().mid(1) + ".png");
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(file));
+        picker->answers = {{file}};
+        await(form->createAsset());
+        ASSERT_TRUE(waitUntil([&] { return view->state().value->layout->assets.size() == assets.size() + 1; }));
+        assets.push_back(view->state().value->layout->assets.back());
+    }
+    ASSERT_NE(assets[0].id, assets[1].id);
 
-    // A container filled with it, holding an image whose address answers 404.
+    // A container filled with the red one, holding a new image (its default
+    // address is out of reach), an image of the blue asset and one whose
+    // address answers 404.
     ASSERT_TRUE(run(form->createElement(ElementType::container, std::nullopt)));
     const std::string box = waitForRoot();
-    ASSERT_TRUE(run(form->createElement(ElementType::image, box)));
-    ASSERT_TRUE(waitUntil([&] { return shown(box) && shown(box)->children.size() == 1; }));
-    const std::string image = shown(box)->children.front();
+    for (std::size_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(run(form->createElement(ElementType::image, box)));
+        ASSERT_TRUE(waitUntil([&] { return shown(box) && shown(box)->children.size() == n; }));
+    }
+    const std::vector<std::string> images = shown(box)->children;
     keystone::ContainerImage fill = keystone::ContainerImage::empty();
-    fill.imageData = {keystone::ImageType::asset, keystone::units::stringValue(asset.id)};
+    fill.imageData = {keystone::ImageType::asset, keystone::units::stringValue(assets[0].id)};
     ASSERT_TRUE(run(form->saveElementProperties(
         box,
         [fill](keystone::ElementProperties& p) {
-            std::get<keystone::ContainerElementProperties>(p.core.mut()).properties.decoration.background =
-                keystone::ContainerImageBackground{fill};
-            p.general.mut().size = keystone::ElementSize::fromSides(300, 300);
+            auto& box = std::get<keystone::ContainerElementProperties>(p.core.mut()).properties;
+            box.decoration.background = keystone::ContainerImageBackground{fill};
+            box.stack.type = keystone::StackType::vertical;  // the images one under another
+            p.general.mut().size = keystone::ElementSize::fromSides(400, 400);
         },
         true)));
     const std::string missing = server.baseUrl().toStdString() + "/files/missing";
-    ASSERT_TRUE(run(form->saveElementProperties(
-        image,
-        [missing](keystone::ElementProperties& p) {
-            std::get<keystone::ImageElementProperties>(p.core.mut()).properties.imageData = {
-                keystone::ImageType::network, keystone::units::stringValue(missing)};
-        },
-        true)));
+    const std::pair<std::string, keystone::ImageDataProperties> sources[] = {
+        {images[1], {keystone::ImageType::asset, keystone::units::stringValue(assets[1].id)}},
+        {images[2], {keystone::ImageType::network, keystone::units::stringValue(missing)}},
+    };
+    for (const auto& [id, source] : sources)
+        ASSERT_TRUE(run(form->saveElementProperties(
+            id,
+            [source](keystone::ElementProperties& p) {
+                std::get<keystone::ImageElementProperties>(p.core.mut()).properties.imageData = source;
+            },
+            true)));
     key(Qt::Key_0, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] {
         auto b = canvas()->elementScreenRect(box);
-        return b && b->width() == 300 && canvas()->elementScreenRect(image).has_value();
+        return b && b->width() == 400 &&
+               std::ranges::all_of(images, [&](const std::string& i) { return canvas()->elementScreenRect(i).has_value(); });
     }));
 
-    // The fill shows beside the image, the image shows the placeholder for a
-    // picture that cannot be shown (the page behind is white).
+    // The fill shows beside the images; the placeholder for a picture that
+    // cannot be shown is light grey (the page behind is white).
     const QRectF outer = *canvas()->elementScreenRect(box);
-    const QRectF inner = *canvas()->elementScreenRect(image);
-    const QPointF beside = inner.bottom() + 20 < outer.bottom() ? QPointF(outer.center().x(), outer.bottom() - 10)
-                                                               : QPointF(outer.right() - 10, outer.center().y());
-    ASSERT_FALSE(inner.contains(beside));
-    const QPointF inImage = inner.topLeft() + QPointF(inner.width() * 0.1, inner.height() * 0.1);
+    std::vector<QRectF> inner;
+    for (const auto& i : images) inner.push_back(*canvas()->elementScreenRect(i));
+    const QPointF beside(outer.right() - 5, outer.bottom() - 5);
+    ASSERT_TRUE(std::ranges::none_of(inner, [&](const QRectF& r) { return r.contains(beside); }));
     EXPECT_TRUE(waitUntil([&] { return paintedAt(canvas(), beside) == QColor(Qt::red); }))
         << paintedAt(canvas(), beside).name().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return paintedAt(canvas(), inImage) == QColor(0xEE, 0xEE, 0xEE); }))
-        << paintedAt(canvas(), inImage).name().toStdString();
+    const QColor expected[] = {QColor(0xEE, 0xEE, 0xEE), QColor(Qt::blue), QColor(0xEE, 0xEE, 0xEE)};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(inner[i].isEmpty());
+        const QPointF in = inner[i].topLeft() + QPointF(inner[i].width() * 0.1, inner[i].height() * 0.1);
+        EXPECT_TRUE(waitUntil([&] { return paintedAt(canvas(), in) == expected[i]; }))
+            << paintedAt(canvas(), in).name().toStdString();
+    }
 
-    // The asset was fetched once, however often the canvas painted it since.
-    const auto path = QUrl(QString::fromStdString(asset.path)).path().toStdString();
-    EXPECT_EQ(requestsTo(server, "GET", path).size(), 1u);
+    // Each asset was fetched once, however often the canvas painted it since.
+    for (const auto& asset : assets) {
+        const auto path = QUrl(QString::fromStdString(asset.path)).path().toStdString();
+        EXPECT_EQ(requestsTo(server, "GET", path).size(), 1u);
+    }
 }
 
 }  // namespace
@@ -649,6 +687,34 @@ TEST_F(EditorCanvasTest, EscapeSelectsTheParentOfAnElementItsChildrenCover) {
         EXPECT_EQ(selected ? std::optional(selected->element->id) : std::nullopt, expected);
     }
     ASSERT_TRUE(canvas()->hasFocus());
+}
+
+TEST_F(EditorCanvasTest, EscapeClosesAMenuOpenOverTheEditorBeforeItSelectsAParent) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    const auto ids = nestedTree();
+    key(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return canvas()->elementScreenRect(ids[2]).has_value(); }));
+    const QPoint onText = onCanvas(canvas()->elementScreenRect(ids[2])->center());
+    move(onText);
+    click(onText);
+    auto selected = [&] {
+        const auto& e = form->state().value.element;
+        return e ? std::optional(e->element->id) : std::nullopt;
+    };
+    ASSERT_EQ(selected(), ids[2]);
+
+    lumen::LumenPopupMenu* menu = page->toolsPanel()->scaleMenu();
+    const QPoint onMenu = at(menu, menu->rect().center());
+    move(onMenu);
+    click(onMenu);
+    ASSERT_TRUE(waitUntil([&] { return menu->isOpen(); }));
+    QTest::keyClick(handle(), Qt::Key_Escape);  // through the window, as typed
+    ASSERT_TRUE(waitUntil([&] { return !menu->isOpen(); }));
+    EXPECT_EQ(selected(), ids[2]) << "the key that closed the menu also went to the canvas";
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    EXPECT_EQ(selected(), ids[1]);
 }
 
 TEST_F(EditorCanvasTest, TheEditorKeysWorkWhereverThePageHasTheFocusButInATextInput) {

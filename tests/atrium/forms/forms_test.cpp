@@ -609,7 +609,7 @@ TEST_F(FormsTest, AFieldOfAReopenedFormShowsTheStoredNumberAndTheTypeChosen) {
     EXPECT_EQ(picker->box()->text(), "Integer");
 }
 
-TEST_F(FormsTest, DISABLED_ALongFieldMessageInASheetWrapsWhole) {
+TEST_F(FormsTest, ALongFieldMessageInASheetWrapsWhole) {
     auto* name = AtriumFields::string("Name", {}, "users",
                                       {.validator = [](const QString&) -> std::optional<QString> {
                                           return QStringLiteral("API Group name must be in PascalCase");

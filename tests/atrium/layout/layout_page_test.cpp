@@ -9,11 +9,13 @@
 #include "atrium/forms/dialogs.hpp"
 #include "atrium/settings/layout_settings_page.hpp"
 #include "atrium/state/project_data_provider.hpp"
+#include "atrium/structure/structure_page.hpp"
 
 #include "lumen/components/folder.hpp"
 #include "lumen/components/text_field.hpp"
 #include "lumen/lumen.hpp"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -107,21 +109,76 @@ TEST_F(LayoutPageTest, ANamePutBackWhileTheTabStillTakesTheNewOneEndsOnTheTab) {
     EXPECT_EQ(selectedTab()->tabName, "Shop App");
 }
 
-TEST_F(LayoutPageTest, DISABLED_ADoubleClickOnAnUnselectedApiRowRenamesItOnThePageItsFirstClickOpened) {
-    ASSERT_NO_FATAL_FAILURE(open(BaseApiRoute{project.id, layout.id}.location()));
+TEST_F(LayoutPageTest, ADoubleClickOnAnUnselectedApiOrDataTypeRowRenamesItOnThePageItsFirstClickOpened) {
+    ASSERT_NO_FATAL_FAILURE(open());
     keystone::Api api = keystone::Api::empty(layout.id);
     api.name = "getUser";
     applyLocally({api.save()});
-    auto rowOn = [&]() -> lumen::TreeRow* {
-        auto* p = page() ? dynamic_cast<ApiPage*>(page()->content()) : nullptr;
-        auto* row = p ? p->sidePanel()->rowOf(api.id) : nullptr;
-        return row && row->isVisible() ? row : nullptr;
+    auto shown = [](lumen::TreeRow* row) { return row && row->isVisible() ? row : nullptr; };
+    struct Case {
+        const char* what;
+        LayoutTab tab;
+        std::string list;
+        std::string item;
+        std::function<lumen::TreeRow*()> row;
     };
-    ASSERT_TRUE(waitUntil([&] { return rowOn() != nullptr; }));
-    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, rowOn()->mapTo(window.get(), rowOn()->rect().center()));
-    // The first click selected it, which shows the API's own page; the second renames there.
-    EXPECT_TRUE(at(ApiRoute{project.id, layout.id, api.id}.location()));
-    ASSERT_TRUE(waitUntil([&] { return rowOn() && rowOn()->isRenaming(); }));
+    const Case cases[] = {
+        {"an API", LayoutTab::api, BaseApiRoute{project.id, layout.id}.location(),
+         ApiRoute{project.id, layout.id, api.id}.location(),
+         [&]() -> lumen::TreeRow* {
+             auto* p = content<ApiPage>();
+             return shown(p ? p->sidePanel()->rowOf(api.id) : nullptr);
+         }},
+        {"a data type", LayoutTab::structure, BaseStructureRoute{project.id, layout.id}.location(),
+         StructureRoute{project.id, layout.id, "struct_status"}.location(),
+         [&]() -> lumen::TreeRow* {
+             auto* p = content<StructurePage>();
+             if (!p) return nullptr;
+             for (const auto& file : p->sidePanel()->fileRows())
+                 if (file && file->row()->name() == "Status") return shown(file->row());
+             return nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click(page()->sidebar()->entry(c.tab));
+        ASSERT_TRUE(at(c.list));
+        ASSERT_TRUE(waitUntil([&] { return c.row() != nullptr; }));
+        ASSERT_FALSE(c.row()->selected());
+        // Both presses come before the event loop turns, as when the program is busy.
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, c.row()->mapTo(window.get(), c.row()->rect().center()));
+        // The first click selected it, which shows the item's own page; the second renames there.
+        EXPECT_TRUE(at(c.item));
+        ASSERT_TRUE(waitUntil([&] { return c.row() && c.row()->isRenaming(); }));
+        EXPECT_TRUE(c.row()->selected());
+    }
+}
+
+TEST_F(LayoutPageTest, PagesWithNothingChosenShowTheEmptyStateWithItsHelp) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::pair<LayoutTab, QString> cases[] = {
+        {LayoutTab::structure, "No Data Type Selected"},
+        {LayoutTab::api, "No API Selected"},
+        {LayoutTab::function, "No Functions Yet"},
+    };
+    for (const auto& [tab, title] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        click(page()->sidebar()->entry(tab));
+        QWidget* empty = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            empty = nullptr;
+            if (page() && page()->content())
+                for (auto* w : page()->content()->findChildren<QWidget*>(QStringLiteral("emptyPage")))
+                    if (w->isVisible()) empty = w;
+            return empty != nullptr;
+        }));
+        auto* shownTitle = empty->findChild<QLabel*>(QStringLiteral("empty_state_title"));
+        auto* help = empty->findChild<QWidget*>(QStringLiteral("empty_state_subtitle"));
+        ASSERT_TRUE(shownTitle && help);
+        EXPECT_EQ(shownTitle->text(), title);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_GT(help->height(), 0);
+    }
 }
 
 TEST_F(LayoutPageTest, ALocationReachedWithoutItsTabRetargetsTheSelectedTabOrSelectsTheTabShowingIt) {

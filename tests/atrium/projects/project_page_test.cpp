@@ -18,6 +18,7 @@
 #include "lumen/loading.hpp"
 #include "lumen/lumen.hpp"
 
+#include <QLabel>
 #include <QScrollArea>
 
 namespace atriumtest {
@@ -76,6 +77,15 @@ TEST_F(ProjectPageTest, TheSideBarSwitchesBranchesAndTheCurrentEntryGoesBackToIt
     click(page()->sidebar()->entry(ProjectTab::feedbacks));
     ASSERT_TRUE(at(FeedbacksRoute{shop.id}.location()));
     ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState(); }));
+    // No requests: the design system's empty state with its line of help.
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* w : page()->findChildren<QWidget*>(QStringLiteral("emptyPage"))) {
+            auto* title = w->findChild<QLabel*>(QStringLiteral("empty_state_title"));
+            auto* help = w->findChild<QWidget*>(QStringLiteral("empty_state_subtitle"));
+            if (w->isVisible() && title && title->text() == "No Requests Yet" && help && help->height() > 0) return true;
+        }
+        return false;
+    }));
     click(page()->sidebar()->entry(ProjectTab::layout));
     ASSERT_TRUE(at(LayoutsRoute{shop.id}.location()));
     ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState(); }));

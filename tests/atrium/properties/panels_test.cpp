@@ -464,3 +464,54 @@ TEST_F(PanelsTest, NoFieldLabelOfTheColumnIsCut) {
 
 }  // namespace
 }  // namespace atriumtest
+
+namespace atriumtest {
+namespace {
+
+// Every one-line input and every select of a property row is one control
+// high, and the row's label sits on the line of its first control's text.
+TEST_F(PanelsTest, EachPropertyControlIsOneHeightWithItsLabelOnItsTextLine) {
+    ASSERT_NO_FATAL_FAILURE(openShared(false));
+    openEditor();
+    ASSERT_NO_FATAL_FAILURE(showColumn());
+    const std::string grid = add(ElementType::grid);
+    for (ElementType kind : {ElementType::textField, ElementType::container, ElementType::text}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string id = add(kind, grid);
+        ASSERT_NO_FATAL_FAILURE(select(id));
+        ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));
+        QTest::qWait(30);
+        int inputs = 0;
+        int selects = 0;
+        for (auto* f : column->findChildren<PropertyField*>()) {
+            if (!f->isVisibleTo(column) || !f->editor()) continue;
+            const std::string name = f->label()->text().toStdString();
+            std::vector<QWidget*> controls;
+            for (auto* input : f->editor()->findChildren<lumen::LumenTextField*>())
+                if (input->isVisibleTo(column) && input->lineCount() == 1) {
+                    controls.push_back(input);
+                    ++inputs;
+                }
+            for (auto* box : f->editor()->findChildren<lumen::SelectControl*>())
+                if (box->isVisibleTo(column)) {
+                    controls.push_back(box);
+                    ++selects;
+                }
+            for (QWidget* c : controls) EXPECT_EQ(c->height(), 30) << name << " " << c->metaObject()->className();
+            if (controls.empty() || f->label()->text().isEmpty()) continue;
+            auto* text = f->label()->findChild<QWidget*>(QStringLiteral("fieldLabelText"));
+            ASSERT_NE(text, nullptr);
+            QWidget* first = *std::ranges::min_element(
+                controls, {}, [&](QWidget* c) { return c->mapTo(column, QPoint()).y(); });
+            // Side by side: the label's middle on the first control's.
+            if (first->mapTo(column, QPoint()).y() > text->mapTo(column, QPoint(0, text->height())).y()) continue;
+            const double labelMiddle = text->mapTo(column, QPoint()).y() + text->height() / 2.0;
+            const double controlMiddle = first->mapTo(column, QPoint()).y() + first->height() / 2.0;
+            EXPECT_LE(std::abs(labelMiddle - controlMiddle), 1.5) << name;
+        }
+        EXPECT_GT(inputs + selects, 3);
+    }
+}
+
+}  // namespace
+}  // namespace atriumtest
