@@ -688,7 +688,8 @@ const Family<EditRoad, std::string> editRoadProvider{
         const AtriumServices services = *c.read(atriumProvider);
         std::shared_ptr<ProjectRealtimeViewModel> realtime = c.read(projectRealtimeViewModelProvider, projectId);
         std::shared_ptr<ProjectsProvider> projects = c.read(projectsProvider);
-        ProviderContainer* container = &c;
+        // A commit's answer can come after the run ended: the container may be gone.
+        std::weak_ptr<ProviderContainer> container = c.whileAlive();
         return EditRoad::create(
             projectId,
             EditRoad::Deps{
@@ -705,9 +706,13 @@ const Family<EditRoad, std::string> editRoadProvider{
                         const auto member = findOwnMember(*project, *user);
                         return member && member->canEdit();
                     },
-                .refetch = [container, projectId] { container->read(projectDataProvider, projectId)->refresh(); },
+                .refetch =
+                    [container, projectId] {
+                        if (auto c = container.lock()) c->read(projectDataProvider, projectId)->refresh();
+                    },
                 .stored = [container, projectId]() -> const keystone::ProjectData* {
-                    return container->read(projectDataProvider, projectId)->state().get();
+                    auto c = container.lock();
+                    return c ? c->read(projectDataProvider, projectId)->state().get() : nullptr;
                 },
                 .clock = nullptr,
             });

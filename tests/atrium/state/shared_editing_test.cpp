@@ -7,6 +7,7 @@
 #include "atrium/state/edit_road.hpp"
 #include "atrium/state/project_data_provider.hpp"
 #include "atrium/state/project_realtime_view_model.hpp"
+#include "atrium/state/projects_provider.hpp"
 #include "atrium/store/tables.hpp"
 
 #include "atrium/editor/editor_fixture.hpp"
@@ -368,6 +369,62 @@ TEST_F(ProjectDownloadTest, AnUnreadableTransactionWritesAndFetchesNothingAndADo
     ASSERT_TRUE(waitUntil([&] { return requestsTo(server, "GET", path).size() > fetches; }));
     QTest::qWait(300);
     EXPECT_TRUE(pageStored()) << "the download deleted a row";
+}
+
+class EditRoadTeardownTest : public AtriumStateTest {};
+
+// The program quits while a commit is out and another save of the same record
+// came in meanwhile: the answer still arrives, and the road, which would ask
+// for the project's data again, finds the run's providers gone.
+TEST_F(EditRoadTeardownTest, AnAnswerThatArrivesAfterTheRunEndedTouchesNothingOfTheRun) {
+    boot();
+    auto project = ownProject("Solo");
+    auto steps = newLayoutSteps(project.id);
+    const auto layoutId = std::get<keystone::Layout>(steps.front().layoutElement()->variant()).id;
+    const auto pageId = std::get<keystone::Page>(steps.back().layoutElement()->variant()).id;
+    Element box = newElement("ele_late", keystone::ElementType::container, layoutId, pageId, std::nullopt);
+    steps.push_back(ProjectDataAction::save(box));
+    ASSERT_TRUE(await(api->projectDataTransaction(project.id, steps)));
+    auto data = container->read(projectDataProvider, project.id);
+    auto stored = [&]() -> std::optional<Element> {
+        if (data->state())
+            for (const auto& l : data->state()->layouts)
+                for (const auto& e : l.elements)
+                    if (e.id == box.id) return e;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return stored().has_value(); }));
+    auto list = container->read(projectsProvider);
+    ASSERT_TRUE(waitUntil([&] { return list->state() && list->state()->size() == 1; }));
+
+    const std::string path = "/projects/" + project.id + "/data";
+    const std::size_t posts = requestsTo(server, "POST", path).size();
+    server.scriptJson({{"method", "POST"}, {"path", path}, {"pass", true}, {"delayMs", 2500}, {"times", 1}});
+    Element wider = *stored();
+    setSharePart(wider, SharePart::width, 300);
+    std::optional<bool> answered;
+    [](std::shared_ptr<EditRoad> road, EditRoad::Actions steps, EditRoad::Actions undo,
+       std::optional<bool>* done) -> QCoro::Task<void> {
+        *done = co_await road->commit(std::move(steps), std::move(undo));
+    }(container->read(editRoadProvider, project.id), {ProjectDataAction::save(wider)}, {ProjectDataAction::save(*stored())},
+      &answered);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(server, "POST", path).size() == posts + 1; }));
+    // Another member's save of the record, while this one is with the server.
+    Element taller = *stored();
+    setSharePart(taller, SharePart::height, 70);
+    server.emitEvent("projectData:transaction", Json::array({keystone::toJson(std::vector{ProjectDataAction::save(taller)})}),
+                     QString::fromStdString("user:" + me.id));
+    ASSERT_TRUE(waitUntil([&] { return stored() && sharePartValue(*stored(), SharePart::height) == shareValueOf(SharePart::height, 70); }));
+    ASSERT_FALSE(answered.has_value());
+
+    data.reset();
+    list.reset();
+    const std::size_t fetches = requestsTo(server, "GET", path).size();
+    (void)releaseRun();
+    ASSERT_TRUE(waitUntil([&] { return answered.has_value(); }));
+    EXPECT_TRUE(*answered);
+    QTest::qWait(100);
+    EXPECT_EQ(requestsTo(server, "GET", path).size(), fetches) << "the ended run fetched the project again";
 }
 
 namespace {
