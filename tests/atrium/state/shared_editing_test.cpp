@@ -303,6 +303,29 @@ TEST_F(SharedEditingTest, ASaveThatPutsBackAJustCommittedPropertyIsAnsweredWithT
     EXPECT_EQ(requestsTo(server, "POST", "/projects/" + project.id + "/data").size(), posts) << "committed again more than once";
 }
 
+// B learns that its width was put back only from the download after its socket
+// comes back, however long it was down: that is the first it could know.
+TEST_F(SharedEditingTest, APutBackLearnedOnlyAfterAReconnectIsAnsweredHoweverLongTheSocketWasDown) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    a.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !a.online(); }));
+    ASSERT_TRUE(commit(b, id, SharePart::width, 222));
+    b.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !b.online(); }));
+    // A never heard of B's width and saves the whole record from what it holds.
+    ASSERT_TRUE(commit(a, id, SharePart::height, 111));
+    ASSERT_TRUE(has(onServer(id), SharePart::width, 100));
+    clock.advance(kRaceWindow + sprig::Millis(5000));
+    pump(20);
+    for (SharingMember* m : {&a, &b}) m->peer->socket->connect();
+    ASSERT_TRUE(waitUntil([&] {
+        auto e = onServer(id);
+        return has(e, SharePart::width, 222) && has(e, SharePart::height, 111);
+    })) << "B's width stayed put back";
+    ASSERT_TRUE(waitUntil([&] { return converged(); }));
+}
+
 TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACommit) {
     ASSERT_NO_FATAL_FAILURE(share());
     const std::string& id = elementIds.front();
@@ -439,11 +462,17 @@ protected:
     std::map<std::pair<std::string, SharePart>, std::set<std::string>> abandoned;
     std::map<std::pair<std::string, SharePart>, std::string> expected;  // the last intended value the server took
     std::set<std::pair<std::pair<std::string, SharePart>, std::string>> taken;
+    std::map<std::string, std::string> committer;  // who committed each intended value
+    std::string saves;                              // what the server took, in order, for a failure's message
+    std::string schedule;                           // what the members did, in order
 
     void gesture(SharingMember& m, const std::string& id, SharePart part, int steps) {
         std::vector<int> values;
         for (int i = 0; i < steps; ++i) values.push_back(nextValue++);
         intended[{id, part}].insert(shareValueOf(part, values.back()));
+        committer[shareValueOf(part, values.back())] = m.name;
+        schedule += "\n  " + m.name + " commits " + shareValueOf(part, values.back()) + " on " + id.substr(id.size() - 1) +
+                    " after " + std::to_string(steps - 1) + " live steps";
         ++m.busy;
         [](SharedEditingConvergenceTest* t, SharingMember* m, std::string id, SharePart part, std::vector<int> values) -> QCoro::Task<void> {
             auto road = m->road;
@@ -462,6 +491,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return m.busy == 0 && m.road->pendingCommits() == 0; }));
         const int value = nextValue++;
         abandoned[{id, part}].insert(shareValueOf(part, value));
+        schedule += "\n  " + m.name + " abandons " + shareValueOf(part, value) + " and restarts";
         ASSERT_TRUE(live(m, id, part, value));
         ASSERT_TRUE(waitUntil([&] { return other.road->liveValuesShown() > 0; }));
         m.peer->socket->disconnect();
@@ -484,6 +514,12 @@ protected:
                 const auto* content = step.layoutElement();
                 const auto* e = content ? std::get_if<Element>(&content->variant()) : nullptr;
                 if (!e || !step.isSave()) continue;
+                saves += "\n  " + e->id.substr(e->id.size() - 1) + ":";
+                for (SharePart part : kShareParts) {
+                    const std::string v = sharePartValue(*e, part);
+                    auto who = committer.find(v);
+                    saves += " " + v + (who != committer.end() ? "(" + who->second + ")" : "");
+                }
                 for (SharePart part : kShareParts) {
                     const std::pair key{e->id, part};
                     const std::string v = sharePartValue(*e, part);
@@ -496,6 +532,8 @@ protected:
 
     void run(unsigned seed) {
         std::mt19937 random(seed);
+        saves.clear();
+        schedule.clear();
         auto pick = [&](int n) { return int(random() % unsigned(n)); };
         for (int step = 0; step < 10; ++step) {
             SharingMember& m = pick(2) ? a : b;
@@ -510,8 +548,10 @@ protected:
                     ASSERT_NO_FATAL_FAILURE(abandon(m, other, id, part));
                 }
             } else if (m.online()) {
+                schedule += "\n  " + m.name + " drops its socket";
                 m.peer->socket->disconnect();
             } else {
+                schedule += "\n  " + m.name + " reconnects";
                 m.peer->socket->connect();
             }
             pump(pick(25));
@@ -543,7 +583,8 @@ protected:
                 auto want = expected.find({id, part});
                 if (want == expected.end()) continue;
                 EXPECT_EQ(sharePartValue(*e, part), want->second)
-                    << id << " part " << int(part) << " is not the value of the last commit that changed it";
+                    << id << " part " << int(part) << " is not the value of the last commit that changed it;"
+                    << " the saves the server took:" << saves << "\nthe schedule:" << schedule;
             }
         }
     }
@@ -551,10 +592,14 @@ protected:
 
 }  // namespace
 
-// Off until the last race is mended: the schedules depend on timing, and some
-// runs still end one width at an earlier commit's value (seed 8: 1058 instead
-// of the later 1064), while others pass every seed. Run it with
-// --gtest_also_run_disabled_tests; FW_CONVERGENCE_SEEDS runs more schedules.
+// Off until the last race is mended: the schedules depend on timing, and about
+// one run in forty still ends a property at an earlier commit's value. What is
+// left: B commits a property from a base that missed A's commit of it (B's
+// socket was down), and A, offline too, later saves the whole record from its
+// own copy, putting back A's value over B's; the value is not B's base, so B
+// cannot tell it from a later change. A failure prints the seed, the saves the
+// server took and the schedule. Run it with --gtest_also_run_disabled_tests;
+// FW_CONVERGENCE_SEEDS runs more schedules.
 TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
     ASSERT_NO_FATAL_FAILURE(share());
     const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
