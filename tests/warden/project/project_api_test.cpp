@@ -217,7 +217,7 @@ TEST(ProjectApiTest, DownloadsProjectDataAndSendsTransactions) {
     EXPECT_EQ(run(api->projectDataTransaction("p1", {})).value(), std::vector<keystone::ProjectDataAction>{});
     EXPECT_EQ(last()["body"], "[]");
 
-    // Refusals carry the server's code; replies of the wrong shape fail.
+    // Refusals carry the server's code; replies of the wrong shape are unreadable.
     server.script("POST", "/projects/p1/data", 403, "editor_access_required");
     EXPECT_EQ(code(run(api->projectDataTransaction("p1", steps))), "editor_access_required");
     server.script("GET", "/projects/p1/data", 404, "project_not_found");
@@ -231,7 +231,7 @@ TEST(ProjectApiTest, DownloadsProjectDataAndSendsTransactions) {
         server.script(method, "/projects/p1/data", 200, reply);
         const std::string failed = method == "GET" ? code(run(api->getProjectData("p1")))
                                                    : code(run(api->projectDataTransaction("p1", steps)));
-        EXPECT_EQ(failed, "server_error") << reply.dump();
+        EXPECT_EQ(failed, kUnreadableReply) << reply.dump();
     }
 
     const auto sent = server.requests().size();
