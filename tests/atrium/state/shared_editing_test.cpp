@@ -593,13 +593,14 @@ protected:
 }  // namespace
 
 // Off until the last race is mended: the schedules depend on timing, and about
-// one run in forty still ends a property at an earlier commit's value. What is
-// left: B commits a property from a base that missed A's commit of it (B's
-// socket was down), and A, offline too, later saves the whole record from its
-// own copy, putting back A's value over B's; the value is not B's base, so B
-// cannot tell it from a later change. A failure prints the seed, the saves the
-// server took and the schedule. Run it with --gtest_also_run_disabled_tests;
-// FW_CONVERGENCE_SEEDS runs more schedules.
+// one run in thirty still ends a property at an earlier commit's value. What is
+// left: a member whose socket is down saves the whole record from its own copy
+// and puts back a value of a property the other member committed meanwhile,
+// but not that commit's base (the other member's base was itself stale, or the
+// value is older still), so the other member cannot tell it from a later
+// change. A failure prints the seed, the saves the server took and the
+// schedule. Run it with --gtest_also_run_disabled_tests; FW_CONVERGENCE_SEEDS
+// runs more schedules.
 TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
     ASSERT_NO_FATAL_FAILURE(share());
     const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
