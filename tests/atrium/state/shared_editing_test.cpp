@@ -593,7 +593,7 @@ protected:
 }  // namespace
 
 // Off until the last race is mended: the schedules depend on timing, and about
-// one run in thirty still ends a property at an earlier commit's value. What is
+// one seed in fifteen still ends a property at an earlier commit's value. What is
 // left: a member whose socket is down saves the whole record from its own copy
 // and puts back a value of a property the other member committed meanwhile,
 // but not that commit's base (the other member's base was itself stale, or the
