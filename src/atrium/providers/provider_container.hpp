@@ -53,6 +53,11 @@ public:
     ProviderContainer(const ProviderContainer&) = delete;
     ProviderContainer& operator=(const ProviderContainer&) = delete;
 
+    // The container while it lives, for callbacks that can outlive it (a
+    // server's answer that arrives after the run ended): empty from the moment
+    // the container starts to go, before any instance lets go.
+    std::weak_ptr<ProviderContainer> whileAlive() const { return alive_; }
+
     // The instance of `provider` for `key`: the one held somewhere, else a new one.
     template <typename T, typename Key>
     std::shared_ptr<T> read(const Provider<T, Key>& provider, const Key& key = Key{}) {
@@ -150,6 +155,8 @@ private:
     }
 
     std::map<const void*, std::unique_ptr<SlotsBase>> families_;
+    // Owns nothing: only its weak copies tell whether the container is there.
+    std::shared_ptr<ProviderContainer> alive_{this, [](ProviderContainer*) {}};
 };
 
 }  // namespace atrium

@@ -4,6 +4,7 @@
 
 #include "keystone/core/error_handler.hpp"
 #include "platform/media_types.hpp"
+#include "warden/project/project_api.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@ namespace atrium {
 keystone::FramewrightException projectFailure(const sprig::Failure& failure, Account& account) {
     const std::string& code = failure.message.empty() ? std::string("server_error") : failure.message;
     if (code == "unauthenticated") account.signOut();
+    if (code == warden::kUnreadableReply) return keystone::FramewrightException(kUnreadableReplyMessage);
     return keystone::FramewrightException(keystone::ErrorHandler::project(code));
 }
 

@@ -21,6 +21,8 @@ using Remote = std::expected<T, keystone::FramewrightException>;
 // Problems found on this computer before anything is sent.
 inline constexpr char kUnsupportedFileMessage[] = "This file type is not supported";
 inline constexpr char kUnreadableFileMessage[] = "The file could not be read";
+// The server answered, and its answer could not be read here (the cause is logged).
+inline constexpr char kUnreadableReplyMessage[] = "The server's answer could not be read";
 
 // The user's message for a project-server error code; "unauthenticated" also
 // starts signing out, without waiting for it.

@@ -43,26 +43,33 @@ const Family<ProjectRealtimeViewModel, std::string> projectRealtimeViewModelProv
         // The project view model is kept for the run; only its values are followed
         // here, so the two do not keep each other.
         auto project = c.read(projectViewModelProvider, std::optional(projectId));
-        ProviderContainer* container = &c;
+        // Socket events and answers can come after the run ended: the container may be gone.
+        std::weak_ptr<ProviderContainer> container = c.whileAlive();
         return ProjectRealtimeViewModel::create(
             projectId, ProjectRealtimeViewModel::Deps{
                            .account = services.account,
                            .local = services.projectData->local,
                            .project = project->values(),
-                           .refetch = [container, projectId] {
-                               container->read(projectDataProvider, projectId)->refresh();
-                           },
+                           .refetch =
+                               [container, projectId] {
+                                   if (auto c = container.lock()) c->read(projectDataProvider, projectId)->refresh();
+                               },
                            .receive =
                                [container, projectId](const std::string& userId, const EditRoad::Actions& actions) {
-                                   container->read(editRoadProvider, projectId)->received(userId, actions);
+                                   if (auto c = container.lock())
+                                       c->read(editRoadProvider, projectId)->received(userId, actions);
                                },
                            .online =
                                [container, projectId](const std::set<std::string>& userIds) {
-                                   if (auto road = container->peek(editRoadProvider, projectId)) road->online(userIds);
+                                   auto c = container.lock();
+                                   auto road = c ? c->peek(editRoadProvider, projectId) : nullptr;
+                                   if (road) road->online(userIds);
                                },
                            .connectionLost =
                                [container, projectId] {
-                                   if (auto road = container->peek(editRoadProvider, projectId)) road->connectionLost();
+                                   auto c = container.lock();
+                                   auto road = c ? c->peek(editRoadProvider, projectId) : nullptr;
+                                   if (road) road->connectionLost();
                                },
                        });
     }};

@@ -462,7 +462,7 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
         applyPatch(record, mine);
         auto save = saveOf(record);
         wire.push_back(save ? *save : step);
-        std::erase_if(shared.sent, [&](const Sent& s) { return now - s.at > kRaceWindow; });
+        std::erase_if(shared.sent, [&](const Sent& s) { return watched(now) - s.at > kRaceWindow; });
         shared.sent.push_back(std::move(sent));
         shared.crossed = false;
         inFlight_.insert(key);
@@ -590,11 +590,13 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
         // The store took the record as it came: this member's values go back on top.
         if (!shared.theirs.empty() || !shared.live.empty() || !shared.unanswered.empty()) rewrite.push_back(*key);
     }
+    // The download after a reconnect told what happened while the socket was down.
+    if (download) lostAt_.reset();
     write(shownSteps(rewrite));
 }
 
 void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived) {
-    const sprig::TimePoint now = clock().now();
+    const sprig::TimePoint now = watched(clock().now());
     std::erase_if(shared.sent, [&](const Sent& s) {
         return now - s.at > kRaceWindow && !shared.unanswered.contains(s.edit);
     });
@@ -661,8 +663,11 @@ void EditRoad::online(const std::set<std::string>& userIds) {
 }
 
 void EditRoad::connectionLost() {
+    if (!lostAt_) lostAt_ = clock().now();
     withdraw([](const Seen&) { return true; });
 }
+
+sprig::TimePoint EditRoad::watched(sprig::TimePoint now) const { return lostAt_ ? std::min(now, *lostAt_) : now; }
 
 void EditRoad::armSilence() {
     if (silence_) return;
@@ -688,7 +693,8 @@ const Family<EditRoad, std::string> editRoadProvider{
         const AtriumServices services = *c.read(atriumProvider);
         std::shared_ptr<ProjectRealtimeViewModel> realtime = c.read(projectRealtimeViewModelProvider, projectId);
         std::shared_ptr<ProjectsProvider> projects = c.read(projectsProvider);
-        ProviderContainer* container = &c;
+        // A commit's answer can come after the run ended: the container may be gone.
+        std::weak_ptr<ProviderContainer> container = c.whileAlive();
         return EditRoad::create(
             projectId,
             EditRoad::Deps{
@@ -705,9 +711,13 @@ const Family<EditRoad, std::string> editRoadProvider{
                         const auto member = findOwnMember(*project, *user);
                         return member && member->canEdit();
                     },
-                .refetch = [container, projectId] { container->read(projectDataProvider, projectId)->refresh(); },
+                .refetch =
+                    [container, projectId] {
+                        if (auto c = container.lock()) c->read(projectDataProvider, projectId)->refresh();
+                    },
                 .stored = [container, projectId]() -> const keystone::ProjectData* {
-                    return container->read(projectDataProvider, projectId)->state().get();
+                    auto c = container.lock();
+                    return c ? c->read(projectDataProvider, projectId)->state().get() : nullptr;
                 },
                 .clock = nullptr,
             });

@@ -30,7 +30,9 @@
 //   property at its old value. When an accepted record arrives that puts back
 //   the old value (its value in the commit's base) of a property this member
 //   has just committed, that property is committed again on top of the
-//   arrived record, once. Every property so ends at the value of the last
+//   arrived record, once. "Just" counts the time this member could follow the
+//   server: while its socket is down, and until the download after it, that
+//   time stands still, so a put-back it learns of only then is answered too. Every property so ends at the value of the last
 //   commit that changed it.
 // - Typing is never overwritten. This member's live and unanswered values
 //   stay in the store while other changes arrive (the fields themselves keep
@@ -86,7 +88,8 @@ class ProjectDataRepository;
 inline constexpr char kLocalWriteFailedMessage[] = "The change could not be saved on this computer";
 // Another member's gesture that sends nothing for this long has ended.
 inline constexpr sprig::Millis kLiveSilence{4000};
-// How long a commit's properties are defended against a crossing save.
+// How long a commit's properties are defended against a crossing save, in
+// time this member could follow the server (a socket that is down stops it).
 inline constexpr sprig::Millis kRaceWindow{10000};
 
 class EditRoad : public std::enable_shared_from_this<EditRoad> {
@@ -199,6 +202,9 @@ private:
     void withdraw(const std::function<bool(const Seen&)>& gone);
     void armSilence();
     sprig::Clock& clock() const;
+    // The time up to which this member could follow the server: while the
+    // socket is down, and until the download after it, the moment it dropped.
+    sprig::TimePoint watched(sprig::TimePoint now) const;
 
     std::string projectId_;
     Deps deps_;
@@ -212,6 +218,7 @@ private:
     bool refetchWhenIdle_ = false;
     sprig::Subscription acceptedSub_;
     std::unique_ptr<sprig::TimerHandle> silence_;
+    std::optional<sprig::TimePoint> lostAt_;  // when the socket dropped, until the next download
 };
 
 // The road of one project, shared by its editors and the project's realtime

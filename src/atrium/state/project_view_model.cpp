@@ -27,13 +27,6 @@ std::optional<keystone::Member> findOwnMember(const Project& project, const keys
     return std::nullopt;
 }
 
-namespace {
-// Held by the container alone, so it expires when the container goes: a build
-// still waiting on the store at the end of the run reads nothing from it then.
-const Provider<int> containerLifetime{"containerLifetime", Lifetime::keepForRun,
-                                      [](ProviderContainer&, const NoKey&) { return std::make_shared<int>(0); }};
-}  // namespace
-
 std::shared_ptr<ProjectViewModel> ProjectViewModel::create(ProviderContainer& container,
                                                            std::optional<std::string> projectId) {
     auto vm = std::make_shared<ProjectViewModel>(container, std::move(projectId));
@@ -43,7 +36,7 @@ std::shared_ptr<ProjectViewModel> ProjectViewModel::create(ProviderContainer& co
 
 ProjectViewModel::ProjectViewModel(ProviderContainer& container, std::optional<std::string> projectId)
     : container_(container),
-      containerAlive_(container.read(containerLifetime)),
+      containerAlive_(container.whileAlive()),
       projectId_(std::move(projectId)),
       services_(*container.read(atriumProvider)) {}
 

@@ -54,7 +54,9 @@ private:
     bool mayNavigate() const;
 
     ProviderContainer& container_;
-    std::weak_ptr<int> containerAlive_;
+    // Expires when the container starts to go: a build still waiting on the
+    // store at the end of the run reads nothing from it then.
+    std::weak_ptr<ProviderContainer> containerAlive_;
     std::optional<std::string> projectId_;
     AtriumServices services_;
     StateHolder<State> state_;

@@ -12,13 +12,12 @@ namespace warden {
 
 namespace {
 
-constexpr char kServerError[] = "server_error";
-
 std::string roleName(keystone::MemberRole role) { return std::string(keystone::kMemberRoleNames.name(role)); }
 
 sprig::Json readJson(const net::HttpResponse& r) {
+    if (r.body.isEmpty()) throw sprig::FormatError("the answer is empty");
     auto json = r.json();
-    if (!json) throw sprig::FormatError(json.error().message);
+    if (!json) throw sprig::FormatError("the answer is not JSON (" + std::to_string(r.body.size()) + " bytes)");
     return *json;
 }
 
@@ -107,13 +106,15 @@ QCoro::Task<sprig::Result<T>> ProjectApi::call(QByteArray method, sprig::Result<
     if (!path) co_return sprig::fail(path.error().message);
     const QUrl url(base_.toString() + *path, QUrl::StrictMode);
     if (!url.isValid() || !net::sameOrigin(url, base_)) co_return sprig::fail("invalid_data");
-    auto sending = client->sendTo(std::move(method), url, std::move(body));
+    auto sending = client->sendTo(method, url, std::move(body));
     net::HttpResult reply = co_await sending;
     if (!reply) co_return sprig::fail(reply.error().code());
     try {
         co_return read(*reply);
-    } catch (const std::exception&) {
-        co_return sprig::fail(kServerError);
+    } catch (const std::exception& e) {
+        // The server answered; this computer could not read what it said.
+        qWarning().noquote() << "The answer to" << method << url.path() << "could not be read:" << e.what();
+        co_return sprig::fail(kUnreadableReply);
     }
 }
 

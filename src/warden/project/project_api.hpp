@@ -7,8 +7,8 @@
 // the request elsewhere is refused before anything is sent.
 //
 // A failure is the project error code: a refusal's text body, else the
-// client's description of the failure, else "server_error" (also for a
-// reply that cannot be read).
+// client's description of the failure, else "server_error". A successful
+// reply that cannot be read is "unreadable_reply" (its cause is logged).
 
 #include "warden/auth/requests.hpp"
 #include "warden/net/http_client.hpp"
@@ -30,6 +30,9 @@
 #include <vector>
 
 namespace warden {
+
+// The code of a successful reply this computer could not read.
+inline constexpr char kUnreadableReply[] = "unreadable_reply";
 
 struct SaveProjectRequest {
     std::string name;

@@ -145,3 +145,28 @@ TEST(ProviderContainerTest, AnInvalidatedKeptInstanceIsMadeAfreshAtTheNextReadWh
         EXPECT_EQ(c.read(kept, std::optional<std::string>{}).get(), second.get());
     }
 }
+
+namespace {
+// Looks at the container through whileAlive() when it goes, as a late callback would.
+struct Watcher {
+    std::weak_ptr<ProviderContainer> container;
+    bool* sawContainer;
+    ~Watcher() { *sawContainer = container.lock() != nullptr; }
+};
+}  // namespace
+
+TEST(ProviderContainerTest, WhileAliveIsTheContainerUntilItStartsToGo) {
+    bool sawContainer = true;
+    std::weak_ptr<ProviderContainer> outside;
+    {
+        ProviderContainer container;
+        const Provider<Watcher> watcher{"watcher", Lifetime::keepForRun, [&](ProviderContainer& c, const NoKey&) {
+                                            return std::make_shared<Watcher>(c.whileAlive(), &sawContainer);
+                                        }};
+        container.read(watcher).reset();
+        outside = container.whileAlive();
+        EXPECT_EQ(outside.lock().get(), &container);
+    }
+    EXPECT_TRUE(outside.expired());
+    EXPECT_FALSE(sawContainer) << "an instance that went with the container still reached it";
+}

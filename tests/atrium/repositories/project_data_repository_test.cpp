@@ -1,11 +1,15 @@
 #include "atrium/state/project_data_provider.hpp"
 
+#include "atrium/support/logged_warnings.hpp"
 #include "atrium/support/state_fixture.hpp"
+
+#include "keystone/core/error_handler.hpp"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <set>
+#include <sstream>
 
 using namespace atriumtest;
 using keystone::LayoutElement;
@@ -281,6 +285,38 @@ TEST_F(ProjectDataRepositoryTest, AFailedFirstFetchShowsItsErrorAndTheStoreIsSti
     ASSERT_TRUE(waitUntil([&] { return data->state() != nullptr; }));
     EXPECT_TRUE(data->state()->layouts.empty());
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"error: Server error. Try again later"});
+}
+
+// The server answered 200 and this computer could not read the answer: the
+// failure names what went wrong instead of passing for a server error.
+TEST_F(ProjectDataRepositoryTest, AnAnswerTheReaderRefusesIsReportedAsUnreadableWithItsCause) {
+    boot("ada@example.com", /*scriptedApi=*/true);
+    struct Case {
+        const char* what;
+        Json body;
+        const char* cause;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a record of the wrong shape", Json{{"layouts", 7}}, ""},
+             {"no body", nullptr, "the answer is empty"},
+             {"text that is not JSON", "<html>busy</html>", "the answer is not JSON"},
+         }) {
+        SCOPED_TRACE(c.what);
+        scripted->script("GET", "/projects/project_x/data", 200, c.body);
+        LoggedWarnings warnings;
+        std::ostringstream unknownCodes;
+        std::ostream* was = keystone::ErrorHandler::diagnosticLog();
+        keystone::ErrorHandler::diagnosticLog() = &unknownCodes;
+        auto fetched = await(projectData->fetchAgain("project_x"));
+        keystone::ErrorHandler::diagnosticLog() = was;
+        ASSERT_FALSE(fetched);
+        EXPECT_EQ(fetched.error().message, kUnreadableReplyMessage);
+        EXPECT_EQ(unknownCodes.str(), "");
+        EXPECT_TRUE(std::ranges::any_of(LoggedWarnings::lines(), [&](const std::string& line) {
+            return line.find("/projects/project_x/data could not be read: ") != std::string::npos &&
+                   line.find(c.cause) != std::string::npos;
+        })) << "the cause was not logged";
+    }
 }
 
 namespace {

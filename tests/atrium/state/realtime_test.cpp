@@ -2,6 +2,7 @@
 #include "atrium/state/project_realtime_view_model.hpp"
 #include "atrium/state/project_view_model.hpp"
 
+#include "atrium/support/logged_warnings.hpp"
 #include "atrium/support/state_fixture.hpp"
 
 #include <set>
@@ -123,25 +124,6 @@ protected:
     }
 };
 
-// Warnings logged meanwhile, kept for a test to read.
-class LoggedWarnings {
-public:
-    LoggedWarnings() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(&LoggedWarnings::keep);
-    }
-    ~LoggedWarnings() { qInstallMessageHandler(previous_); }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> all;
-        return all;
-    }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) {
-        lines().push_back(message.toStdString());
-    }
-    QtMessageHandler previous_;
-};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "atrium/state/edit_road.hpp"
 #include "atrium/state/project_data_provider.hpp"
 #include "atrium/state/project_realtime_view_model.hpp"
+#include "atrium/state/projects_provider.hpp"
 #include "atrium/store/tables.hpp"
 
 #include "atrium/editor/editor_fixture.hpp"
@@ -302,6 +303,29 @@ TEST_F(SharedEditingTest, ASaveThatPutsBackAJustCommittedPropertyIsAnsweredWithT
     EXPECT_EQ(requestsTo(server, "POST", "/projects/" + project.id + "/data").size(), posts) << "committed again more than once";
 }
 
+// B learns that its width was put back only from the download after its socket
+// comes back, however long it was down: that is the first it could know.
+TEST_F(SharedEditingTest, APutBackLearnedOnlyAfterAReconnectIsAnsweredHoweverLongTheSocketWasDown) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    a.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !a.online(); }));
+    ASSERT_TRUE(commit(b, id, SharePart::width, 222));
+    b.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !b.online(); }));
+    // A never heard of B's width and saves the whole record from what it holds.
+    ASSERT_TRUE(commit(a, id, SharePart::height, 111));
+    ASSERT_TRUE(has(onServer(id), SharePart::width, 100));
+    clock.advance(kRaceWindow + sprig::Millis(5000));
+    pump(20);
+    for (SharingMember* m : {&a, &b}) m->peer->socket->connect();
+    ASSERT_TRUE(waitUntil([&] {
+        auto e = onServer(id);
+        return has(e, SharePart::width, 222) && has(e, SharePart::height, 111);
+    })) << "B's width stayed put back";
+    ASSERT_TRUE(waitUntil([&] { return converged(); }));
+}
+
 TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACommit) {
     ASSERT_NO_FATAL_FAILURE(share());
     const std::string& id = elementIds.front();
@@ -370,6 +394,62 @@ TEST_F(ProjectDownloadTest, AnUnreadableTransactionWritesAndFetchesNothingAndADo
     EXPECT_TRUE(pageStored()) << "the download deleted a row";
 }
 
+class EditRoadTeardownTest : public AtriumStateTest {};
+
+// The program quits while a commit is out and another save of the same record
+// came in meanwhile: the answer still arrives, and the road, which would ask
+// for the project's data again, finds the run's providers gone.
+TEST_F(EditRoadTeardownTest, AnAnswerThatArrivesAfterTheRunEndedTouchesNothingOfTheRun) {
+    boot();
+    auto project = ownProject("Solo");
+    auto steps = newLayoutSteps(project.id);
+    const auto layoutId = std::get<keystone::Layout>(steps.front().layoutElement()->variant()).id;
+    const auto pageId = std::get<keystone::Page>(steps.back().layoutElement()->variant()).id;
+    Element box = newElement("ele_late", keystone::ElementType::container, layoutId, pageId, std::nullopt);
+    steps.push_back(ProjectDataAction::save(box));
+    ASSERT_TRUE(await(api->projectDataTransaction(project.id, steps)));
+    auto data = container->read(projectDataProvider, project.id);
+    auto stored = [&]() -> std::optional<Element> {
+        if (data->state())
+            for (const auto& l : data->state()->layouts)
+                for (const auto& e : l.elements)
+                    if (e.id == box.id) return e;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return stored().has_value(); }));
+    auto list = container->read(projectsProvider);
+    ASSERT_TRUE(waitUntil([&] { return list->state() && list->state()->size() == 1; }));
+
+    const std::string path = "/projects/" + project.id + "/data";
+    const std::size_t posts = requestsTo(server, "POST", path).size();
+    server.scriptJson({{"method", "POST"}, {"path", path}, {"pass", true}, {"delayMs", 2500}, {"times", 1}});
+    Element wider = *stored();
+    setSharePart(wider, SharePart::width, 300);
+    std::optional<bool> answered;
+    [](std::shared_ptr<EditRoad> road, EditRoad::Actions steps, EditRoad::Actions undo,
+       std::optional<bool>* done) -> QCoro::Task<void> {
+        *done = co_await road->commit(std::move(steps), std::move(undo));
+    }(container->read(editRoadProvider, project.id), {ProjectDataAction::save(wider)}, {ProjectDataAction::save(*stored())},
+      &answered);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(server, "POST", path).size() == posts + 1; }));
+    // Another member's save of the record, while this one is with the server.
+    Element taller = *stored();
+    setSharePart(taller, SharePart::height, 70);
+    server.emitEvent("projectData:transaction", Json::array({keystone::toJson(std::vector{ProjectDataAction::save(taller)})}),
+                     QString::fromStdString("user:" + me.id));
+    ASSERT_TRUE(waitUntil([&] { return stored() && sharePartValue(*stored(), SharePart::height) == shareValueOf(SharePart::height, 70); }));
+    ASSERT_FALSE(answered.has_value());
+
+    data.reset();
+    list.reset();
+    const std::size_t fetches = requestsTo(server, "GET", path).size();
+    (void)releaseRun();
+    ASSERT_TRUE(waitUntil([&] { return answered.has_value(); }));
+    EXPECT_TRUE(*answered);
+    QTest::qWait(100);
+    EXPECT_EQ(requestsTo(server, "GET", path).size(), fetches) << "the ended run fetched the project again";
+}
+
 namespace {
 
 // A seeded schedule of both members' commits, live gestures, gestures abandoned
@@ -382,11 +462,17 @@ protected:
     std::map<std::pair<std::string, SharePart>, std::set<std::string>> abandoned;
     std::map<std::pair<std::string, SharePart>, std::string> expected;  // the last intended value the server took
     std::set<std::pair<std::pair<std::string, SharePart>, std::string>> taken;
+    std::map<std::string, std::string> committer;  // who committed each intended value
+    std::string saves;                              // what the server took, in order, for a failure's message
+    std::string schedule;                           // what the members did, in order
 
     void gesture(SharingMember& m, const std::string& id, SharePart part, int steps) {
         std::vector<int> values;
         for (int i = 0; i < steps; ++i) values.push_back(nextValue++);
         intended[{id, part}].insert(shareValueOf(part, values.back()));
+        committer[shareValueOf(part, values.back())] = m.name;
+        schedule += "\n  " + m.name + " commits " + shareValueOf(part, values.back()) + " on " + id.substr(id.size() - 1) +
+                    " after " + std::to_string(steps - 1) + " live steps";
         ++m.busy;
         [](SharedEditingConvergenceTest* t, SharingMember* m, std::string id, SharePart part, std::vector<int> values) -> QCoro::Task<void> {
             auto road = m->road;
@@ -405,6 +491,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return m.busy == 0 && m.road->pendingCommits() == 0; }));
         const int value = nextValue++;
         abandoned[{id, part}].insert(shareValueOf(part, value));
+        schedule += "\n  " + m.name + " abandons " + shareValueOf(part, value) + " and restarts";
         ASSERT_TRUE(live(m, id, part, value));
         ASSERT_TRUE(waitUntil([&] { return other.road->liveValuesShown() > 0; }));
         m.peer->socket->disconnect();
@@ -427,6 +514,12 @@ protected:
                 const auto* content = step.layoutElement();
                 const auto* e = content ? std::get_if<Element>(&content->variant()) : nullptr;
                 if (!e || !step.isSave()) continue;
+                saves += "\n  " + e->id.substr(e->id.size() - 1) + ":";
+                for (SharePart part : kShareParts) {
+                    const std::string v = sharePartValue(*e, part);
+                    auto who = committer.find(v);
+                    saves += " " + v + (who != committer.end() ? "(" + who->second + ")" : "");
+                }
                 for (SharePart part : kShareParts) {
                     const std::pair key{e->id, part};
                     const std::string v = sharePartValue(*e, part);
@@ -439,6 +532,8 @@ protected:
 
     void run(unsigned seed) {
         std::mt19937 random(seed);
+        saves.clear();
+        schedule.clear();
         auto pick = [&](int n) { return int(random() % unsigned(n)); };
         for (int step = 0; step < 10; ++step) {
             SharingMember& m = pick(2) ? a : b;
@@ -453,8 +548,10 @@ protected:
                     ASSERT_NO_FATAL_FAILURE(abandon(m, other, id, part));
                 }
             } else if (m.online()) {
+                schedule += "\n  " + m.name + " drops its socket";
                 m.peer->socket->disconnect();
             } else {
+                schedule += "\n  " + m.name + " reconnects";
                 m.peer->socket->connect();
             }
             pump(pick(25));
@@ -486,7 +583,8 @@ protected:
                 auto want = expected.find({id, part});
                 if (want == expected.end()) continue;
                 EXPECT_EQ(sharePartValue(*e, part), want->second)
-                    << id << " part " << int(part) << " is not the value of the last commit that changed it";
+                    << id << " part " << int(part) << " is not the value of the last commit that changed it;"
+                    << " the saves the server took:" << saves << "\nthe schedule:" << schedule;
             }
         }
     }
@@ -494,10 +592,15 @@ protected:
 
 }  // namespace
 
-// Off until the last race is mended: the schedules depend on timing, and some
-// runs still end one width at an earlier commit's value (seed 8: 1058 instead
-// of the later 1064), while others pass every seed. Run it with
-// --gtest_also_run_disabled_tests; FW_CONVERGENCE_SEEDS runs more schedules.
+// Off until the last race is mended: the schedules depend on timing, and about
+// one seed in fifteen still ends a property at an earlier commit's value. What is
+// left: a member whose socket is down saves the whole record from its own copy
+// and puts back a value of a property the other member committed meanwhile,
+// but not that commit's base (the other member's base was itself stale, or the
+// value is older still), so the other member cannot tell it from a later
+// change. A failure prints the seed, the saves the server took and the
+// schedule. Run it with --gtest_also_run_disabled_tests; FW_CONVERGENCE_SEEDS
+// runs more schedules.
 TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
     ASSERT_NO_FATAL_FAILURE(share());
     const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")

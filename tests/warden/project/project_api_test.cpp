@@ -141,17 +141,17 @@ TEST(ProjectApiTest, SendsPathsHeadersAndBodiesAsTheServerExpects) {
     EXPECT_EQ(last()["body"],
               R"({"name":"logo.svg","length":42,"type":"image/svg+xml","layoutId":"layout_1","assetType":"svg"})");
 
-    // Replies of the wrong shape fail.
+    // Replies of the wrong shape fail, as replies this computer could not read.
     server.script("POST", "/projects/p1/data/asset", 200, Json{{"id", "asset_1"}, {"path", 7}});
     EXPECT_EQ(code(run(api->createAsset("p1", {"a", 1, "image/png", "l", keystone::AssetType::image}))),
-              "server_error");
+              kUnreadableReply);
     server.script("POST", "/projects/p1/data/asset", 200, Json{{"id", "asset_1"}});
     EXPECT_EQ(code(run(api->createAsset("p1", {"a", 1, "image/png", "l", keystone::AssetType::image}))),
-              "server_error");
+              kUnreadableReply);
     server.script("GET", "/projects", 200, projectJson());  // an object, not a list
-    EXPECT_EQ(code(run(api->getProjects())), "server_error");
+    EXPECT_EQ(code(run(api->getProjects())), kUnreadableReply);
     server.script("POST", "/projects", 200);  // no body
-    EXPECT_EQ(code(run(api->createProject({"x"}))), "server_error");
+    EXPECT_EQ(code(run(api->createProject({"x"}))), kUnreadableReply);
     server.script("PATCH", "/projects/p1", 401, "unauthenticated");
     EXPECT_EQ(code(run(api->updateProjectName("p1", {"x"}))), "unauthenticated");
 
@@ -217,7 +217,7 @@ TEST(ProjectApiTest, DownloadsProjectDataAndSendsTransactions) {
     EXPECT_EQ(run(api->projectDataTransaction("p1", {})).value(), std::vector<keystone::ProjectDataAction>{});
     EXPECT_EQ(last()["body"], "[]");
 
-    // Refusals carry the server's code; replies of the wrong shape fail.
+    // Refusals carry the server's code; replies of the wrong shape are unreadable.
     server.script("POST", "/projects/p1/data", 403, "editor_access_required");
     EXPECT_EQ(code(run(api->projectDataTransaction("p1", steps))), "editor_access_required");
     server.script("GET", "/projects/p1/data", 404, "project_not_found");
@@ -231,7 +231,7 @@ TEST(ProjectApiTest, DownloadsProjectDataAndSendsTransactions) {
         server.script(method, "/projects/p1/data", 200, reply);
         const std::string failed = method == "GET" ? code(run(api->getProjectData("p1")))
                                                    : code(run(api->projectDataTransaction("p1", steps)));
-        EXPECT_EQ(failed, "server_error") << reply.dump();
+        EXPECT_EQ(failed, kUnreadableReply) << reply.dump();
     }
 
     const auto sent = server.requests().size();
