@@ -54,51 +54,64 @@ public:
         idHash_.resize(n);
         group_.resize(n);
         slots_.assign(std::bit_ceil(std::max<std::size_t>(16, std::size_t(n) * 2)), kNone);
-        // Once a page outgrows the processor's caches, each pass would wait
-        // on every record and table slot it reads in turn; the passes ask for
-        // them some elements ahead instead. An element's hash is taken, and
-        // its slot asked for, kAhead elements before the element is placed.
-        auto hashAhead = [&](std::uint32_t i) {
-            if (i + 2 * kAhead < n) sprig::prefetch(&elements[i + 2 * kAhead]->id);
-            if (i + kAhead >= n) return;
-            idHash_[i + kAhead] = hashOf(elements[i + kAhead]->id);
-            sprig::prefetch(&slots_[idHash_[i + kAhead] & (slots_.size() - 1)]);
-        };
-        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) idHash_[i] = hashOf(elements[i]->id);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            hashAhead(i);
-            group_[i] = groupOf(elements[i]->id, idHash_[i], i);
-        }
-        // The children of each group in storage order: counted, then placed.
-        // The parent ids' hashes wait in a ring of kAhead entries.
-        std::vector<std::uint32_t> parentGroup(n, kNone);
         start_.assign(std::size_t(n) + 1, 0);
+        idStart_.assign(std::size_t(n) + 1, 0);
+        idChars_.reserve(std::size_t(n) * 12);
+        // One pass in storage order names each element's group and finds the
+        // group of its parent id, so each record is read once here: a parent
+        // stored before its children (most are) is already in the table, the
+        // others are looked up once every id is in. A group is the first
+        // element with its id, so one found early is the one found at the end.
+        //
+        // Once a page outgrows the processor's caches, the pass would wait on
+        // every record and table slot it reads in turn; it asks for them some
+        // elements ahead instead. An element's hashes are taken, and their
+        // slots asked for, kAhead elements before the element is placed; the
+        // parent ids' hashes wait in a ring of kAhead entries.
+        std::vector<std::uint32_t> parentGroup(n, kNone);
+        std::vector<std::pair<std::uint32_t, std::size_t>> parentsLater;
         std::array<std::size_t, kAhead> parentHash{};
-        auto parentHashOf = [&](std::uint32_t i) {
-            const std::optional<std::string>& parent = elements[i]->elementId;
-            if (!parent) return;
-            parentHash[i % kAhead] = hashOf(*parent);
+        auto hashesOf = [&](std::uint32_t i) {
+            const Element& e = *elements[i];
+            idHash_[i] = hashOf(e.id);
+            sprig::prefetch(&slots_[idHash_[i] & (slots_.size() - 1)]);
+            if (!e.elementId) return;
+            parentHash[i % kAhead] = hashOf(*e.elementId);
             sprig::prefetch(&slots_[parentHash[i % kAhead] & (slots_.size() - 1)]);
         };
-        auto parentHashAhead = [&](std::uint32_t i) {
+        auto hashesAhead = [&](std::uint32_t i) {
             if (i + 2 * kAhead < n) {
-                const std::optional<std::string>& ahead = elements[i + 2 * kAhead]->elementId;
-                sprig::prefetch(&ahead, sizeof(ahead));
+                const Element& ahead = *elements[i + 2 * kAhead];
+                sprig::prefetch(&ahead.id);
+                sprig::prefetch(&ahead.elementId, sizeof(ahead.elementId));
             }
-            if (i + kAhead < n) parentHashOf(i + kAhead);
+            if (i + kAhead < n) hashesOf(i + kAhead);
         };
-        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) parentHashOf(i);
+        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) hashesOf(i);
         for (std::uint32_t i = 0; i < n; ++i) {
-            const std::optional<std::string>& parent = elements[i]->elementId;
+            const Element& e = *elements[i];
             // Read before the ring's entry is reused for the element kAhead on.
             const std::size_t hash = parentHash[i % kAhead];
-            parentHashAhead(i);
-            if (!parent) continue;
-            const std::uint32_t g = groupOf(*parent, hash, kNone);
+            hashesAhead(i);
+            idChars_ += e.id;
+            idStart_[i + 1] = static_cast<std::uint32_t>(idChars_.size());
+            group_[i] = groupOf(e.id, idHash_[i], i);
+            if (!e.elementId) continue;
+            const std::uint32_t g = groupOf(*e.elementId, hash, kNone);
+            if (g == kNone) {
+                parentsLater.emplace_back(i, hash);
+                continue;
+            }
+            parentGroup[i] = g;
+            ++start_[g + 1];
+        }
+        for (const auto& [i, hash] : parentsLater) {
+            const std::uint32_t g = groupOf(*elements[i]->elementId, hash, kNone);
             if (g == kNone) continue;
             parentGroup[i] = g;
             ++start_[g + 1];
         }
+        // The children of each group in storage order: counted, then placed.
         for (std::uint32_t g = 0; g < n; ++g) start_[g + 1] += start_[g];
         kids_.resize(start_[n]);
         std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
@@ -115,7 +128,7 @@ public:
             if (start_[g] != start_[g + 1]) parents.push_back(g);
         // Ahead of each parent: its record, then what the record points at
         // (its list of children and its kind, the variant's last line), then
-        // its children's records.
+        // its children's hashes and ids.
         for (std::size_t p = 0; p < parents.size(); ++p) {
             if (p + 3 * kParentsAhead < parents.size()) {
                 const Element* record = elements[parents[p + 3 * kParentsAhead]];
@@ -130,7 +143,10 @@ public:
             if (p + kParentsAhead < parents.size()) {
                 const std::uint32_t a = parents[p + kParentsAhead];
                 const std::uint32_t end = std::min(start_[a + 1], start_[a] + kKidsAhead);
-                for (std::uint32_t k = start_[a]; k < end; ++k) sprig::prefetch(&elements[kids_[k]]->id);
+                for (std::uint32_t k = start_[a]; k < end; ++k) {
+                    sprig::prefetch(&idHash_[kids_[k]]);
+                    sprig::prefetch(idChars_.data() + idStart_[kids_[k]]);
+                }
             }
             const std::uint32_t g = parents[p];
             const Element& parent = *elements[g];
@@ -207,8 +223,13 @@ private:
                 if (index != kNone) slots_[s] = index;
                 return index;
             }
-            if (idHash_[first] == hash && elements_[first]->id == id) return first;
+            if (idHash_[first] == hash && idOf(first) == id) return first;
         }
+    }
+
+    // The id of element `i`, from the builder's own copy of the ids.
+    std::string_view idOf(std::uint32_t i) const {
+        return std::string_view(idChars_.data() + idStart_[i], idStart_[i + 1] - idStart_[i]);
     }
 
     SharedElement shared(std::uint32_t i) const {
@@ -238,7 +259,7 @@ private:
             for (const std::string& id : listed) {
                 const std::size_t hash = hashOf(id);
                 for (std::size_t pos = 0; pos < kids.size(); ++pos) {
-                    if (used_[pos] || idHash_[kids[pos]] != hash || elements_[kids[pos]]->id != id) continue;
+                    if (used_[pos] || idHash_[kids[pos]] != hash || idOf(kids[pos]) != id) continue;
                     take(pos);
                     break;
                 }
@@ -250,7 +271,7 @@ private:
             next_.assign(kids.size(), kNone);
             for (std::size_t pos = kids.size(); pos-- > 0;) {
                 auto [it, added] =
-                    firstById_.try_emplace(std::string_view(elements_[kids[pos]]->id), std::uint32_t(pos));
+                    firstById_.try_emplace(idOf(kids[pos]), std::uint32_t(pos));
                 if (!added) {
                     next_[pos] = it->second;
                     it->second = std::uint32_t(pos);
@@ -272,6 +293,10 @@ private:
     const Layout& layout_;
     const std::shared_ptr<const void>& owner_;
     std::vector<std::size_t> idHash_;   // per element
+    // Every id, end to end in storage order: looking ids up and ordering
+    // children compare against these few bytes, not the element records.
+    std::string idChars_;
+    std::vector<std::uint32_t> idStart_;  // per element and one past the last: where its id begins in idChars_
     std::vector<std::uint32_t> group_;  // per element: the first element with its id
     std::vector<std::uint32_t> slots_;  // open-addressed table of groups by id
     std::vector<std::uint32_t> start_;  // per group: where its children begin in kids_
