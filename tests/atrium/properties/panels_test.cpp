@@ -24,6 +24,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <functional>
 
 namespace atriumtest {
 namespace {
@@ -73,6 +74,23 @@ protected:
         for (const auto& p : data->layouts.front().pages)
             if (p.id == id) return p;
         return std::nullopt;
+    }
+    // Opens the editor with its column shown and selects, in turn, the kinds
+    // whose panels hold the longest labels and the most rows (in one grid, as
+    // a page holds a single root), running `check` over each panel.
+    void eachLongestPanel(const std::function<void()>& check) {
+        ASSERT_NO_FATAL_FAILURE(openShared(false));
+        openEditor();
+        ASSERT_NO_FATAL_FAILURE(showColumn());
+        const std::string grid = add(ElementType::grid);
+        for (ElementType kind : {ElementType::textField, ElementType::container, ElementType::text}) {
+            SCOPED_TRACE(static_cast<int>(kind));
+            const std::string id = add(kind, grid);
+            ASSERT_NO_FATAL_FAILURE(select(id));
+            ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));
+            QTest::qWait(30);
+            check();
+        }
     }
 };
 
@@ -437,17 +455,7 @@ namespace {
 // Every label of the panels whose labels run longest reads whole in the
 // 260-wide column: none is cut to an ellipsis.
 TEST_F(PanelsTest, NoFieldLabelOfTheColumnIsCut) {
-    ASSERT_NO_FATAL_FAILURE(openShared(false));
-    openEditor();
-    ASSERT_NO_FATAL_FAILURE(showColumn());
-    // A page has one root: the elements go into a grid, which takes several.
-    const std::string grid = add(ElementType::grid);
-    for (ElementType kind : {ElementType::textField, ElementType::container, ElementType::text}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        const std::string id = add(kind, grid);
-        ASSERT_NO_FATAL_FAILURE(select(id));
-        ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));
-        QTest::qWait(30);
+    eachLongestPanel([&] {
         int checked = 0;
         for (auto* f : column->findChildren<PropertyField*>()) {
             if (!f->isVisibleTo(column)) continue;
@@ -459,7 +467,7 @@ TEST_F(PanelsTest, NoFieldLabelOfTheColumnIsCut) {
             ++checked;
         }
         EXPECT_GT(checked, 3);
-    }
+    });
 }
 
 }  // namespace
@@ -471,16 +479,7 @@ namespace {
 // Every one-line input and every select of a property row is one control
 // high, and the row's label sits on the line of its first control's text.
 TEST_F(PanelsTest, EachPropertyControlIsOneHeightWithItsLabelOnItsTextLine) {
-    ASSERT_NO_FATAL_FAILURE(openShared(false));
-    openEditor();
-    ASSERT_NO_FATAL_FAILURE(showColumn());
-    const std::string grid = add(ElementType::grid);
-    for (ElementType kind : {ElementType::textField, ElementType::container, ElementType::text}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        const std::string id = add(kind, grid);
-        ASSERT_NO_FATAL_FAILURE(select(id));
-        ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));
-        QTest::qWait(30);
+    eachLongestPanel([&] {
         int inputs = 0;
         int selects = 0;
         for (auto* f : column->findChildren<PropertyField*>()) {
@@ -510,7 +509,7 @@ TEST_F(PanelsTest, EachPropertyControlIsOneHeightWithItsLabelOnItsTextLine) {
             EXPECT_LE(std::abs(labelMiddle - controlMiddle), 1.5) << name;
         }
         EXPECT_GT(inputs + selects, 3);
-    }
+    });
 }
 
 }  // namespace
