@@ -1,7 +1,11 @@
 #include "sprig/json.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <expected>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace sprig {
 
@@ -172,24 +176,100 @@ bool nestsTooDeep(std::string_view text) {
     return false;
 }
 
+// Builds the document from the parser's events. The library's own builder
+// adds an object's members one at a time, and an ordered object copies (it
+// cannot move its const keys' pairs) every member read so far each time it
+// grows, so each value was copied again for every object it sits in. Here an
+// object's members are gathered first and the object is made at its final
+// size. A repeated key keeps its first place and takes its last value, as
+// the library's builder does.
+class DocumentBuilder {
+public:
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(Json::number_float_t value, const std::string&) { return put(Json(value)); }
+    bool string(Json::string_t& value) { return put(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) {
+        open_.push_back({});
+        return true;
+    }
+    bool key(Json::string_t& key) {
+        open_.back().keys.push_back(std::move(key));
+        return true;
+    }
+    bool end_object() {
+        Open members = std::move(open_.back());
+        open_.pop_back();
+        Json object(Json::value_t::object);
+        auto& map = object.get_ref<Json::object_t&>();
+        map.reserve(members.values.size());
+        for (std::size_t i = 0; i < members.values.size(); ++i) {
+            auto same = std::ranges::find(map, members.keys[i], [](const auto& member) { return member.first; });
+            if (same != map.end()) same->second = std::move(members.values[i]);
+            else map.emplace_back(std::move(members.keys[i]), std::move(members.values[i]));
+        }
+        return put(std::move(object));
+    }
+    bool start_array(std::size_t) {
+        open_.push_back({});
+        return true;
+    }
+    bool end_array() {
+        Json array(std::move(open_.back().values));
+        open_.pop_back();
+        return put(std::move(array));
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+    Json take() { return std::move(document_); }
+    const std::optional<std::string>& error() const { return error_; }
+
+private:
+    struct Open {
+        std::vector<Json::string_t> keys;
+        std::vector<Json> values;
+    };
+    bool put(Json value) {
+        if (open_.empty()) document_ = std::move(value);
+        else open_.back().values.push_back(std::move(value));
+        return true;
+    }
+
+    std::vector<Open> open_;
+    Json document_;
+    std::optional<std::string> error_;
+};
+
+// The document, or the parser's message when it refuses the text (syntax
+// errors, and numbers out of range such as "1e999").
+std::expected<Json, std::string> read(std::string_view text) {
+    DocumentBuilder builder;
+    const bool done = Json::sax_parse(text, &builder);
+    if (!done || builder.error()) return std::unexpected(builder.error().value_or("Invalid JSON"));
+    return builder.take();
+}
+
 }  // namespace
 
 Json parse(std::string_view text) {
     if (nestsTooDeep(text))
         throw FormatError("JSON text nested deeper than " + std::to_string(kMaxJsonTextDepth) + " levels");
-    try {
-        return Json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        // Syntax errors, and numbers out of range ("1e999"): nothing the parser refuses escapes as another kind.
-        throw FormatError(std::string("Invalid JSON: ") + e.what());
-    }
+    auto document = read(text);
+    if (!document) throw FormatError("Invalid JSON: " + document.error());
+    return std::move(*document);
 }
 
 std::optional<Json> tryParse(std::string_view text) {
     if (nestsTooDeep(text)) return std::nullopt;
-    Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
+    auto document = read(text);
+    if (!document) return std::nullopt;
+    return std::move(*document);
 }
 
 }  // namespace sprig

@@ -83,6 +83,25 @@ TEST(Json, ParseReportsEveryRefusalAsAFormatError) {
     EXPECT_EQ(sprig::parse(R"({"b":1,"a":2})").dump(), R"({"b":1,"a":2})");  // order kept
 }
 
+// The document is read as the library's own reader reads it: same values,
+// same member order, a repeated key at its first place with its last value.
+TEST(Json, ParseReadsWhatTheLibrarysReaderReads) {
+    for (const char* text : {
+             R"({"id":"el_1","properties":{"general":{"size":{"width":{"value":12.5},"height":null}},"core":[]},"children":["a","b"]})",
+             R"([{"b":1,"a":2,"c":{"z":[1,{"y":{}}],"x":"\u00e9\n"}},[],{},[[[]]]])",
+             R"({"k":1,"j":2,"k":{"deep":[3]},"i":4,"j":5})",
+             R"({"n":-9223372036854775808,"u":18446744073709551615,"f":-0.0,"e":1.5e300,"t":true,"f2":false})",
+             R"("plain")", "42", "null", " [ 1 , 2 ] "}) {
+        const Json mine = sprig::parse(text);
+        const Json theirs = Json::parse(text);
+        EXPECT_EQ(mine, theirs) << text;
+        EXPECT_EQ(mine.dump(), theirs.dump()) << text;
+        EXPECT_EQ(sprig::tryParse(text), theirs) << text;
+    }
+    EXPECT_THROW(sprig::parse("[1] x"), FormatError);
+    EXPECT_EQ(sprig::tryParse(""), std::nullopt);
+}
+
 TEST(Json, ParseRefusesTextNestedDeeperThanItsLimit) {
     // A member after a deep one makes the ordered object grow and copy the
     // deep member: the shape that overflows the stack when far too deep.
