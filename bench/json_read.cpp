@@ -1,5 +1,7 @@
 // Strict typed reads against nlohmann's unchecked access on the same records;
-// the printed ratio is the strict reads' overhead.
+// the printed ratio is the strict reads' overhead. And reading the text of a
+// project's elements (objects nested a few levels, as the server sends them)
+// with our reader against the library's own: the ratio is ours over theirs.
 #include "sprig/json.hpp"
 
 #include <benchmark/benchmark.h>
@@ -39,8 +41,38 @@ void BM_StrictReads(benchmark::State& state) {
 }
 BENCHMARK(BM_StrictReads);
 
+// Two thousand element-like records, each a few objects deep.
+const std::string& elementsText() {
+    static const std::string text = [] {
+        sprig::Json arr = sprig::Json::array();
+        for (int i = 0; i < 2000; ++i) {
+            sprig::Json unit = {{"runtimeType", "value"}, {"value", i * 0.5}, {"unit", "px"}};
+            sprig::Json general = {{"size", {{"width", unit}, {"height", unit}, {"min", nullptr}}},
+                                   {"padding", {{"top", unit}, {"left", unit}, {"right", unit}, {"bottom", unit}}},
+                                   {"transform", {{"opacity", unit}, {"rotation", unit}}}};
+            arr.push_back({{"id", "ele_" + std::to_string(i)},
+                           {"name", "Text " + std::to_string(i)},
+                           {"properties", {{"general", general}, {"core", {{"text", {{"content", unit}}}}}}},
+                           {"children", sprig::Json::array()}});
+        }
+        return arr.dump();
+    }();
+    return text;
+}
+
+void BM_BaselineLibraryParse(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sprig::Json::parse(elementsText()));
+}
+BENCHMARK(BM_BaselineLibraryParse)->Unit(benchmark::kMillisecond);
+
+void BM_Parse(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sprig::parse(elementsText()));
+}
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return fwbench::runBenchmarks(argc, argv, {{"strict / unchecked", "BM_StrictReads", "BM_BaselineUncheckedReads"}});
+    return fwbench::runBenchmarks(argc, argv, {{"strict / unchecked", "BM_StrictReads", "BM_BaselineUncheckedReads"},
+                                            {"parse: ours / the library's", "BM_Parse", "BM_BaselineLibraryParse"}});
 }
