@@ -340,7 +340,8 @@ TEST_F(PanelsTest, ARouteIsStoredNormalisedWithItsParameterAndARouteWithASpaceIs
     ASSERT_FALSE(page.properties.parameters.empty());
     EXPECT_EQ(page.properties.parameters.front().name, "id");
     EXPECT_EQ(page.properties.parameters.front().type, keystone::TypeDetails::empty(keystone::ValueType::string));
-    EXPECT_EQ(transactions().size(), commits + 1);
+    // The store shows the edit before the server has it.
+    EXPECT_TRUE(waitUntil([&] { return transactions().size() == commits + 1; }));
 
     type("a b");
     ASSERT_TRUE(waitUntil([&] { return toastShown("Page route cannot contain spaces"); }));
