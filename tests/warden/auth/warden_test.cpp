@@ -140,8 +140,13 @@ TEST_F(WardenTest, ASavedSessionTheServerCouldNotConfirmIsTriedAgainUntilItAnswe
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/warden/user/current-user").size() == 2u; }));
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(warden->restoring());
-    clock.advance(sprig::Millis(5000));
-    ASSERT_TRUE(waitUntil([&] { return !warden->restoring(); }));
+    // The server logs the second request a moment before its answer reaches
+    // the client, which only then schedules the next try: the clock moves on
+    // until that try goes out.
+    ASSERT_TRUE(waitUntil([&] {
+        if (requestsTo("/warden/user/current-user").size() < 3u) clock.advance(sprig::Millis(5000));
+        return !warden->restoring();
+    }));
     ASSERT_TRUE(warden->signedInUser());
     EXPECT_EQ(warden->signedInUser()->id, first.user.id);
     EXPECT_EQ(warden->cachedSession()->id, first.session.id);
