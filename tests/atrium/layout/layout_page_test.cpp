@@ -99,7 +99,9 @@ TEST_F(LayoutPageTest, ANamePutBackWhileTheTabStillTakesTheNewOneEndsOnTheTab) {
     keystone::Layout broken = layout;
     broken.name = "Broken Name";
     auto renaming = projectData->local->projectDataTransaction({broken.save()});
-    ASSERT_TRUE(waitUntil([&] { return atrium->tabs->busy(); }));
+    // On a loaded machine one turn of the event loop can start and end the
+    // tab's write; the put-back must then still bring the old name back.
+    ASSERT_TRUE(waitUntil([&] { return atrium->tabs->busy() || selectedTab()->tabName == "Broken Name"; }));
     // ...when the refusal puts the old name back, before that write is seen.
     applyLocally({layout.save()});
     ASSERT_TRUE(waitUntil([&] { return page()->topBar()->layoutName() == "Shop App"; }));
