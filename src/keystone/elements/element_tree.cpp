@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -137,7 +138,7 @@ public:
     }
 
     ElementTree tree(std::uint32_t rootIndex, std::shared_ptr<const Scope> rootScope) {
-        ElementTree root(shared(rootIndex), nullptr, std::nullopt, {}, std::move(rootScope));
+        ElementTree root(shared(rootIndex), nullptr, nullptr, {}, std::move(rootScope));
         // Nodes whose children are still to be built, with their element's
         // index; each points into its parent's filled child list, which does
         // not move any more.
@@ -176,7 +177,7 @@ public:
             auto link = std::make_shared<const ParentElementTree>(n.element, n.parent);
             n.children.reserve(kids.size());
             for (std::uint32_t k : kids)
-                n.children.emplace_back(shared(k), link, std::nullopt, std::vector<ElementTree>{}, childScope);
+                n.children.emplace_back(shared(k), link, nullptr, ElementChildren{}, childScope);
             for (std::size_t c = kids.size(); c-- > 0;) pending.emplace_back(&n.children[c], kids[c]);
         }
         return root;
@@ -321,9 +322,56 @@ bool ParentElementTree::operator==(const ParentElementTree& other) const {
     return linkComparer()(this, &other);
 }
 
-ElementTree::ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent,
-                         std::optional<ElementKey> key, std::vector<ElementTree> children,
-                         std::shared_ptr<const Scope> scope)
+ElementChildren::ElementChildren(const ElementChildren& other) {
+    reserve(other.size());
+    for (const ElementTree& node : other) push_back(ElementTree(node));
+}
+
+ElementChildren& ElementChildren::operator=(const ElementChildren& other) {
+    if (this != &other) *this = ElementChildren(other);
+    return *this;
+}
+
+ElementChildren& ElementChildren::operator=(ElementChildren&& other) noexcept {
+    if (this != &other) {
+        clear();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+ElementChildren::~ElementChildren() { clear(); }
+
+const ElementTree& ElementChildren::at(std::size_t i) const {
+    if (i >= size_) throw std::out_of_range("ElementChildren::at");
+    return data_[i];
+}
+
+void ElementChildren::reserve(std::size_t count) {
+    if (count <= capacity_) return;
+    std::allocator<ElementTree> allocator;
+    ElementTree* block = allocator.allocate(count);
+    std::uninitialized_move_n(data_, size_, block);
+    std::destroy_n(data_, size_);
+    if (data_) allocator.deallocate(data_, capacity_);
+    data_ = block;
+    capacity_ = static_cast<std::uint32_t>(count);
+}
+
+void ElementChildren::push_back(ElementTree&& node) { emplace_back(std::move(node)); }
+
+void ElementChildren::clear() {
+    if (!data_) return;
+    std::destroy_n(data_, size_);
+    std::allocator<ElementTree>().deallocate(data_, capacity_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+ElementTree::ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent, ElementKey key,
+                         ElementChildren children, std::shared_ptr<const Scope> scope)
     : element(std::move(element)),
       parent(std::move(parent)),
       key(std::move(key)),
@@ -343,10 +391,10 @@ ElementTree::~ElementTree() {
     if (std::ranges::all_of(children, [](const ElementTree& child) { return child.children.empty(); })) return;
     // Each list of nodes is freed after its nodes' own lists were moved out to
     // the pending stack. Only the lists move: moving a node would move its element.
-    std::vector<std::vector<ElementTree>> pending;
+    std::vector<ElementChildren> pending;
     pending.push_back(std::move(children));
     while (!pending.empty()) {
-        std::vector<ElementTree> last = std::move(pending.back());
+        ElementChildren last = std::move(pending.back());
         pending.pop_back();
         for (ElementTree& child : last) {
             if (!child.children.empty()) pending.push_back(std::move(child.children));
@@ -504,13 +552,13 @@ ElementTree ElementTree::replaceVariables(const Scope& entries) const {
 
 ElementTree ElementTree::toBasicElementTree() const {
     return mapTree(
-        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, std::nullopt, {}, node.scope); },
+        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, nullptr, {}, node.scope); },
         [](ElementTree&) {});
 }
 
 ElementTree ElementTree::toElementTree(const KeyFactory& keyFactory) const {
     return mapTree(
-        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, std::nullopt, {}, node.scope); },
+        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, nullptr, {}, node.scope); },
         [&](ElementTree& node) { node.key = keyFactory(); });
 }
 
