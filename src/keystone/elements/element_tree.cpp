@@ -1,6 +1,7 @@
 #include "keystone/elements/element_tree.hpp"
 
 #include "keystone/elements/component.hpp"
+#include "keystone/elements/element_ids.hpp"
 #include "keystone/elements/page_tree.hpp"
 #include "keystone/elements/tree_links.hpp"
 #include "keystone/layout/layout.hpp"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -48,65 +50,41 @@ LinkComparer linkComparer() {
 // the walk itself reads little beyond those arrays.
 class Builder {
 public:
-    Builder(const std::vector<const Element*>& elements, const Layout& layout, const std::shared_ptr<const void>& owner)
-        : elements_(elements), layout_(layout), owner_(owner) {
+    Builder(const std::vector<const Element*>& elements, const ElementIds& ids, const Layout& layout,
+            const std::shared_ptr<const void>& owner)
+        : elements_(elements), ids_(ids), layout_(layout), owner_(owner) {
         const auto n = static_cast<std::uint32_t>(elements.size());
-        idHash_.resize(n);
         group_.resize(n);
         slots_.assign(std::bit_ceil(std::max<std::size_t>(16, std::size_t(n) * 2)), kNone);
         start_.assign(std::size_t(n) + 1, 0);
-        idStart_.assign(std::size_t(n) + 1, 0);
-        idChars_.reserve(std::size_t(n) * 12);
         // One pass in storage order names each element's group and finds the
-        // group of its parent id, so each record is read once here: a parent
-        // stored before its children (most are) is already in the table, the
-        // others are looked up once every id is in. A group is the first
-        // element with its id, so one found early is the one found at the end.
-        //
-        // Once a page outgrows the processor's caches, the pass would wait on
-        // every record and table slot it reads in turn; it asks for them some
-        // elements ahead instead. An element's hashes are taken, and their
-        // slots asked for, kAhead elements before the element is placed; the
-        // parent ids' hashes wait in a ring of kAhead entries.
+        // group of its parent id: a parent stored before its children (most
+        // are) is already in the table, the others are looked up once every
+        // id is in. A group is the first element with its id, so one found
+        // early is the one found at the end. The table's slots are asked for
+        // some elements ahead, as a large page's table outgrows the caches.
         std::vector<std::uint32_t> parentGroup(n, kNone);
-        std::vector<std::pair<std::uint32_t, std::size_t>> parentsLater;
-        std::array<std::size_t, kAhead> parentHash{};
-        auto hashesOf = [&](std::uint32_t i) {
-            const Element& e = *elements[i];
-            idHash_[i] = hashOf(e.id);
-            sprig::prefetch(&slots_[idHash_[i] & (slots_.size() - 1)]);
-            if (!e.elementId) return;
-            parentHash[i % kAhead] = hashOf(*e.elementId);
-            sprig::prefetch(&slots_[parentHash[i % kAhead] & (slots_.size() - 1)]);
+        std::vector<std::uint32_t> parentsLater;
+        const std::size_t mask = slots_.size() - 1;
+        auto slotsAhead = [&](std::uint32_t i) {
+            sprig::prefetch(&slots_[ids.idHash(i) & mask]);
+            if (ids.hasParent(i)) sprig::prefetch(&slots_[ids.parentHash(i) & mask]);
         };
-        auto hashesAhead = [&](std::uint32_t i) {
-            if (i + 2 * kAhead < n) {
-                const Element& ahead = *elements[i + 2 * kAhead];
-                sprig::prefetch(&ahead.id);
-                sprig::prefetch(&ahead.elementId, sizeof(ahead.elementId));
-            }
-            if (i + kAhead < n) hashesOf(i + kAhead);
-        };
-        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) hashesOf(i);
+        for (std::uint32_t i = 0; i < std::min(n, kAhead); ++i) slotsAhead(i);
         for (std::uint32_t i = 0; i < n; ++i) {
-            const Element& e = *elements[i];
-            // Read before the ring's entry is reused for the element kAhead on.
-            const std::size_t hash = parentHash[i % kAhead];
-            hashesAhead(i);
-            idChars_ += e.id;
-            idStart_[i + 1] = static_cast<std::uint32_t>(idChars_.size());
-            group_[i] = groupOf(e.id, idHash_[i], i);
-            if (!e.elementId) continue;
-            const std::uint32_t g = groupOf(*e.elementId, hash, kNone);
+            if (i + kAhead < n) slotsAhead(i + kAhead);
+            group_[i] = groupOf(ids.id(i), ids.idHash(i), i);
+            if (!ids.hasParent(i)) continue;
+            const std::uint32_t g = groupOf(ids.parentId(i), ids.parentHash(i), kNone);
             if (g == kNone) {
-                parentsLater.emplace_back(i, hash);
+                parentsLater.push_back(i);
                 continue;
             }
             parentGroup[i] = g;
             ++start_[g + 1];
         }
-        for (const auto& [i, hash] : parentsLater) {
-            const std::uint32_t g = groupOf(*elements[i]->elementId, hash, kNone);
+        for (const std::uint32_t i : parentsLater) {
+            const std::uint32_t g = groupOf(ids.parentId(i), ids.parentHash(i), kNone);
             if (g == kNone) continue;
             parentGroup[i] = g;
             ++start_[g + 1];
@@ -144,8 +122,8 @@ public:
                 const std::uint32_t a = parents[p + kParentsAhead];
                 const std::uint32_t end = std::min(start_[a + 1], start_[a] + kKidsAhead);
                 for (std::uint32_t k = start_[a]; k < end; ++k) {
-                    sprig::prefetch(&idHash_[kids_[k]]);
-                    sprig::prefetch(idChars_.data() + idStart_[kids_[k]]);
+                    sprig::prefetch(ids_.idHashAddress(kids_[k]));
+                    sprig::prefetch(ids_.idAddress(kids_[k]));
                 }
             }
             const std::uint32_t g = parents[p];
@@ -160,7 +138,7 @@ public:
     }
 
     ElementTree tree(std::uint32_t rootIndex, std::shared_ptr<const Scope> rootScope) {
-        ElementTree root(shared(rootIndex), nullptr, std::nullopt, {}, std::move(rootScope));
+        ElementTree root(shared(rootIndex), nullptr, nullptr, {}, std::move(rootScope));
         // Nodes whose children are still to be built, with their element's
         // index; each points into its parent's filled child list, which does
         // not move any more.
@@ -199,7 +177,7 @@ public:
             auto link = std::make_shared<const ParentElementTree>(n.element, n.parent);
             n.children.reserve(kids.size());
             for (std::uint32_t k : kids)
-                n.children.emplace_back(shared(k), link, std::nullopt, std::vector<ElementTree>{}, childScope);
+                n.children.emplace_back(shared(k), link, nullptr, ElementChildren{}, childScope);
             for (std::size_t c = kids.size(); c-- > 0;) pending.emplace_back(&n.children[c], kids[c]);
         }
         return root;
@@ -211,8 +189,6 @@ private:
     static constexpr std::size_t kParentsAhead = 2;
     static constexpr std::uint32_t kKidsAhead = 16;
 
-    static std::size_t hashOf(std::string_view id) { return std::hash<std::string_view>{}(id); }
-
     // The group of `id`: the first element that has it. An id not seen yet
     // becomes the group of `index` (kNone only looks).
     std::uint32_t groupOf(std::string_view id, std::size_t hash, std::uint32_t index) {
@@ -223,13 +199,8 @@ private:
                 if (index != kNone) slots_[s] = index;
                 return index;
             }
-            if (idHash_[first] == hash && idOf(first) == id) return first;
+            if (ids_.idHash(first) == hash && ids_.id(first) == id) return first;
         }
-    }
-
-    // The id of element `i`, from the builder's own copy of the ids.
-    std::string_view idOf(std::uint32_t i) const {
-        return std::string_view(idChars_.data() + idStart_[i], idStart_[i + 1] - idStart_[i]);
     }
 
     SharedElement shared(std::uint32_t i) const {
@@ -257,9 +228,9 @@ private:
         // A few children are found faster by looking through them than by a table.
         if (kids.size() <= 16) {
             for (const std::string& id : listed) {
-                const std::size_t hash = hashOf(id);
+                const std::size_t hash = ElementIds::hashOf(id);
                 for (std::size_t pos = 0; pos < kids.size(); ++pos) {
-                    if (used_[pos] || idHash_[kids[pos]] != hash || idOf(kids[pos]) != id) continue;
+                    if (used_[pos] || ids_.idHash(kids[pos]) != hash || ids_.id(kids[pos]) != id) continue;
                     take(pos);
                     break;
                 }
@@ -271,7 +242,7 @@ private:
             next_.assign(kids.size(), kNone);
             for (std::size_t pos = kids.size(); pos-- > 0;) {
                 auto [it, added] =
-                    firstById_.try_emplace(idOf(kids[pos]), std::uint32_t(pos));
+                    firstById_.try_emplace(ids_.id(kids[pos]), std::uint32_t(pos));
                 if (!added) {
                     next_[pos] = it->second;
                     it->second = std::uint32_t(pos);
@@ -290,13 +261,11 @@ private:
     }
 
     const std::vector<const Element*>& elements_;
+    // Looking ids up and ordering children compare against these few bytes,
+    // not the element records.
+    const ElementIds& ids_;
     const Layout& layout_;
     const std::shared_ptr<const void>& owner_;
-    std::vector<std::size_t> idHash_;   // per element
-    // Every id, end to end in storage order: looking ids up and ordering
-    // children compare against these few bytes, not the element records.
-    std::string idChars_;
-    std::vector<std::uint32_t> idStart_;  // per element and one past the last: where its id begins in idChars_
     std::vector<std::uint32_t> group_;  // per element: the first element with its id
     std::vector<std::uint32_t> slots_;  // open-addressed table of groups by id
     std::vector<std::uint32_t> start_;  // per group: where its children begin in kids_
@@ -353,9 +322,56 @@ bool ParentElementTree::operator==(const ParentElementTree& other) const {
     return linkComparer()(this, &other);
 }
 
-ElementTree::ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent,
-                         std::optional<ElementKey> key, std::vector<ElementTree> children,
-                         std::shared_ptr<const Scope> scope)
+ElementChildren::ElementChildren(const ElementChildren& other) {
+    reserve(other.size());
+    for (const ElementTree& node : other) push_back(ElementTree(node));
+}
+
+ElementChildren& ElementChildren::operator=(const ElementChildren& other) {
+    if (this != &other) *this = ElementChildren(other);
+    return *this;
+}
+
+ElementChildren& ElementChildren::operator=(ElementChildren&& other) noexcept {
+    if (this != &other) {
+        clear();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+ElementChildren::~ElementChildren() { clear(); }
+
+const ElementTree& ElementChildren::at(std::size_t i) const {
+    if (i >= size_) throw std::out_of_range("ElementChildren::at");
+    return data_[i];
+}
+
+void ElementChildren::reserve(std::size_t count) {
+    if (count <= capacity_) return;
+    std::allocator<ElementTree> allocator;
+    ElementTree* block = allocator.allocate(count);
+    std::uninitialized_move_n(data_, size_, block);
+    std::destroy_n(data_, size_);
+    if (data_) allocator.deallocate(data_, capacity_);
+    data_ = block;
+    capacity_ = static_cast<std::uint32_t>(count);
+}
+
+void ElementChildren::push_back(ElementTree&& node) { emplace_back(std::move(node)); }
+
+void ElementChildren::clear() {
+    if (!data_) return;
+    std::destroy_n(data_, size_);
+    std::allocator<ElementTree>().deallocate(data_, capacity_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+ElementTree::ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent, ElementKey key,
+                         ElementChildren children, std::shared_ptr<const Scope> scope)
     : element(std::move(element)),
       parent(std::move(parent)),
       key(std::move(key)),
@@ -375,10 +391,10 @@ ElementTree::~ElementTree() {
     if (std::ranges::all_of(children, [](const ElementTree& child) { return child.children.empty(); })) return;
     // Each list of nodes is freed after its nodes' own lists were moved out to
     // the pending stack. Only the lists move: moving a node would move its element.
-    std::vector<std::vector<ElementTree>> pending;
+    std::vector<ElementChildren> pending;
     pending.push_back(std::move(children));
     while (!pending.empty()) {
-        std::vector<ElementTree> last = std::move(pending.back());
+        ElementChildren last = std::move(pending.back());
         pending.pop_back();
         for (ElementTree& child : last) {
             if (!child.children.empty()) pending.push_back(std::move(child.children));
@@ -397,6 +413,26 @@ std::optional<ElementTree> ElementTree::build(const std::vector<Element>& elemen
 std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>& elements, const Layout& layout,
                                               const PageTree* page, const Component* component,
                                               const std::shared_ptr<const void>& owner) {
+    ElementIds ids;
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i + kAhead < elements.size()) {
+            const Element& ahead = *elements[i + kAhead];
+            sprig::prefetch(&ahead.id);
+            sprig::prefetch(&ahead.elementId, sizeof(ahead.elementId));
+        }
+        ids.add(*elements[i]);
+    }
+    return buildElementTree(elements, ids, layout, page, component, owner);
+}
+
+std::optional<ElementTree> buildElementTree(const std::vector<const Element*>& elements, const ElementIds& ids,
+                                            const Layout& layout, const PageTree* page, const Component* component,
+                                            const std::shared_ptr<const void>& owner) {
+    std::uint32_t root = 0;
+    while (root < ids.size() && ids.hasParent(root)) ++root;
+    if (root == ids.size()) return std::nullopt;
+
     auto rootScope = std::make_shared<Scope>();
     auto append = [&](Scope entries) {
         rootScope->insert(rootScope->end(), std::make_move_iterator(entries.begin()),
@@ -412,12 +448,8 @@ std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>&
     }
     for (const ColorStyle& style : layout.properties.colors) rootScope->push_back(ColorStyleData{style});
 
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (elements[i]->elementId) continue;
-        Builder builder(elements, layout, owner);
-        return builder.tree(static_cast<std::uint32_t>(i), std::move(rootScope));
-    }
-    return std::nullopt;
+    Builder builder(elements, ids, layout, owner);
+    return builder.tree(root, std::move(rootScope));
 }
 
 const Scope& ElementTree::variables() const { return scope ? *scope : kNoEntries; }
@@ -520,13 +552,13 @@ ElementTree ElementTree::replaceVariables(const Scope& entries) const {
 
 ElementTree ElementTree::toBasicElementTree() const {
     return mapTree(
-        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, std::nullopt, {}, node.scope); },
+        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, nullptr, {}, node.scope); },
         [](ElementTree&) {});
 }
 
 ElementTree ElementTree::toElementTree(const KeyFactory& keyFactory) const {
     return mapTree(
-        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, std::nullopt, {}, node.scope); },
+        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, nullptr, {}, node.scope); },
         [&](ElementTree& node) { node.key = keyFactory(); });
 }
 

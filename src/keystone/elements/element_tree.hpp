@@ -8,8 +8,11 @@
 
 #include "keystone/elements/element.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -67,18 +70,66 @@ inline std::shared_ptr<const void> borrowed(const void* holder) {
 using ElementKey = std::shared_ptr<const void>;
 using KeyFactory = std::function<ElementKey()>;
 
-// A node of the tree. A basic node has no key; the editor's complex copy
-// gives every node a key of its own.
+struct ElementTree;
+
+// The children of a node, in one block of their number: a node is small, and
+// a page's tree holds one per element.
+class ElementChildren {
+public:
+    ElementChildren() = default;
+    ElementChildren(const ElementChildren& other);
+    ElementChildren(ElementChildren&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    ElementChildren& operator=(const ElementChildren& other);
+    ElementChildren& operator=(ElementChildren&& other) noexcept;
+    ~ElementChildren();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    ElementTree* data() { return data_; }
+    const ElementTree* data() const { return data_; }
+    ElementTree* begin() { return data_; }
+    ElementTree* end();
+    const ElementTree* begin() const { return data_; }
+    const ElementTree* end() const;
+    std::reverse_iterator<ElementTree*> rbegin() { return std::reverse_iterator(end()); }
+    std::reverse_iterator<ElementTree*> rend() { return std::reverse_iterator(begin()); }
+    std::reverse_iterator<const ElementTree*> rbegin() const { return std::reverse_iterator(end()); }
+    std::reverse_iterator<const ElementTree*> rend() const { return std::reverse_iterator(begin()); }
+    ElementTree& operator[](std::size_t i);
+    const ElementTree& operator[](std::size_t i) const;
+    const ElementTree& at(std::size_t i) const;
+    ElementTree& front() { return *data_; }
+    const ElementTree& front() const { return *data_; }
+    ElementTree& back() { return (*this)[size_ - 1]; }
+    const ElementTree& back() const { return (*this)[size_ - 1]; }
+
+    void reserve(std::size_t count);
+    void push_back(ElementTree&& node);
+    template <typename... Args>
+    ElementTree& emplace_back(Args&&... args);
+    void clear();
+
+private:
+    ElementTree* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+};
+
+// A node of the tree. A basic node has no key (a null one); the editor's
+// complex copy gives every node a key of its own.
 struct ElementTree {
     SharedElement element;
     std::shared_ptr<const ParentElementTree> parent;  // none for the root
-    std::optional<ElementKey> key;
-    std::vector<ElementTree> children;
+    ElementKey key;
+    ElementChildren children;
     std::shared_ptr<const Scope> scope;  // shared between nodes with the same scope
 
     ElementTree() = default;
-    ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent, std::optional<ElementKey> key,
-                std::vector<ElementTree> children, std::shared_ptr<const Scope> scope);
+    ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent, ElementKey key,
+                ElementChildren children, std::shared_ptr<const Scope> scope);
     ElementTree(const ElementTree& other);
     ElementTree(ElementTree&& other) noexcept = default;
     ElementTree& operator=(const ElementTree& other);
@@ -96,7 +147,7 @@ struct ElementTree {
                                             const PageTree* page, const Component* component,
                                             const std::shared_ptr<const void>& owner = nullptr);
 
-    bool isComplex() const { return key.has_value(); }
+    bool isComplex() const { return key != nullptr; }
     const Scope& variables() const;
 
     // The entries this node's element adds to its children's scope.
@@ -120,5 +171,18 @@ struct ElementTree {
 
     bool operator==(const ElementTree& other) const;
 };
+
+inline ElementTree* ElementChildren::end() { return data_ + size_; }
+inline const ElementTree* ElementChildren::end() const { return data_ + size_; }
+inline ElementTree& ElementChildren::operator[](std::size_t i) { return data_[i]; }
+inline const ElementTree& ElementChildren::operator[](std::size_t i) const { return data_[i]; }
+
+template <typename... Args>
+ElementTree& ElementChildren::emplace_back(Args&&... args) {
+    if (size_ == capacity_) reserve(capacity_ ? std::size_t(capacity_) * 2 : 4);
+    ElementTree* node = new (data_ + size_) ElementTree(std::forward<Args>(args)...);
+    ++size_;
+    return *node;
+}
 
 }  // namespace keystone

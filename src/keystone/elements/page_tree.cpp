@@ -1,5 +1,6 @@
 #include "keystone/elements/page_tree.hpp"
 
+#include "keystone/elements/element_ids.hpp"
 #include "keystone/elements/tree_links.hpp"
 #include "keystone/layout/layout.hpp"
 
@@ -18,30 +19,35 @@ class PageTreeBuilder {
 public:
     PageTreeBuilder(const std::vector<Page>& pages, const Layout& layout, const std::shared_ptr<const void>& owner)
         : pages_(pages), layout_(layout), owner_(owner) {
-        for (std::size_t i = 0; i < pages.size(); ++i)
+        for (std::size_t i = 0; i < pages.size(); ++i) {
             if (pages[i].pageId) subPages_[*pages[i].pageId].push_back(i);
-        // An element belongs to the page whose id its owner id names; owners
-        // that are no page (components) never match a page's bucket.
-        // A page's elements mostly lie together: each run of one owner id is
-        // looked up once.
-        std::vector<const Element*>* bucket = nullptr;
+            elementsByPage_.try_emplace(pages[i].id);
+        }
+        // An element belongs to the page whose id its owner id names; the
+        // others (a component's) are in no page tree. A page's elements mostly
+        // lie together: each run of one owner id is looked up once. Their ids
+        // are collected for the element tree here, while the record is read.
+        PageElements* bucket = nullptr;
         std::string_view ownerId;
+        bool first = true;
         const std::vector<Element>& elements = layout.elements;
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const Element& e = elements[i];
-            // Ahead: the record's first fields, from the id to the children,
-            // which this pass and the element tree's passes read.
+            // Ahead: the record's first fields, from the id to the owner id.
             if (i + kAhead < elements.size()) {
                 const Element& ahead = elements[i + kAhead];
                 sprig::prefetch(&ahead.id);
-                sprig::prefetch(&ahead.usageId);
-                sprig::prefetch(&ahead.children);
+                sprig::prefetch(&ahead.usageId, sizeof(ahead.usageId));
             }
-            if (!bucket || e.usageId != ownerId) {
+            if (first || e.usageId != ownerId) {
+                first = false;
                 ownerId = e.usageId;
-                bucket = &elementsByOwner_[ownerId];
+                auto it = elementsByPage_.find(ownerId);
+                bucket = it == elementsByPage_.end() ? nullptr : &it->second;
             }
-            bucket->push_back(&e);
+            if (!bucket) continue;
+            bucket->elements.push_back(&e);
+            bucket->ids.add(e);
         }
     }
 
@@ -56,7 +62,7 @@ public:
             PageTree& t = *pending.back();
             pending.pop_back();
             const std::vector<std::size_t> subs = take(subPages_, t.page.id);
-            const std::vector<const Element*> own = take(elementsByOwner_, t.page.id);
+            const PageElements own = take(elementsByPage_, t.page.id);
 
             if (!subs.empty()) {
                 auto link = std::make_shared<const ParentPageTree>(t.page, t.parameters(), t.parent);
@@ -65,7 +71,7 @@ public:
                 for (auto sub = t.pages.rbegin(); sub != t.pages.rend(); ++sub) pending.push_back(&*sub);
             }
 
-            t.child = ElementTree::build(own, layout_, &t, nullptr, owner_);
+            t.child = buildElementTree(own.elements, own.ids, layout_, &t, nullptr, owner_);
         }
         return root;
     }
@@ -73,11 +79,16 @@ public:
 private:
     static constexpr std::size_t kAhead = 8;
 
+    struct PageElements {
+        std::vector<const Element*> elements;
+        ElementIds ids;
+    };
+
     template <typename T>
-    static std::vector<T> take(std::unordered_map<std::string_view, std::vector<T>>& buckets, std::string_view key) {
+    static T take(std::unordered_map<std::string_view, T>& buckets, std::string_view key) {
         auto it = buckets.find(key);
         if (it == buckets.end()) return {};
-        std::vector<T> out = std::move(it->second);
+        T out = std::move(it->second);
         buckets.erase(it);
         return out;
     }
@@ -86,7 +97,7 @@ private:
     const Layout& layout_;
     const std::shared_ptr<const void>& owner_;
     std::unordered_map<std::string_view, std::vector<std::size_t>> subPages_;
-    std::unordered_map<std::string_view, std::vector<const Element*>> elementsByOwner_;
+    std::unordered_map<std::string_view, PageElements> elementsByPage_;
 };
 
 using LinkComparer = tree_links::ChainComparer<ParentPageTree>;

@@ -113,8 +113,8 @@ TEST(PresentationStateTest, TheCanvasTreeIsTheOpenItemsElementTreeWithAKeyOnEver
             const auto* node = pending.back();
             pending.pop_back();
             ++nodes;
-            ASSERT_TRUE(node->key && *node->key) << node->element->id;
-            keys.insert(node->key->get());
+            ASSERT_TRUE(node->key) << node->element->id;
+            keys.insert(node->key.get());
             for (const auto& child : node->children) pending.push_back(&child);
         }
         EXPECT_EQ(keys.size(), nodes) << id;

@@ -126,6 +126,35 @@ TEST(ElementTree, ABorrowedTreePointsAtTheElementsItWasBuiltFrom) {
     EXPECT_EQ(&*again.children.at(0).element, &elements[1]);
 }
 
+// A node's children grow past the room first asked for, copy whole subtrees
+// and leave an emptied list behind when moved.
+TEST(ElementTree, ChildListsGrowCopyAndMove) {
+    const auto leaf = build({el("leaf", std::nullopt)});
+    const auto pair = build({el("p", std::nullopt), el("q", "p")});
+    ASSERT_TRUE(leaf && pair);
+    ElementChildren list;
+    list.reserve(1);
+    for (int i = 0; i < 9; ++i) list.push_back(ElementTree(i % 2 ? *pair : *leaf));
+    ASSERT_EQ(list.size(), 9u);
+    EXPECT_EQ(list.back(), *leaf);
+    EXPECT_EQ(list.at(7), *pair);
+    EXPECT_THROW((void)list.at(9), std::out_of_range);
+
+    ElementChildren copy = list;
+    list[1].children.clear();
+    ASSERT_EQ(copy.size(), 9u);
+    EXPECT_EQ(copy[1], *pair);
+    EXPECT_EQ(childIds(copy[1]), (std::vector<std::string>{"q"}));
+
+    ElementChildren moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved list is left empty
+    EXPECT_EQ(moved.size(), 9u);
+    std::vector<std::string> reversed;
+    for (auto node = moved.rbegin(); node != moved.rend(); ++node) reversed.push_back(node->element->id);
+    EXPECT_EQ(reversed.front(), "leaf");
+    EXPECT_EQ(reversed.at(1), "p");
+}
+
 TEST(ElementTree, ParentLinksCarryTheAncestorsElements) {
     const auto tree = build({el("r", std::nullopt), el("c", "r"), el("g", "c")});
     ASSERT_TRUE(tree);
@@ -172,8 +201,8 @@ TEST(ElementTree, ComplexCopyGivesEveryNodeItsOwnKey) {
     const ElementTree* a = complex.findById("a");
     const ElementTree* b = complex.findById("b");
     ASSERT_TRUE(a && b && a->isComplex() && b->isComplex());
-    EXPECT_NE(*a->key, *b->key);
-    EXPECT_NE(*complex.key, *a->key);
+    EXPECT_NE(a->key, b->key);
+    EXPECT_NE(complex.key, a->key);
     EXPECT_NE(complex, *tree);
     EXPECT_EQ(complex.toBasicElementTree(), *tree);
 }

@@ -227,6 +227,40 @@ TEST_F(PageTreeTest, ElementsBelongToThePageTheirOwnerIdNames) {
     EXPECT_EQ(all, (std::vector<std::string>{"h_root", "h_child", "a_root"}));
 }
 
+// Elements of several owners lying interleaved, children stored before their
+// parents and ids shared between pages: each page's tree is the one its own
+// elements build alone.
+TEST(PageTree, EachPageBuildsTheTreeOfItsOwnElements) {
+    Layout layout;
+    layout.pages = {page("page_a", "/a"), page("page_b", "/b")};
+    layout.components.push_back(Component{"cmp_x", "X", std::nullopt, "layout_1", std::nullopt, {}});
+    layout.elements = {el("kid", "root", "page_a", ElementType::text), el("root", std::nullopt, "page_b"),
+                       el("root", std::nullopt, "cmp_x"),
+                       el("mid", "root", "page_a"),
+                       el("root", std::nullopt, "page_a"),
+                       el("kid", "mid", "page_b", ElementType::text),
+                       el("mid", "root", "page_b"),
+                       el("leaf", "mid", "page_a", ElementType::text),
+                       el("stray", "nowhere", "page_a")};
+    layout.elements[4].children = {"mid", "kid"};
+    const auto trees = PageTree::build(layout.pages, layout);
+    ASSERT_EQ(trees.size(), 2u);
+    for (const PageTree& tree : trees) {
+        std::vector<Element> own;
+        for (const Element& e : layout.elements)
+            if (e.usageId == tree.page.id) own.push_back(e);
+        const auto alone = ElementTree::build(own, layout, &tree, nullptr);
+        ASSERT_TRUE(tree.child && alone) << tree.page.id;
+        EXPECT_EQ(*tree.child, *alone) << tree.page.id;
+    }
+    std::vector<std::string> a;
+    for (const Element& e : trees[0].child->elements()) a.push_back(e.id + "<" + e.elementId.value_or(""));
+    EXPECT_EQ(a, (std::vector<std::string>{"root<", "mid<root", "leaf<mid", "kid<root"}));
+    std::vector<std::string> b;
+    for (const Element& e : trees[1].child->elements()) b.push_back(e.id + "<" + e.elementId.value_or(""));
+    EXPECT_EQ(b, (std::vector<std::string>{"root<", "mid<root", "kid<mid"}));
+}
+
 TEST(Component, JsonWithEmptyProperties) {
     const Json j = Json::parse(R"({"id":"cmp_1","name":"Card","layoutId":"layout_1","properties":{}})");
     const Component c = Component::fromJson(j);
