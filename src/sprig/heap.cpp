@@ -13,6 +13,9 @@ void keepFreedHeap() {
     // up to 64 MB may lie free at its top before any is given back.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // No fast bins: the per-thread cache still serves the small blocks freed
+    // and made again at once.
+    mallopt(M_MXFAST, 0);
 #endif
 }
 

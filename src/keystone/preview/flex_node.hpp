@@ -36,6 +36,9 @@ public:
     std::size_t childCount() const override { return children_.size(); }
     const RenderNode& childAt(std::size_t index) const override { return *children_[index].node; }
     NodePtr takeChild(std::size_t index) override { return std::move(children_[index].node); }
+    void prefetchContent() const override {
+        prefetchChildList(children_.data(), children_.size() * sizeof(FlexChild));
+    }
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;
@@ -66,6 +69,9 @@ public:
     std::size_t childCount() const override { return children_.size(); }
     const RenderNode& childAt(std::size_t index) const override { return *children_[index]; }
     NodePtr takeChild(std::size_t index) override { return std::move(children_[index]); }
+    void prefetchContent() const override {
+        prefetchChildList(children_.data(), children_.size() * sizeof(NodePtr));
+    }
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;

@@ -2,6 +2,8 @@
 
 #include "keystone/preview/layer.hpp"
 
+#include "sprig/util/prefetch.hpp"
+
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -37,6 +39,12 @@ void RenderNode::paintChild(const RenderNode& child, QPainter& painter) {
     painter.translate(child.offset());
     child.paint(painter);
     painter.translate(-child.offset());
+}
+
+void RenderNode::prefetchChildList(const void* data, std::size_t bytes) {
+    // The first children are laid out first; the rest come in meanwhile.
+    constexpr std::size_t kMaxBytes = 256;
+    sprig::prefetch(data, std::min(bytes, kMaxBytes));
 }
 
 std::optional<QPointF> RenderNode::toChild(const RenderNode& child, QPointF position) const {

@@ -70,6 +70,9 @@ public:
     // Where the child's top-left corner is painted, in this node's
     // coordinates: its offset, moved by what scrolls it.
     virtual QPointF childOrigin(const RenderNode& child) const { return child.offset(); }
+    // Asks the processor for the memory the node's layout reads that lies
+    // outside the node (a walk ahead of a long list's layout calls it).
+    virtual void prefetchContent() const {}
 
 protected:
     virtual QSizeF performLayout(const BoxConstraints& constraints) = 0;
@@ -82,6 +85,8 @@ protected:
 
     // Paints a child at its offset.
     static void paintChild(const RenderNode& child, QPainter& painter);
+    // For `prefetchContent`: asks for the start of a node's list of children.
+    static void prefetchChildList(const void* data, std::size_t bytes);
 
 private:
     // True when the point lies in this node; `path` gets the nodes hit, the

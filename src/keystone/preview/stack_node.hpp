@@ -33,6 +33,9 @@ public:
     std::size_t childCount() const override { return children_.size(); }
     const RenderNode& childAt(std::size_t index) const override { return *children_[index].node; }
     NodePtr takeChild(std::size_t index) override { return std::move(children_[index].node); }
+    void prefetchContent() const override {
+        prefetchChildList(children_.data(), children_.size() * sizeof(StackChild));
+    }
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;

@@ -2,6 +2,8 @@
 
 #include "keystone/preview/layer.hpp"
 
+#include "sprig/util/prefetch.hpp"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
@@ -120,6 +122,13 @@ TextNode::TextNode(QString text, TextStyle style, TextAlign align, std::optional
 }
 
 TextNode::~TextNode() = default;
+
+void TextNode::prefetchContent() const {
+    // The layout's engine and the characters it lays out.
+    constexpr std::size_t kEngineBytes = 256;
+    sprig::prefetch(layout_.engine(), kEngineBytes);
+    sprig::prefetch(text_.constData(), std::size_t(text_.size()) * sizeof(QChar));
+}
 
 double TextNode::buildLines(double width) {
     layout_.setTextOption(optionFor(align_));

@@ -73,6 +73,7 @@ public:
     int lineCount() const { return shownLines_; }
     // Whether text was left out or cut after the last layout.
     bool didOverflow() const { return overflowed_; }
+    void prefetchContent() const override;
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;

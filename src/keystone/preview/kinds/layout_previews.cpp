@@ -68,6 +68,7 @@ NodePtr buildListView(ElementRenderer& renderer, const ElementTree& node) {
     // Item 0, separator 0, item 1, ..., item n-1; a separator sees the
     // entries of the item before it.
     std::vector<NodePtr> sequence;
+    sequence.reserve(items.empty() ? 0 : 2 * items.size() - 1);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Scope entries =
             itemVariables(node.element, p.varName, p.type, std::int64_t(i), items[i].getValue(layout, scope));
@@ -95,6 +96,7 @@ NodePtr buildGrid(ElementRenderer& renderer, const ElementTree& node) {
     std::vector<NodePtr> cells;
     const auto items = p.type && p.list ? repeaterItems(*p.list, layout, scope) : std::nullopt;
     if (items) {
+        cells.reserve(items->size());
         for (std::size_t i = 0; i < items->size(); ++i) {
             const Scope entries =
                 itemVariables(node.element, p.varName, *p.type, std::int64_t(i), (*items)[i].getValue(layout, scope));

@@ -1,5 +1,7 @@
 #include "keystone/preview/kinds/repeater_nodes.hpp"
 
+#include "sprig/util/prefetch.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,72 @@ QPointF at(Axis axis, double main, double cross) {
 }
 double crossMax(const BoxConstraints& c, Axis axis) { return axis == Axis::vertical ? c.maxWidth : c.maxHeight; }
 double crossMin(const BoxConstraints& c, Axis axis) { return axis == Axis::vertical ? c.minWidth : c.minHeight; }
+
+// A long list's items lie far apart in memory once they outgrow the
+// processor's caches, and laying one out waited on each of its nodes in turn,
+// then on what each node reads outside itself (a stack's list of children, a
+// text's layout engine). The layout asks for them some items ahead, a step
+// at a time: the next item's root first; a step later, once a node has come
+// in, what it reads outside itself; a step after that its children. So each
+// step reads only what was asked for before, and no node is read twice.
+class LookAhead {
+public:
+    explicit LookAhead(const std::vector<NodePtr>& items) : items_(items) {
+        asked_.reserve(kMaxPending);
+        next_.reserve(kMaxPending);
+        for (std::size_t i = 0; i < std::min(kItemsAhead, items_.size()); ++i) askRoot(i);
+    }
+
+    // Called before item `index` is laid out.
+    void step(std::size_t index) {
+        // Each step, the batch asked for the step before moves on one stage;
+        // the one just asked for waits a step.
+        std::swap(asked_, next_);
+        next_.clear();
+        for (const Pending& pending : asked_) {
+            if (pending.stage == Stage::node) {
+                pending.node->prefetchContent();
+                push({pending.node, Stage::content});
+                continue;
+            }
+            const std::size_t count = pending.node->childCount();
+            for (std::size_t i = 0; i < count; ++i) {
+                const RenderNode& child = pending.node->childAt(i);
+                sprig::prefetch(&child, kNodeBytes);
+                push({&child, Stage::node});
+            }
+        }
+        if (index + kItemsAhead < items_.size()) askRoot(index + kItemsAhead);
+    }
+
+private:
+    // Far enough ahead for items about five nodes deep to come in whole.
+    static constexpr std::size_t kItemsAhead = 12;
+    // Nodes on their way at once; an item with more is asked for in part.
+    static constexpr std::size_t kMaxPending = 64;
+    // Enough of a node for what its layout reads.
+    static constexpr std::size_t kNodeBytes = 384;
+
+    enum class Stage { node, content };
+    struct Pending {
+        const RenderNode* node;
+        Stage stage;
+    };
+
+    void askRoot(std::size_t index) {
+        if (const RenderNode* root = items_[index].get()) {
+            sprig::prefetch(root, kNodeBytes);
+            push({root, Stage::node});
+        }
+    }
+    void push(Pending pending) {
+        if (next_.size() < kMaxPending) next_.push_back(pending);
+    }
+
+    const std::vector<NodePtr>& items_;
+    std::vector<Pending> asked_;
+    std::vector<Pending> next_;
+};
 
 // Frees the items newest first, the reverse of the order they were made in,
 // so each item's memory mostly joins free space next to it.
@@ -42,8 +110,10 @@ QSizeF SequenceNode::performLayout(const BoxConstraints& constraints) {
     if (bounded && axis_ == Axis::vertical) itemLimits.minWidth = itemLimits.maxWidth = bound;
     if (bounded && axis_ == Axis::horizontal) itemLimits.minHeight = itemLimits.maxHeight = bound;
     double total = 0, breadth = bounded ? bound : crossMin(constraints, axis_);
-    for (const NodePtr& item : items_) {
-        const QSizeF size = item->layout(itemLimits);
+    LookAhead ahead(items_);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ahead.step(i);
+        const QSizeF size = items_[i]->layout(itemLimits);
         total += along(size, axis_);
         breadth = std::max(breadth, across(size, axis_));
     }
@@ -90,7 +160,9 @@ QSizeF GridNode::performLayout(const BoxConstraints& constraints) {
     const std::size_t rows = (cells_.size() + perRow - 1) / perRow;
     const double total = rows == 0 ? 0 : double(rows) * cellMain + double(rows - 1) * geometry_.mainGap;
     const BoxConstraints cell = BoxConstraints::tight(sized(axis_, cellMain, cellCross));
+    LookAhead ahead(cells_);
     for (std::size_t i = 0; i < cells_.size(); ++i) {
+        ahead.step(i);
         cells_[i]->layout(cell);
         const double row = double(i / perRow), column = double(i % perRow);
         double main = row * (cellMain + geometry_.mainGap);

@@ -17,6 +17,7 @@ public:
     std::size_t childCount() const override { return items_.size(); }
     const RenderNode& childAt(std::size_t index) const override { return *items_[index]; }
     NodePtr takeChild(std::size_t index) override { return std::move(items_[index]); }
+    void prefetchContent() const override { prefetchChildList(items_.data(), items_.size() * sizeof(NodePtr)); }
 
 protected:
     QSizeF performLayout(const BoxConstraints& constraints) override;
@@ -52,6 +53,7 @@ public:
     std::size_t childCount() const override { return cells_.size(); }
     const RenderNode& childAt(std::size_t index) const override { return *cells_[index]; }
     NodePtr takeChild(std::size_t index) override { return std::move(cells_[index]); }
+    void prefetchContent() const override { prefetchChildList(cells_.data(), cells_.size() * sizeof(NodePtr)); }
     const GridGeometry& geometry() const { return geometry_; }
 
 protected:
