@@ -177,7 +177,14 @@ QSizeF TextNode::performLayout(const BoxConstraints& constraints) {
     for (int i = 0; i < shownLines_; ++i) longest = std::max(longest, layout_.lineAt(i).naturalTextWidth());
     const double width = constraints.constrainWidth(std::ceil(longest));
     // Lines are laid out again at the final width, so alignment works within it.
-    if (width != available) height = buildLines(width);
+    // That pass drops the shaped glyphs once its lines are placed: the lines
+    // keep their measures, and the first paint shapes the text again and keeps
+    // it, so a long list holds no glyphs for items never painted.
+    if (width != available) {
+        layout_.setCacheEnabled(false);
+        height = buildLines(width);
+        layout_.setCacheEnabled(true);
+    }
     contentHeight_ = height;
 
     ellipsisLine_.reset();
