@@ -166,4 +166,26 @@ TEST(TextPaintTest, UnderlineDrawsBelowTheText) {
     EXPECT_GT(bottomInk(line), bottomInk(plain));
 }
 
+TEST(TextPaintTest, ShrunkTextPaintsAsTextLaidOutOnceAtItsWidth) {
+    // A text narrower than its room is laid out again at its own width; its
+    // paint must match a text given exactly that width, and stay the same.
+    TextStyle underlined;
+    underlined.decoration = TextDecorationLine::underline;
+    for (TextAlign align : {TextAlign::left, TextAlign::center, TextAlign::right, TextAlign::justify}) {
+        const BoxConstraints room = BoxConstraints::loose({150, 400});
+        TextNode shrunk(kLong, underlined, align);
+        const QImage first = renderToImage(shrunk, room);
+        ASSERT_LT(first.width(), 150) << int(align);
+        ASSERT_GT(shrunk.lineCount(), 2) << int(align);
+        TextNode exact(kLong, underlined, align);
+        const QImage once = renderToImage(exact, BoxConstraints::tightFor(first.width(), std::nullopt));
+        EXPECT_EQ(first, once) << int(align);
+        EXPECT_EQ(renderToImage(shrunk, room), first) << int(align);
+        bool ink = false;
+        for (int y = 0; y < first.height() && !ink; ++y)
+            for (int x = 0; x < first.width() && !ink; ++x) ink = qGray(first.pixel(x, y)) < 128;
+        EXPECT_TRUE(ink) << int(align);
+    }
+}
+
 }  // namespace
