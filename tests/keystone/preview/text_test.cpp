@@ -5,6 +5,7 @@
 #include "keystone/preview/text_node.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -122,6 +123,40 @@ TEST(TextLayoutTest, SharedFontsMeasureAsTheirOwn) {
         TextNode own(text, looks[i]);
         EXPECT_EQ(shared.layout(BoxConstraints{}), own.layout(BoxConstraints{})) << i;
     }
+}
+
+TEST(TextLayoutTest, SharedLooksKeepEachStyle) {
+    // Texts of one style share a look; a field that only painting reads,
+    // changed between texts, still gives each text its own style.
+    const TextStyle base;
+    std::vector<TextStyle> styles;
+    auto change = [&](auto edit) {
+        TextStyle style = base;
+        edit(style);
+        styles.push_back(base);
+        styles.push_back(style);
+    };
+    change([](TextStyle& s) { s.color = QColor(Qt::red); });
+    change([](TextStyle& s) { s.decoration = TextDecorationLine::underline; });
+    change([](TextStyle& s) { s.decorationStyle = TextDecorationStyle::wavy; });
+    change([](TextStyle& s) { s.decorationThickness = 3; });
+    change([](TextStyle& s) { s.height = 2; });
+    TextFonts fonts;
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        TextNode node(QStringLiteral("Hi"), styles[i], TextAlign::left, std::nullopt, TextOverflow::clip, &fonts);
+        EXPECT_TRUE(node.style() == styles[i]) << i;
+    }
+    EXPECT_EQ(fonts.look(base), fonts.look(base));
+    EXPECT_NE(fonts.look(base), fonts.look(styles[1]));
+
+    // A size that cannot be drawn is the default one, shared or not.
+    TextStyle unsized;
+    unsized.size = std::numeric_limits<double>::quiet_NaN();
+    TextNode shared(QStringLiteral("Hi"), unsized, TextAlign::left, std::nullopt, TextOverflow::clip, &fonts);
+    TextNode own(QStringLiteral("Hi"), unsized);
+    EXPECT_EQ(shared.style().size, 14);
+    EXPECT_EQ(own.style().size, 14);
+    EXPECT_EQ(shared.layout(BoxConstraints{}), own.layout(BoxConstraints{}));
 }
 
 TEST(TextPaintTest, ColourAndAlignmentShowInPixels) {
