@@ -186,24 +186,48 @@ QPainterPath roundedRectPath(const QRectF& rect, QSizeF topLeft, QSizeF topRight
     return path;
 }
 
+namespace {
+
+// A rectangle with square corners, filled with one colour or nothing.
+bool isPlainDecoration(const BoxDecoration& decoration) {
+    return decoration.shape == BoxShape::rectangle &&
+           (std::holds_alternative<std::monostate>(decoration.fill) ||
+            std::holds_alternative<QColor>(decoration.fill)) &&
+           decoration.radii.isZero() && !decoration.border && decoration.shadows.empty();
+}
+
+}  // namespace
+
 DecoratedBoxNode::DecoratedBoxNode(BoxDecoration decoration, QMarginsF padding, bool clip, NodePtr child)
-    : SingleChildNode(std::move(child)), decoration_(std::move(decoration)), padding_(sanitisedInsets(padding)),
-      clip_(clip) {
-    auto& radii = decoration_.radii;
+    : SingleChildNode(std::move(child)), padding_(sanitisedInsets(padding)), clip_(clip) {
+    auto& radii = decoration.radii;
     radii = {usable(radii.topLeft), usable(radii.topRight), usable(radii.bottomLeft), usable(radii.bottomRight)};
-    if (auto& border = decoration_.border)
+    if (auto& border = decoration.border)
         *border = {border->color, usable(border->top), usable(border->right), usable(border->bottom),
                    usable(border->left)};
-    for (auto& shadow : decoration_.shadows) {
+    for (auto& shadow : decoration.shadows) {
         shadow.blur = usable(shadow.blur);
         shadow.spread = std::isfinite(shadow.spread) ? shadow.spread : 0.0;
         if (!std::isfinite(shadow.offset.x()) || !std::isfinite(shadow.offset.y())) shadow.offset = {};
     }
+    if (!isPlainDecoration(decoration)) {
+        decoration_ = std::make_unique<const BoxDecoration>(std::move(decoration));
+    } else if (const QColor* color = std::get_if<QColor>(&decoration.fill)) {
+        color_ = *color;
+        hasColor_ = true;
+    }
+}
+
+BoxDecoration DecoratedBoxNode::decoration() const {
+    if (decoration_) return *decoration_;
+    BoxDecoration plain;
+    if (hasColor_) plain.fill = color_;
+    return plain;
 }
 
 QSizeF DecoratedBoxNode::performLayout(const BoxConstraints& constraints) {
     QMarginsF insets = padding_;
-    if (const auto& border = decoration_.border)
+    if (const auto* border = decoration_ && decoration_->border ? &*decoration_->border : nullptr)
         insets += QMarginsF(border->left, border->top, border->right, border->bottom);
     const QSizeF inner = layoutChild(constraints.deflate(insets));
     if (child()) child()->setOffset({insets.left(), insets.top()});
@@ -213,12 +237,16 @@ QSizeF DecoratedBoxNode::performLayout(const BoxConstraints& constraints) {
 QPainterPath DecoratedBoxNode::outline(QSizeF size) const {
     const QRectF box(QPointF(), size);
     QPainterPath path;
-    if (decoration_.shape == BoxShape::circle) {
+    if (!decoration_) {
+        path.addRect(box);
+        return path;
+    }
+    if (decoration_->shape == BoxShape::circle) {
         const double radius = std::min(size.width(), size.height()) / 2;
         path.addEllipse(box.center(), radius, radius);
         return path;
     }
-    const auto& r = decoration_.radii;
+    const auto& r = decoration_->radii;
     if (r.isZero()) {
         path.addRect(box);
         return path;
@@ -228,16 +256,20 @@ QPainterPath DecoratedBoxNode::outline(QSizeF size) const {
 
 bool DecoratedBoxNode::contains(QPointF position) const {
     if (!RenderNode::contains(position)) return false;
-    if (decoration_.shape == BoxShape::rectangle && decoration_.radii.isZero()) return true;
+    if (!decoration_ || (decoration_->shape == BoxShape::rectangle && decoration_->radii.isZero())) return true;
     return outline(size()).contains(position);
 }
 
 void DecoratedBoxNode::performPaint(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath path = outline(size());
-    for (const auto& shadow : decoration_.shadows) paintShadow(painter, shadow);
-    paintFill(painter, path);
-    paintBorder(painter);
+    if (decoration_) {
+        for (const auto& shadow : decoration_->shadows) paintShadow(painter, shadow);
+        paintFill(painter, path);
+        paintBorder(painter);
+    } else if (hasColor_) {
+        painter.fillPath(path, color_);
+    }
     if (!child()) return;
     if (clip_) painter.setClipPath(path, Qt::IntersectClip);
     SingleChildNode::performPaint(painter);
@@ -260,22 +292,22 @@ void DecoratedBoxNode::paintFill(QPainter& painter, const QPainterPath& path) co
                 painter.restore();
             }
         },
-        decoration_.fill);
+        decoration_->fill);
 }
 
 void DecoratedBoxNode::paintBorder(QPainter& painter) const {
-    if (!decoration_.border) return;
-    const BoxBorder& border = *decoration_.border;
+    if (!decoration_->border) return;
+    const BoxBorder& border = *decoration_->border;
     const QRectF box(QPointF(), size());
     const QPainterPath outer = outline(size());
     QPainterPath inner;
-    if (decoration_.shape == BoxShape::circle) {
+    if (decoration_->shape == BoxShape::circle) {
         const double radius = std::max(0.0, std::min(box.width(), box.height()) / 2 - border.top);
         inner.addEllipse(box.center(), radius, radius);
     } else {
         const QRectF rect = box.adjusted(border.left, border.top, -border.right, -border.bottom);
         if (rect.isValid()) {
-            const auto& r = decoration_.radii;
+            const auto& r = decoration_->radii;
             auto shrink = [](double radius, double horizontal, double vertical) {
                 return QSizeF(std::max(0.0, radius - horizontal), std::max(0.0, radius - vertical));
             };
@@ -296,7 +328,7 @@ void DecoratedBoxNode::paintBorder(QPainter& painter) const {
     const double half = 0.5 / std::max(0.01, std::sqrt(std::abs(painter.deviceTransform().determinant())));
     const QRectF edge = box.adjusted(half, half, -half, -half);
     const bool all = border.top == 0 && border.right == 0 && border.bottom == 0 && border.left == 0;
-    if (all || decoration_.shape == BoxShape::circle) {
+    if (all || decoration_->shape == BoxShape::circle) {
         if (all) {
             painter.save();
             painter.translate(half, half);
@@ -317,13 +349,13 @@ void DecoratedBoxNode::paintShadow(QPainter& painter, const BoxShadow& shadow) c
     const QRectF box(QPointF(), size());
     const double spread = shadow.spread;
     QPainterPath path;
-    if (decoration_.shape == BoxShape::circle) {
+    if (decoration_->shape == BoxShape::circle) {
         const double radius = std::max(0.0, std::min(box.width(), box.height()) / 2 + spread);
         path.addEllipse(box.center(), radius, radius);
     } else {
         const QRectF grown = box.adjusted(-spread, -spread, spread, spread);
         if (!grown.isValid()) return;
-        const auto& r = decoration_.radii;
+        const auto& r = decoration_->radii;
         auto radius = [&](double value) { return corner(value > 0 ? std::max(0.0, value + spread) : 0.0); };
         if (r.isZero()) path.addRect(grown);
         else

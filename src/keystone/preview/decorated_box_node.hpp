@@ -95,7 +95,7 @@ class DecoratedBoxNode final : public SingleChildNode {
 public:
     DecoratedBoxNode(BoxDecoration decoration, QMarginsF padding, bool clip, NodePtr child = nullptr);
 
-    const BoxDecoration& decoration() const { return decoration_; }
+    BoxDecoration decoration() const;
     // The outline of a box of the given size.
     QPainterPath outline(QSizeF size) const;
 
@@ -109,8 +109,13 @@ private:
     void paintFill(QPainter& painter, const QPainterPath& outline) const;
     void paintBorder(QPainter& painter) const;
 
-    BoxDecoration decoration_;
+    // Most boxes of a page (a list's items among them) are plain rectangles
+    // filled with a colour or nothing: those keep only the colour, the rest
+    // their whole decoration.
+    std::unique_ptr<const BoxDecoration> decoration_;
+    QColor color_;
     QMarginsF padding_;
+    bool hasColor_ = false;
     bool clip_;
 };
 

@@ -77,6 +77,17 @@ bool sameFont(const TextStyle& a, const TextStyle& b) {
            a.wordSpacing == b.wordSpacing && a.family == b.family;
 }
 
+// A size that cannot be drawn is taken as the default one.
+void normaliseSize(TextStyle& style) {
+    if (!std::isfinite(style.size) || style.size <= 0) style.size = 14;
+}
+
+std::shared_ptr<const StyledFont> ownLook(TextStyle style) {
+    normaliseSize(style);
+    QFont font = layoutFont(style);
+    return std::make_shared<const StyledFont>(StyledFont{std::move(style), std::move(font)});
+}
+
 QString laidOutText(const QString& text) {
     QString laidOut = text;
     laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -84,6 +95,17 @@ QString laidOutText(const QString& text) {
 }
 
 }  // namespace
+
+std::shared_ptr<const StyledFont> TextFonts::look(TextStyle style) {
+    normaliseSize(style);
+    for (const auto& look : looks_)
+        if (look->style == style) return look;
+    auto look = std::make_shared<const StyledFont>(StyledFont{style, font(style)});
+    // A page with more looks than this makes the rest one by one.
+    constexpr std::size_t kMaxLooks = 32;
+    if (looks_.size() < kMaxLooks) looks_.push_back(look);
+    return look;
+}
 
 QFont TextFonts::font(const TextStyle& style) {
     for (const Entry& entry : entries_)
@@ -111,12 +133,10 @@ QFont fontFor(const TextStyle& style) {
 TextNode::TextNode(QString text, TextStyle style, TextAlign align, std::optional<int> maxLines, TextOverflow overflow,
                    TextFonts* fonts)
     : text_(std::move(text)),
-      style_(std::move(style)),
       align_(align),
       overflow_(overflow),
-      font_(fonts ? fonts->font(style_) : layoutFont(style_)),
-      layout_(laidOutText(text_), font_, layoutDevice()) {
-    if (!std::isfinite(style_.size) || style_.size <= 0) style_.size = 14;
+      look_(fonts ? fonts->look(std::move(style)) : ownLook(std::move(style))),
+      layout_(laidOutText(text_), look_->font, layoutDevice()) {
     if (maxLines && *maxLines > 0) maxLines_ = maxLines;
     layout_.setCacheEnabled(true);
 }
@@ -138,7 +158,7 @@ double TextNode::buildLines(double width) {
     double y = 0;
     for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
         line.setLineWidth(width);
-        const LineMetrics metrics = lineMetrics(line, style_);
+        const LineMetrics metrics = lineMetrics(line, look_->style);
         line.setPosition(QPointF(0, y + metrics.shift));
         y += metrics.height;
         heights.push_back(metrics.height);
@@ -177,7 +197,14 @@ QSizeF TextNode::performLayout(const BoxConstraints& constraints) {
     for (int i = 0; i < shownLines_; ++i) longest = std::max(longest, layout_.lineAt(i).naturalTextWidth());
     const double width = constraints.constrainWidth(std::ceil(longest));
     // Lines are laid out again at the final width, so alignment works within it.
-    if (width != available) height = buildLines(width);
+    // That pass drops the shaped glyphs once its lines are placed: the lines
+    // keep their measures, and the first paint shapes the text again and keeps
+    // it, so a long list holds no glyphs for items never painted.
+    if (width != available) {
+        layout_.setCacheEnabled(false);
+        height = buildLines(width);
+        layout_.setCacheEnabled(true);
+    }
     contentHeight_ = height;
 
     ellipsisLine_.reset();
@@ -185,8 +212,8 @@ QSizeF TextNode::performLayout(const BoxConstraints& constraints) {
         const QTextLine last = layout_.lineAt(shownLines_ - 1);
         QString rest = layout_.text().mid(last.textStart());
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        const QString elided = QFontMetricsF(font_, layoutDevice()).elidedText(rest, Qt::ElideRight, width);
-        ellipsisLine_ = std::make_unique<QTextLayout>(elided, font_, layoutDevice());
+        const QString elided = QFontMetricsF(look_->font, layoutDevice()).elidedText(rest, Qt::ElideRight, width);
+        ellipsisLine_ = std::make_unique<QTextLayout>(elided, look_->font, layoutDevice());
         QTextOption option = optionFor(align_ == TextAlign::justify ? TextAlign::left : align_);
         option.setWrapMode(QTextOption::NoWrap);
         ellipsisLine_->setTextOption(option);
@@ -218,10 +245,10 @@ void TextNode::performPaint(QPainter& painter) const {
         layer.setClipRect(box, Qt::IntersectClip);
         paintText(layer);
         // Fade out the last shown line downwards, or the right edge of a line too long.
-        const double fadeHeight = shownLines_ > 0 ? lineMetrics(layout_.lineAt(shownLines_ - 1), style_).height : 0;
+        const double fadeHeight = shownLines_ > 0 ? lineMetrics(layout_.lineAt(shownLines_ - 1), look_->style).height : 0;
         const bool vertical = truncated_ || contentHeight_ > box.height() + 0.5;
         QLinearGradient fade = vertical ? QLinearGradient(0, std::max(0.0, box.height() - fadeHeight), 0, box.height())
-                                        : QLinearGradient(std::max(0.0, box.width() - style_.size * 2), 0,
+                                        : QLinearGradient(std::max(0.0, box.width() - look_->style.size * 2), 0,
                                                           box.width(), 0);
         fade.setColorAt(0, Qt::black);
         fade.setColorAt(1, Qt::transparent);
@@ -231,7 +258,7 @@ void TextNode::performPaint(QPainter& painter) const {
 }
 
 void TextNode::paintText(QPainter& painter) const {
-    const QColor color = style_.color.value_or(QColor::fromRgba(kDefaultTextColor));
+    const QColor color = look_->style.color.value_or(QColor::fromRgba(kDefaultTextColor));
     painter.setPen(color);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -239,28 +266,28 @@ void TextNode::paintText(QPainter& painter) const {
         const bool elided = ellipsisLine_ && i == shownLines_ - 1 && ellipsisLine_->lineCount() > 0;
         const QTextLine line = elided ? ellipsisLine_->lineAt(0) : layout_.lineAt(i);
         line.draw(&painter, QPointF());
-        if (style_.decoration != TextDecorationLine::none)
+        if (look_->style.decoration != TextDecorationLine::none)
             paintDecoration(painter, line.naturalTextRect(), line.y() + line.ascent());
     }
 }
 
 void TextNode::paintDecoration(QPainter& painter, const QRectF& line, double baseline) const {
     if (line.width() <= 0) return;
-    const QFontMetricsF metrics(font_, layoutDevice());
+    const QFontMetricsF metrics(look_->font, layoutDevice());
     const double multiplier =
-        std::isfinite(style_.decorationThickness) && style_.decorationThickness > 0 ? style_.decorationThickness : 1.0;
+        std::isfinite(look_->style.decorationThickness) && look_->style.decorationThickness > 0 ? look_->style.decorationThickness : 1.0;
     const double thickness = std::max(0.5, metrics.lineWidth()) * multiplier;
     double y = baseline;
-    switch (style_.decoration) {
+    switch (look_->style.decoration) {
     case TextDecorationLine::none: return;
     case TextDecorationLine::underline: y = baseline + metrics.underlinePos(); break;
     case TextDecorationLine::overline: y = baseline - metrics.overlinePos(); break;
     case TextDecorationLine::lineThrough: y = baseline - metrics.strikeOutPos(); break;
     }
-    const QColor color = style_.color.value_or(QColor::fromRgba(kDefaultTextColor));
+    const QColor color = look_->style.color.value_or(QColor::fromRgba(kDefaultTextColor));
     QPen pen(color, thickness);
     pen.setCapStyle(Qt::FlatCap);
-    switch (style_.decorationStyle) {
+    switch (look_->style.decorationStyle) {
     case TextDecorationStyle::solid:
     case TextDecorationStyle::doubled:
     case TextDecorationStyle::wavy: break;
@@ -270,7 +297,7 @@ void TextNode::paintDecoration(QPainter& painter, const QRectF& line, double bas
     painter.save();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    if (style_.decorationStyle == TextDecorationStyle::wavy) {
+    if (look_->style.decorationStyle == TextDecorationStyle::wavy) {
         const double amplitude = thickness * 1.5;
         const double wavelength = thickness * 6;
         QPainterPath wave(QPointF(line.left(), y));
@@ -282,7 +309,7 @@ void TextNode::paintDecoration(QPainter& painter, const QRectF& line, double bas
         painter.drawPath(wave);
     } else {
         painter.drawLine(QPointF(line.left(), y), QPointF(line.right(), y));
-        if (style_.decorationStyle == TextDecorationStyle::doubled)
+        if (look_->style.decorationStyle == TextDecorationStyle::doubled)
             painter.drawLine(QPointF(line.left(), y + thickness * 2), QPointF(line.right(), y + thickness * 2));
     }
     painter.restore();

@@ -36,6 +36,14 @@ struct TextStyle {
     std::optional<double> height;
     std::optional<double> letterSpacing;
     std::optional<double> wordSpacing;
+
+    bool operator==(const TextStyle&) const = default;
+};
+
+// A style with the font made from it, shared by the texts drawn in that look.
+struct StyledFont {
+    TextStyle style;
+    QFont font;
 };
 
 // The font a style asks for, in logical pixels.
@@ -48,6 +56,9 @@ class TextFonts {
 public:
     // As `fontFor`, prepared for text layout.
     QFont font(const TextStyle& style);
+    // The look of a style (its size made drawable), shared with the texts of
+    // the same style met before: the texts of a long list keep one between them.
+    std::shared_ptr<const StyledFont> look(TextStyle style);
 
 private:
     struct Entry {
@@ -55,6 +66,7 @@ private:
         QFont font;
     };
     std::vector<Entry> entries_;
+    std::vector<std::shared_ptr<const StyledFont>> looks_;
 };
 
 // Wraps at the width it is given and shrinks to its longest line. With
@@ -68,7 +80,7 @@ public:
     ~TextNode() override;
 
     const QString& text() const { return text_; }
-    const TextStyle& style() const { return style_; }
+    const TextStyle& style() const { return look_->style; }
     // Lines shown after the last layout.
     int lineCount() const { return shownLines_; }
     // Whether text was left out or cut after the last layout.
@@ -86,11 +98,10 @@ private:
     void paintDecoration(QPainter& painter, const QRectF& line, double baseline) const;
 
     QString text_;
-    TextStyle style_;
     TextAlign align_;
     std::optional<int> maxLines_;
     TextOverflow overflow_;
-    QFont font_;
+    std::shared_ptr<const StyledFont> look_;
 
     QTextLayout layout_;
     std::unique_ptr<QTextLayout> ellipsisLine_;

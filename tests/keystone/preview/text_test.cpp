@@ -5,6 +5,7 @@
 #include "keystone/preview/text_node.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -124,6 +125,40 @@ TEST(TextLayoutTest, SharedFontsMeasureAsTheirOwn) {
     }
 }
 
+TEST(TextLayoutTest, SharedLooksKeepEachStyle) {
+    // Texts of one style share a look; a field that only painting reads,
+    // changed between texts, still gives each text its own style.
+    const TextStyle base;
+    std::vector<TextStyle> styles;
+    auto change = [&](auto edit) {
+        TextStyle style = base;
+        edit(style);
+        styles.push_back(base);
+        styles.push_back(style);
+    };
+    change([](TextStyle& s) { s.color = QColor(Qt::red); });
+    change([](TextStyle& s) { s.decoration = TextDecorationLine::underline; });
+    change([](TextStyle& s) { s.decorationStyle = TextDecorationStyle::wavy; });
+    change([](TextStyle& s) { s.decorationThickness = 3; });
+    change([](TextStyle& s) { s.height = 2; });
+    TextFonts fonts;
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        TextNode node(QStringLiteral("Hi"), styles[i], TextAlign::left, std::nullopt, TextOverflow::clip, &fonts);
+        EXPECT_TRUE(node.style() == styles[i]) << i;
+    }
+    EXPECT_EQ(fonts.look(base), fonts.look(base));
+    EXPECT_NE(fonts.look(base), fonts.look(styles[1]));
+
+    // A size that cannot be drawn is the default one, shared or not.
+    TextStyle unsized;
+    unsized.size = std::numeric_limits<double>::quiet_NaN();
+    TextNode shared(QStringLiteral("Hi"), unsized, TextAlign::left, std::nullopt, TextOverflow::clip, &fonts);
+    TextNode own(QStringLiteral("Hi"), unsized);
+    EXPECT_EQ(shared.style().size, 14);
+    EXPECT_EQ(own.style().size, 14);
+    EXPECT_EQ(shared.layout(BoxConstraints{}), own.layout(BoxConstraints{}));
+}
+
 TEST(TextPaintTest, ColourAndAlignmentShowInPixels) {
     TextStyle red;
     red.color = QColor(Qt::red);
@@ -164,6 +199,28 @@ TEST(TextPaintTest, UnderlineDrawsBelowTheText) {
         return bottom;
     };
     EXPECT_GT(bottomInk(line), bottomInk(plain));
+}
+
+TEST(TextPaintTest, ShrunkTextPaintsAsTextLaidOutOnceAtItsWidth) {
+    // A text narrower than its room is laid out again at its own width; its
+    // paint must match a text given exactly that width, and stay the same.
+    TextStyle underlined;
+    underlined.decoration = TextDecorationLine::underline;
+    for (TextAlign align : {TextAlign::left, TextAlign::center, TextAlign::right, TextAlign::justify}) {
+        const BoxConstraints room = BoxConstraints::loose({150, 400});
+        TextNode shrunk(kLong, underlined, align);
+        const QImage first = renderToImage(shrunk, room);
+        ASSERT_LT(first.width(), 150) << int(align);
+        ASSERT_GT(shrunk.lineCount(), 2) << int(align);
+        TextNode exact(kLong, underlined, align);
+        const QImage once = renderToImage(exact, BoxConstraints::tightFor(first.width(), std::nullopt));
+        EXPECT_EQ(first, once) << int(align);
+        EXPECT_EQ(renderToImage(shrunk, room), first) << int(align);
+        bool ink = false;
+        for (int y = 0; y < first.height() && !ink; ++y)
+            for (int x = 0; x < first.width() && !ink; ++x) ink = qGray(first.pixel(x, y)) < 128;
+        EXPECT_TRUE(ink) << int(align);
+    }
 }
 
 }  // namespace
