@@ -174,6 +174,12 @@ protected:
         const keystone::Project& p = *std::ranges::find_if(shared, [&](const auto& x) { return x.id == project.id; });
         const keystone::Member member = *std::ranges::find_if(p.members, [&](const auto& x) { return x.userId == m.peer->userId; });
         auto slot = std::make_shared<std::weak_ptr<EditRoad>>();
+        auto refetch = [data = m.data, id = project.id] {
+            [](std::shared_ptr<ProjectDataRepository> data, std::string id) -> QCoro::Task<void> {
+                auto fetching = data->fetchAgain(id);
+                (void)co_await fetching;
+            }(data, id);
+        };
         auto road = [slot] { return slot->lock(); };
         m.realtime = ProjectRealtimeViewModel::create(
             project.id,
@@ -182,12 +188,7 @@ protected:
                 .local = m.data->local,
                 .project = sprig::Stream<std::optional<ProjectViewState>>::just(
                     ProjectViewState{shared, p, member, await(m.data->local->getProjectData(project.id)).value().value()}),
-                .refetch = [data = m.data, id = project.id] {
-                    [](std::shared_ptr<ProjectDataRepository> data, std::string id) -> QCoro::Task<void> {
-                        auto fetching = data->fetchAgain(id);
-                        (void)co_await fetching;
-                    }(data, id);
-                },
+                .refetch = refetch,
                 .receive = [road](const std::string& user, const EditRoad::Actions& steps) { if (auto r = road()) r->received(user, steps); },
                 .online = [road](const std::set<std::string>& users) { if (auto r = road()) r->online(users); },
                 .connectionLost = [road] { if (auto r = road()) r->connectionLost(); },
@@ -200,7 +201,7 @@ protected:
                                                       if (auto r = rt.lock()) r->transact(s);
                                                   },
                                                   .mayEdit = [] { return true; },
-                                                  .refetch = {},
+                                                  .refetch = refetch,
                                                   .stored = [raw]() { return raw->shown.get(); },
                                                   .clock = &clock,
                                               });
@@ -223,6 +224,12 @@ protected:
     bool live(SharingMember& m, const std::string& id, SharePart part, int value) {
         auto [steps, undo] = edit(m, id, part, value);
         return await(m.road->live(steps, undo));
+    }
+
+    // The next read of the project's data fails on the server.
+    void failNextRead() {
+        server.scriptJson({{"method", "GET"}, {"path", "/projects/" + project.id + "/data"}, {"status", 500},
+                           {"body", "server_error"}, {"times", 1}});
     }
 
     std::optional<Element> onServer(const std::string& id) {
@@ -285,10 +292,12 @@ TEST_F(SharedEditingTest, ACommitCarriesOnlyItsOwnChangeNeverAnotherMembersLiveV
 TEST_F(SharedEditingTest, ASaveThatPutsBackAJustCommittedPropertyIsAnsweredWithThatPropertyOnce) {
     ASSERT_NO_FATAL_FAILURE(share());
     const std::string& id = elementIds.front();
-    // B misses A's commit (its socket is down) and saves the whole record from what it holds.
+    // B misses A's commit (its socket is down), cannot read the server's
+    // record either, and saves the whole record from what it holds.
     b.peer->socket->disconnect();
     ASSERT_TRUE(waitUntil([&] { return !b.online(); }));
     ASSERT_TRUE(commit(a, id, SharePart::height, 111));
+    failNextRead();
     ASSERT_TRUE(commit(b, id, SharePart::width, 222));
     // A sees its height put back and commits it again on top of B's record.
     ASSERT_TRUE(waitUntil([&] {
@@ -313,7 +322,9 @@ TEST_F(SharedEditingTest, APutBackLearnedOnlyAfterAReconnectIsAnsweredHoweverLon
     ASSERT_TRUE(commit(b, id, SharePart::width, 222));
     b.peer->socket->disconnect();
     ASSERT_TRUE(waitUntil([&] { return !b.online(); }));
-    // A never heard of B's width and saves the whole record from what it holds.
+    // A never heard of B's width, cannot read the server's record either, and
+    // saves the whole record from what it holds.
+    failNextRead();
     ASSERT_TRUE(commit(a, id, SharePart::height, 111));
     ASSERT_TRUE(has(onServer(id), SharePart::width, 100));
     clock.advance(kRaceWindow + sprig::Millis(5000));
@@ -324,6 +335,29 @@ TEST_F(SharedEditingTest, APutBackLearnedOnlyAfterAReconnectIsAnsweredHoweverLon
         return has(e, SharePart::width, 222) && has(e, SharePart::height, 111);
     })) << "B's width stayed put back";
     ASSERT_TRUE(waitUntil([&] { return converged(); }));
+}
+
+// A, offline, missed both of B's heights: a commit built on A's copy would put
+// back the height B's first commit replaced, and B would answer it with that
+// first height, not its last.
+TEST_F(SharedEditingTest, AMemberWhoCannotFollowTheServerBuildsItsCommitOnTheServersRecord) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    a.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !a.online(); }));
+    ASSERT_TRUE(commit(b, id, SharePart::height, 111));
+    ASSERT_TRUE(commit(b, id, SharePart::height, 222));
+    ASSERT_TRUE(has(a.element(id), SharePart::height, 100));
+    ASSERT_TRUE(commit(a, id, SharePart::width, 300));
+    auto server = onServer(id);
+    EXPECT_TRUE(has(server, SharePart::height, 222));
+    EXPECT_TRUE(has(server, SharePart::width, 300));
+    a.peer->socket->connect();
+    ASSERT_TRUE(waitUntil([&] { return converged(); }));
+    pump(100);
+    server = onServer(id);
+    EXPECT_TRUE(has(server, SharePart::height, 222));
+    EXPECT_TRUE(has(server, SharePart::width, 300));
 }
 
 TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACommit) {
@@ -607,7 +641,6 @@ TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWith
                                ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
                                : 12;
     for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
         run(seed);
     }
 }
