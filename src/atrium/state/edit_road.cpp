@@ -421,12 +421,14 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
 
     ++pending_;
     co_await turn();
-    // Unable to follow the server, or unsure which of two crossing saves it
-    // kept, this member's copy may be stale: what was committed meanwhile is
-    // read, not put back.
+    // Unable to follow the server, unsure which of two crossing saves it
+    // kept, or about to restore a put-back value, this member's copy may be
+    // stale: what was committed meanwhile is read, not put back or overwritten.
     std::vector<Key> stale;
     for (const auto& key : changed)
-        if (auto it = shared_.find(key); lostAt_ || (it != shared_.end() && it->second.unsure)) stale.push_back(key);
+        if (auto it = shared_.find(key);
+            lostAt_ || putBack.contains(key) || (it != shared_.end() && it->second.unsure))
+            stale.push_back(key);
     if (!stale.empty()) {
         auto catching = catchUp(std::move(stale));
         co_await catching;

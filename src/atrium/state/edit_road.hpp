@@ -30,9 +30,11 @@
 //   property at its old value. When an accepted record arrives that puts back
 //   the old value (its value in the commit's base) of a property this member
 //   has just committed, that property is committed again on top of the
-//   arrived record, once. "Just" counts the time this member could follow the
-//   server: while its socket is down, and until the download after it, that
-//   time stands still, so a put-back it learns of only then is answered too.
+//   arrived record, once, unless the server's record, read just before,
+//   shows a later change of it. "Just" counts the time this member could
+//   follow the server: while its socket is down, and until the download after
+//   it, that time stands still, so a put-back it learns of only then is
+//   answered too.
 //   A member who cannot follow the server then, and one whose commit of a
 //   record crossed another save of it, reads the records a commit changes
 //   from the server just before sending it, and builds the commit on them
