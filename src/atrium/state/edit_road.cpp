@@ -459,8 +459,16 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
                     auto it = s.mine.find(change.first);
                     return it != s.mine.end() && it->second == change.second;
                 });
-                return !sentStill ||
-                       valueAt(*shared.accepted, change.first) != valueAt(arrived->second, change.first);
+                const std::optional<Json> now = valueAt(*shared.accepted, change.first);
+                if (!sentStill || now == valueAt(arrived->second, change.first)) return !sentStill;
+                // The server holds the value still: what looked like a put-back
+                // was a save it took before this member's, and a real one later
+                // is answered again.
+                if (now == change.second)
+                    for (Sent& s : shared.sent)
+                        if (auto it = s.mine.find(change.first); it != s.mine.end() && it->second == change.second)
+                            s.defended = false;
+                return true;
             });
             if (mine.empty()) {
                 shared.unanswered.erase(edit);

@@ -634,7 +634,9 @@ protected:
 // again, or answers a put-back it could not tell from a save made before its
 // own, and a save built a moment before that lands after it, carrying a value
 // that is neither that commit's base nor new, so it cannot be told from a
-// deliberate change. A failure prints the seed, the saves the server took and
+// deliberate change; or the event of another member's save reaches a member
+// only after the answer to its own later commit of the record, and is taken as
+// newer. A failure prints the seed, the saves the server took and
 // the schedule. Run it with --gtest_also_run_disabled_tests;
 // FW_CONVERGENCE_SEEDS runs more schedules.
 TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
