@@ -421,6 +421,18 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
 
     ++pending_;
     co_await turn();
+    // Unable to follow the server, unsure which of two crossing saves it
+    // kept, or about to restore a put-back value, this member's copy may be
+    // stale: what was committed meanwhile is read, not put back or overwritten.
+    std::vector<Key> stale;
+    for (const auto& key : changed)
+        if (auto it = shared_.find(key);
+            lostAt_ || putBack.contains(key) || (it != shared_.end() && it->second.unsure))
+            stale.push_back(key);
+    if (!stale.empty()) {
+        auto catching = catchUp(std::move(stale));
+        co_await catching;
+    }
     // Built now, from the records as the server accepted them by now.
     Actions wire;
     std::vector<Key> dropped;
@@ -447,8 +459,16 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
                     auto it = s.mine.find(change.first);
                     return it != s.mine.end() && it->second == change.second;
                 });
-                return !sentStill ||
-                       valueAt(*shared.accepted, change.first) != valueAt(arrived->second, change.first);
+                const std::optional<Json> now = valueAt(*shared.accepted, change.first);
+                if (!sentStill || now == valueAt(arrived->second, change.first)) return !sentStill;
+                // The server holds the value still: what looked like a put-back
+                // was a save it took before this member's, and a real one later
+                // is answered again.
+                if (now == change.second)
+                    for (Sent& s : shared.sent)
+                        if (auto it = s.mine.find(change.first); it != s.mine.end() && it->second == change.second)
+                            s.defended = false;
+                return true;
             });
             if (mine.empty()) {
                 shared.unanswered.erase(edit);
@@ -495,7 +515,9 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             Shared& shared = shared_[*key];
             shared.unanswered.erase(edit);
             if (shared.crossed) {
-                // The server's order of the two saves is unknown here: ask it once all is answered.
+                // The server's order of the two saves is unknown here: ask it
+                // before the next commit of the record, and once all is answered.
+                shared.unsure = true;
                 refetchWhenIdle_ = true;
                 continue;
             }
@@ -577,22 +599,51 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
         // others it meets later as the store shows them.
         if (it == shared_.end() && download) continue;
         Shared& shared = it != shared_.end() ? it->second : shared_[*key];
-        Json record = step.layoutElement()->toJson();
         const bool crossing = inFlight_.contains(*key);
         if (crossing) shared.crossed = true;
+        ++shared.arrivals;
         // A download fetched while this member's commit of the record was out
         // may be older than that commit: it tells nothing of a put-back.
-        if (!download || !crossing) defend(*key, shared, record);
-        std::erase_if(shared.theirs, [&](const Seen& seen) { return seen.record == record; });
-        shared.accepted = record;
-        shared.recent.push_back(std::move(record));
-        if (shared.recent.size() > 4) shared.recent.pop_front();
+        accept(*key, shared, step.layoutElement()->toJson(), !download || !crossing);
         // The store took the record as it came: this member's values go back on top.
         if (!shared.theirs.empty() || !shared.live.empty() || !shared.unanswered.empty()) rewrite.push_back(*key);
     }
     // The download after a reconnect told what happened while the socket was down.
     if (download) lostAt_.reset();
     write(shownSteps(rewrite));
+}
+
+void EditRoad::accept(const Key& key, Shared& shared, Json record, bool mayDefend) {
+    if (mayDefend) defend(key, shared, record);
+    std::erase_if(shared.theirs, [&](const Seen& seen) { return seen.record == record; });
+    shared.accepted = record;
+    shared.recent.push_back(std::move(record));
+    if (shared.recent.size() > 4) shared.recent.pop_front();
+}
+
+QCoro::Task<void> EditRoad::catchUp(std::vector<Key> keys) {
+    auto self = shared_from_this();
+    std::map<Key, std::uint64_t> heard;
+    for (const auto& key : keys)
+        if (auto it = shared_.find(key); it != shared_.end() && it->second.accepted) heard[key] = it->second.arrivals;
+    if (heard.empty()) co_return;
+    auto reading = deps_.repository->remote->getProjectData(projectId_);
+    auto read = co_await reading;
+    if (!read) {
+        // The commit is built on what this member holds; the server answers it as it is.
+        logRoad("the project's data could not be read before a commit: " + read.error().message);
+        co_return;
+    }
+    for (const auto& [key, count] : heard) {
+        auto it = shared_.find(key);
+        // A record that arrived meanwhile is as new as the read: it stays.
+        if (it == shared_.end() || !it->second.accepted || it->second.arrivals != count) continue;
+        auto record = recordIn(*read, key.first, key.second);
+        if (!record) continue;
+        Json json = record->toJson();
+        it->second.unsure = false;
+        if (json != *it->second.accepted) accept(key, it->second, std::move(json), true);
+    }
 }
 
 void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived) {

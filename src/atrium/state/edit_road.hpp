@@ -30,9 +30,16 @@
 //   property at its old value. When an accepted record arrives that puts back
 //   the old value (its value in the commit's base) of a property this member
 //   has just committed, that property is committed again on top of the
-//   arrived record, once. "Just" counts the time this member could follow the
-//   server: while its socket is down, and until the download after it, that
-//   time stands still, so a put-back it learns of only then is answered too. Every property so ends at the value of the last
+//   arrived record, once, unless the server's record, read just before,
+//   shows a later change of it. "Just" counts the time this member could
+//   follow the server: while its socket is down, and until the download after
+//   it, that time stands still, so a put-back it learns of only then is
+//   answered too.
+//   A member who cannot follow the server then, and one whose commit of a
+//   record crossed another save of it, reads the records a commit changes
+//   from the server just before sending it, and builds the commit on them
+//   rather than on a copy that may be stale, so it never puts back a value
+//   committed meanwhile. Every property so ends at the value of the last
 //   commit that changed it.
 // - Typing is never overwritten. This member's live and unanswered values
 //   stay in the store while other changes arrive (the fields themselves keep
@@ -173,8 +180,10 @@ private:
         Patch live;                           // this member's gesture under way
         std::map<std::uint64_t, Patch> unanswered;
         std::vector<Sent> sent;
-        bool crossed = false;  // an accepted record arrived while this member's commit of it was out
-        bool shared = false;   // live steps of it were broadcast
+        std::uint64_t arrivals = 0;  // accepted records that arrived
+        bool crossed = false;        // an accepted record arrived while this member's commit of it was out
+        bool unsure = false;         // crossed, and answered: which save the server kept is not known here
+        bool shared = false;         // live steps of it were broadcast
     };
     struct Turn;
 
@@ -198,6 +207,9 @@ private:
     Actions shownSteps(const std::vector<Key>& keys) const;
     void write(Actions steps);
     void onAccepted(const Actions& steps, bool download);
+    // Brings the accepted copies of these records up to the server's, read now.
+    QCoro::Task<void> catchUp(std::vector<Key> keys);
+    void accept(const Key& key, Shared& shared, sprig::Json record, bool mayDefend);
     void defend(const Key& key, Shared& shared, const sprig::Json& arrived);
     void withdraw(const std::function<bool(const Seen&)>& gone);
     void armSilence();

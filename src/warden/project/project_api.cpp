@@ -16,9 +16,12 @@ std::string roleName(keystone::MemberRole role) { return std::string(keystone::k
 
 sprig::Json readJson(const net::HttpResponse& r) {
     if (r.body.isEmpty()) throw sprig::FormatError("the answer is empty");
-    auto json = r.json();
-    if (!json) throw sprig::FormatError("the answer is not JSON (" + std::to_string(r.body.size()) + " bytes)");
-    return *json;
+    try {
+        return sprig::parse(std::string_view(r.body.constData(), std::size_t(r.body.size())));
+    } catch (const sprig::FormatError& e) {
+        // The parser's own words say where the text went wrong.
+        throw sprig::FormatError("the answer is not JSON (" + std::to_string(r.body.size()) + " bytes): " + e.what());
+    }
 }
 
 keystone::Project readProject(const net::HttpResponse& r) { return keystone::Project::fromJson(readJson(r)); }

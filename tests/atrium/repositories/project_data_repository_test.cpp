@@ -299,7 +299,7 @@ TEST_F(ProjectDataRepositoryTest, AnAnswerTheReaderRefusesIsReportedAsUnreadable
     for (const Case& c : std::vector<Case>{
              {"a record of the wrong shape", Json{{"layouts", 7}}, ""},
              {"no body", nullptr, "the answer is empty"},
-             {"text that is not JSON", "<html>busy</html>", "the answer is not JSON"},
+             {"text that is not JSON", "<html>busy</html>", "the answer is not JSON (17 bytes): Invalid JSON: "},
          }) {
         SCOPED_TRACE(c.what);
         scripted->script("GET", "/projects/project_x/data", 200, c.body);

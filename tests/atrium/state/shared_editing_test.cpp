@@ -174,6 +174,12 @@ protected:
         const keystone::Project& p = *std::ranges::find_if(shared, [&](const auto& x) { return x.id == project.id; });
         const keystone::Member member = *std::ranges::find_if(p.members, [&](const auto& x) { return x.userId == m.peer->userId; });
         auto slot = std::make_shared<std::weak_ptr<EditRoad>>();
+        auto refetch = [data = m.data, id = project.id] {
+            [](std::shared_ptr<ProjectDataRepository> data, std::string id) -> QCoro::Task<void> {
+                auto fetching = data->fetchAgain(id);
+                (void)co_await fetching;
+            }(data, id);
+        };
         auto road = [slot] { return slot->lock(); };
         m.realtime = ProjectRealtimeViewModel::create(
             project.id,
@@ -182,12 +188,7 @@ protected:
                 .local = m.data->local,
                 .project = sprig::Stream<std::optional<ProjectViewState>>::just(
                     ProjectViewState{shared, p, member, await(m.data->local->getProjectData(project.id)).value().value()}),
-                .refetch = [data = m.data, id = project.id] {
-                    [](std::shared_ptr<ProjectDataRepository> data, std::string id) -> QCoro::Task<void> {
-                        auto fetching = data->fetchAgain(id);
-                        (void)co_await fetching;
-                    }(data, id);
-                },
+                .refetch = refetch,
                 .receive = [road](const std::string& user, const EditRoad::Actions& steps) { if (auto r = road()) r->received(user, steps); },
                 .online = [road](const std::set<std::string>& users) { if (auto r = road()) r->online(users); },
                 .connectionLost = [road] { if (auto r = road()) r->connectionLost(); },
@@ -200,7 +201,7 @@ protected:
                                                       if (auto r = rt.lock()) r->transact(s);
                                                   },
                                                   .mayEdit = [] { return true; },
-                                                  .refetch = {},
+                                                  .refetch = refetch,
                                                   .stored = [raw]() { return raw->shown.get(); },
                                                   .clock = &clock,
                                               });
@@ -223,6 +224,12 @@ protected:
     bool live(SharingMember& m, const std::string& id, SharePart part, int value) {
         auto [steps, undo] = edit(m, id, part, value);
         return await(m.road->live(steps, undo));
+    }
+
+    // The next read of the project's data fails on the server.
+    void failNextRead() {
+        server.scriptJson({{"method", "GET"}, {"path", "/projects/" + project.id + "/data"}, {"status", 500},
+                           {"body", "server_error"}, {"times", 1}});
     }
 
     std::optional<Element> onServer(const std::string& id) {
@@ -285,10 +292,12 @@ TEST_F(SharedEditingTest, ACommitCarriesOnlyItsOwnChangeNeverAnotherMembersLiveV
 TEST_F(SharedEditingTest, ASaveThatPutsBackAJustCommittedPropertyIsAnsweredWithThatPropertyOnce) {
     ASSERT_NO_FATAL_FAILURE(share());
     const std::string& id = elementIds.front();
-    // B misses A's commit (its socket is down) and saves the whole record from what it holds.
+    // B misses A's commit (its socket is down), cannot read the server's
+    // record either, and saves the whole record from what it holds.
     b.peer->socket->disconnect();
     ASSERT_TRUE(waitUntil([&] { return !b.online(); }));
     ASSERT_TRUE(commit(a, id, SharePart::height, 111));
+    failNextRead();
     ASSERT_TRUE(commit(b, id, SharePart::width, 222));
     // A sees its height put back and commits it again on top of B's record.
     ASSERT_TRUE(waitUntil([&] {
@@ -313,7 +322,9 @@ TEST_F(SharedEditingTest, APutBackLearnedOnlyAfterAReconnectIsAnsweredHoweverLon
     ASSERT_TRUE(commit(b, id, SharePart::width, 222));
     b.peer->socket->disconnect();
     ASSERT_TRUE(waitUntil([&] { return !b.online(); }));
-    // A never heard of B's width and saves the whole record from what it holds.
+    // A never heard of B's width, cannot read the server's record either, and
+    // saves the whole record from what it holds.
+    failNextRead();
     ASSERT_TRUE(commit(a, id, SharePart::height, 111));
     ASSERT_TRUE(has(onServer(id), SharePart::width, 100));
     clock.advance(kRaceWindow + sprig::Millis(5000));
@@ -324,6 +335,29 @@ TEST_F(SharedEditingTest, APutBackLearnedOnlyAfterAReconnectIsAnsweredHoweverLon
         return has(e, SharePart::width, 222) && has(e, SharePart::height, 111);
     })) << "B's width stayed put back";
     ASSERT_TRUE(waitUntil([&] { return converged(); }));
+}
+
+// A, offline, missed both of B's heights: a commit built on A's copy would put
+// back the height B's first commit replaced, and B would answer it with that
+// first height, not its last.
+TEST_F(SharedEditingTest, AMemberWhoCannotFollowTheServerBuildsItsCommitOnTheServersRecord) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    a.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !a.online(); }));
+    ASSERT_TRUE(commit(b, id, SharePart::height, 111));
+    ASSERT_TRUE(commit(b, id, SharePart::height, 222));
+    ASSERT_TRUE(has(a.element(id), SharePart::height, 100));
+    ASSERT_TRUE(commit(a, id, SharePart::width, 300));
+    auto server = onServer(id);
+    EXPECT_TRUE(has(server, SharePart::height, 222));
+    EXPECT_TRUE(has(server, SharePart::width, 300));
+    a.peer->socket->connect();
+    ASSERT_TRUE(waitUntil([&] { return converged(); }));
+    pump(100);
+    server = onServer(id);
+    EXPECT_TRUE(has(server, SharePart::height, 222));
+    EXPECT_TRUE(has(server, SharePart::width, 300));
 }
 
 TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACommit) {
@@ -592,22 +626,25 @@ protected:
 
 }  // namespace
 
-// Off until the last race is mended: the schedules depend on timing, and about
-// one seed in fifteen still ends a property at an earlier commit's value. What is
-// left: a member whose socket is down saves the whole record from its own copy
-// and puts back a value of a property the other member committed meanwhile,
-// but not that commit's base (the other member's base was itself stale, or the
-// value is older still), so the other member cannot tell it from a later
-// change. A failure prints the seed, the saves the server took and the
-// schedule. Run it with --gtest_also_run_disabled_tests; FW_CONVERGENCE_SEEDS
-// runs more schedules.
+// Off until the last race is mended: the schedules depend on timing, and runs
+// of them still fail within the first fifteen seeds or so, a property ending
+// at an earlier commit's value. What
+// is left: two members online commit to one element within a moment, each
+// before the other's save reached it; one then commits the same property
+// again, or answers a put-back it could not tell from a save made before its
+// own, and a save built a moment before that lands after it, carrying a value
+// that is neither that commit's base nor new, so it cannot be told from a
+// deliberate change; or the event of another member's save reaches a member
+// only after the answer to its own later commit of the record, and is taken as
+// newer. A failure prints the seed, the saves the server took and
+// the schedule. Run it with --gtest_also_run_disabled_tests;
+// FW_CONVERGENCE_SEEDS runs more schedules.
 TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
     ASSERT_NO_FATAL_FAILURE(share());
     const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
                                ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
                                : 12;
     for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
         run(seed);
     }
 }
