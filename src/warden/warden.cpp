@@ -126,7 +126,10 @@ QCoro::Task<sprig::Result<void>> Warden::initialize() {
     if (cachedSession_) prepareSocket(*cachedSession_);
     updateSignedInUser();
 
-    userSubscription_ = userChanges().subscribe(
+    // Every read of the stored user, equal or not to the one before: the copy
+    // is dropped by hand at sign-out, and the same account stored again before
+    // the removal was read must still come back.
+    userSubscription_ = database_->watchFirstUser(true).subscribe(
         [weak](const std::optional<WardenUser>& user) {
             if (auto w = weak.lock()) {
                 w->cachedUser_ = user;
@@ -324,11 +327,20 @@ void Warden::registerAccountHandlers() {
     // The account or this session ended on the server, or the server refused
     // the handshake: signed out here. A lost connection is not a refusal; the
     // socket reconnects by itself.
-    const auto signedOut = [weak](const sprig::Json&) {
+    socket_->on("auth:delete", [weak](const sprig::Json&) {
         if (auto w = weak.lock()) w->signOutLocally();
-    };
-    socket_->on("auth:delete", signedOut);
-    socket_->on("error", signedOut);
+    });
+    socket_->on("error", [weak](const sprig::Json&) {
+        auto w = weak.lock();
+        if (!w) return;
+        // A refusal of an earlier session's token (a reconnect made after a
+        // sign-out, answered while the next sign-in is stored) says nothing
+        // of the session held now, and must not sign it out.
+        const auto& session = w->cachedSession_;
+        if (!session || w->socket_->handshakeHeader("authtoken") != QByteArray::fromStdString("Bearer " + session->token))
+            return;
+        w->signOutLocally();
+    });
 }
 
 QCoro::Task<void> Warden::updateToken(std::optional<std::string> token) {

@@ -70,8 +70,13 @@ QCoro::Task<sprig::Result<void>> WardenDatabase::upsertSession(const WardenSessi
     return db_->upsert(wardenSessions(), toCompanion(session, *sealer_));
 }
 
-sprig::Stream<std::optional<WardenUser>> WardenDatabase::watchFirstUser() {
-    return db_->watch(wardenUsers().select().take(1)).map([](const std::vector<DWardenUser>& rows) {
+sprig::Stream<std::optional<WardenUser>> WardenDatabase::watchFirstUser(bool everyRead) {
+    auto query = wardenUsers().select().take(1);
+    auto tables = query.tables();
+    auto rows = db_->watchJob<std::vector<DWardenUser>>(
+        std::move(tables), [query = std::move(query)](store::Connection& c) { return c.select(query); },
+        everyRead ? store::Database::Repeats::deliver : store::Database::Repeats::skip);
+    return rows.map([](const std::vector<DWardenUser>& rows) {
         return rows.empty() ? std::nullopt : std::optional<WardenUser>(toObject(rows.front()));
     });
 }

@@ -118,8 +118,9 @@ public:
     QCoro::Task<sprig::Result<void>> upsertUser(const WardenUser& user);
     QCoro::Task<sprig::Result<void>> upsertSession(const WardenSession& session);
 
-    // The earliest-stored user, none when signed out.
-    sprig::Stream<std::optional<WardenUser>> watchFirstUser();
+    // The earliest-stored user, none when signed out; with `everyRead`, each
+    // read after a write is passed on even when it equals the one before.
+    sprig::Stream<std::optional<WardenUser>> watchFirstUser(bool everyRead = false);
     // The earliest-stored session.
     sprig::Stream<std::optional<WardenSession>> watchFirstSession();
     // The session with this id, so the client can follow its own session.

@@ -133,6 +133,12 @@ QUrl SocketClient::handshakeUrl() const {
     return u;
 }
 
+QByteArray SocketClient::handshakeHeader(const QByteArray& name) const {
+    for (const auto& [key, value] : headers_)
+        if (key == name) return value;
+    return {};
+}
+
 void SocketClient::connect() {
     if (active_) return;
     active_ = true;

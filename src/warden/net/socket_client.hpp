@@ -106,6 +106,8 @@ public:
     const std::string& id() const { return sid_; }
     const std::string& nsp() const { return nsp_; }
     QUrl handshakeUrl() const;
+    // The value of a header the next handshake sends; empty when it sends none.
+    QByteArray handshakeHeader(const QByteArray& name) const;
 
     // Sends an event with one payload. While the client is trying to connect
     // the packet waits in a buffer and goes out once connected; while it is

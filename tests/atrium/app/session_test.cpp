@@ -163,7 +163,8 @@ TEST_F(SessionTest, AForcedSignOutClosesTheOpenSheetAndTheAccountDialog) {
 
     // Signed in again, the account dialog is open when the session is revoked elsewhere.
     signIn(*warden, "ada@example.com");
-    ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }))
+        << atrium->router->location();
     ASSERT_TRUE(waitUntil([&] { return page() && page()->showsState(); }));
     click(page()->sidebar()->accountMenu()->trigger());
     QWidget* settings = nullptr;
@@ -208,6 +209,7 @@ TEST_F(SessionTest, AForcedSignOutClosesTheOpenMenusAndNothingTheyOfferActsAfter
         EXPECT_TRUE(openDialogs(window.get()).empty());
 
         signIn(*warden, "ada@example.com");
-        ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return projectOfLocation(atrium->router->location()).has_value(); }))
+            << atrium->router->location();
     }
 }

@@ -1,6 +1,11 @@
 #include "warden_fixture.hpp"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace wardentest;
 using namespace std::chrono_literals;
@@ -196,6 +201,62 @@ TEST_F(AccountFlowsTest, AuthDeleteSignsOut) {
     server.emitEvent("auth:delete", Json::array(), QString::fromStdString("user:" + me.user.id));
     ASSERT_TRUE(waitUntil([&] { return !warden->cachedSession(); }));
     EXPECT_TRUE(signedOut());
+}
+
+TEST_F(AccountFlowsTest, ARefusedHandshakeOfAnEarlierSessionDoesNotSignOutTheNextOne) {
+    server.emitEvent("auth:delete", Json::array(), QString::fromStdString("user:" + me.user.id));
+    ASSERT_TRUE(waitUntil([&] { return signedOut(); }));
+    const WardenUserSession again = signIn(*warden, me.user.email);
+    ASSERT_TRUE(waitUntil([&] { return warden->cachedSession() && warden->cachedSession()->id == again.session.id; }));
+
+    // A reconnect that still carries an ended session's token is refused.
+    auto& socket = warden->socket();
+    socket.disconnect();
+    const QByteArray ended("Bearer an-ended-session");
+    socket.setHandshake({{QByteArray("authtoken"), ended}}, {{QStringLiteral("authtoken"), QString::fromUtf8(ended)}});
+    bool refused = false;
+    const auto watching = socket.on("connect_error", [&](const Json&) { refused = true; });
+    socket.connect();
+    ASSERT_TRUE(waitUntil([&] { return refused; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    socket.off(watching);
+    ASSERT_TRUE(warden->cachedSession().has_value());
+    EXPECT_EQ(warden->cachedSession()->id, again.session.id);
+    EXPECT_EQ(storedRows().second, 1u);
+    EXPECT_EQ(savedToken(), QString::fromStdString(again.session.token));
+}
+
+TEST_F(AccountFlowsTest, SigningInAgainWhileTheSignOutIsStillBeingStoredSignsIn) {
+    EXPECT_EQ(code(run(warden->signIn().magicLink(me.user.email))), "<ok>");
+    const std::string token = mailedToken(me.user.email, "sign-in");
+    // The store's worker is held, so the sign-out's removal and the same
+    // account's rows stored again are seen together, in one read.
+    std::atomic<bool> held = false, release = false;
+    auto holding = [](std::shared_ptr<platform::CredentialStore> credentials, std::atomic<bool>* held,
+                      std::atomic<bool>* release) -> QCoro::Task<bool> {
+        auto opening = WardenDatabase::open(credentials);
+        auto store = co_await opening;
+        if (!store) co_return false;
+        auto holding = store->database().run([held, release](store::Connection&) {
+            *held = true;
+            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        co_return bool(co_await holding);
+    }(credentials, &held, &release);
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }));
+    auto leaving = warden->signOut();
+    ASSERT_FALSE(warden->signedInUser());
+    auto verifying = warden->magicLink().verify(token);
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("/warden/magic-link/verify").empty(); }));
+    // The answer is read, and its rows wait behind the removal.
+    QElapsedTimer reading;
+    reading.start();
+    while (reading.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    release = true;
+    ASSERT_TRUE(run(std::move(verifying)));
+    run(std::move(leaving));
+    ASSERT_TRUE(run(std::move(holding)));
+    EXPECT_TRUE(waitUntil([&] { return warden->signedInUser() && warden->signedInUser()->id == me.user.id; }));
 }
 
 TEST_F(AccountFlowsTest, ALostConnectionReconnectsAndStaysSignedIn) {
