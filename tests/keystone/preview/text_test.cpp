@@ -97,24 +97,28 @@ std::pair<int, int> inkColumns(const QImage& image) {
     return {first, last};
 }
 
+// The base style, then the base with one edit, for each edit in turn.
+template <typename... Edits>
+std::vector<TextStyle> eachChangedAlone(const TextStyle& base, Edits... edits) {
+    std::vector<TextStyle> styles;
+    auto add = [&](auto edit) {
+        TextStyle style = base;
+        edit(style);
+        styles.push_back(base);
+        styles.push_back(style);
+    };
+    (add(edits), ...);
+    return styles;
+}
+
 TEST(TextLayoutTest, SharedFontsMeasureAsTheirOwn) {
     // Every field a font is made from, changed one at a time, with the base
     // look again in between: a node never gets the font of another look.
     const QString text = QStringLiteral("Wide words here");
-    const TextStyle base;
-    std::vector<TextStyle> looks;
-    auto change = [&](auto edit) {
-        TextStyle look = base;
-        edit(look);
-        looks.push_back(base);
-        looks.push_back(look);
-    };
-    change([](TextStyle& s) { s.size = 22; });
-    change([](TextStyle& s) { s.weight = 800; });
-    change([](TextStyle& s) { s.italic = true; });
-    change([](TextStyle& s) { s.letterSpacing = 3; });
-    change([](TextStyle& s) { s.wordSpacing = 12; });
-    change([](TextStyle& s) { s.family = QStringLiteral("Monospace"); });
+    const std::vector<TextStyle> looks = eachChangedAlone(
+        TextStyle{}, [](TextStyle& s) { s.size = 22; }, [](TextStyle& s) { s.weight = 800; },
+        [](TextStyle& s) { s.italic = true; }, [](TextStyle& s) { s.letterSpacing = 3; },
+        [](TextStyle& s) { s.wordSpacing = 12; }, [](TextStyle& s) { s.family = QStringLiteral("Monospace"); });
     TextFonts fonts;
     TextFonts nodeFonts;
     for (std::size_t i = 0; i < looks.size(); ++i) {
@@ -129,18 +133,11 @@ TEST(TextLayoutTest, SharedLooksKeepEachStyle) {
     // Texts of one style share a look; a field that only painting reads,
     // changed between texts, still gives each text its own style.
     const TextStyle base;
-    std::vector<TextStyle> styles;
-    auto change = [&](auto edit) {
-        TextStyle style = base;
-        edit(style);
-        styles.push_back(base);
-        styles.push_back(style);
-    };
-    change([](TextStyle& s) { s.color = QColor(Qt::red); });
-    change([](TextStyle& s) { s.decoration = TextDecorationLine::underline; });
-    change([](TextStyle& s) { s.decorationStyle = TextDecorationStyle::wavy; });
-    change([](TextStyle& s) { s.decorationThickness = 3; });
-    change([](TextStyle& s) { s.height = 2; });
+    const std::vector<TextStyle> styles = eachChangedAlone(
+        base, [](TextStyle& s) { s.color = QColor(Qt::red); },
+        [](TextStyle& s) { s.decoration = TextDecorationLine::underline; },
+        [](TextStyle& s) { s.decorationStyle = TextDecorationStyle::wavy; },
+        [](TextStyle& s) { s.decorationThickness = 3; }, [](TextStyle& s) { s.height = 2; });
     TextFonts fonts;
     for (std::size_t i = 0; i < styles.size(); ++i) {
         TextNode node(QStringLiteral("Hi"), styles[i], TextAlign::left, std::nullopt, TextOverflow::clip, &fonts);
