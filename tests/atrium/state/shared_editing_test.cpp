@@ -626,25 +626,25 @@ protected:
 
 }  // namespace
 
-// Off until the last race is mended: the schedules depend on timing, and runs
-// of them still fail within the first fifteen seeds or so, a property ending
-// at an earlier commit's value. What
-// is left: two members online commit to one element within a moment, each
-// before the other's save reached it; one then commits the same property
-// again, or answers a put-back it could not tell from a save made before its
-// own, and a save built a moment before that lands after it, carrying a value
-// that is neither that commit's base nor new, so it cannot be told from a
-// deliberate change; or the event of another member's save reaches a member
-// only after the answer to its own later commit of the record, and is taken as
-// newer. A failure prints the seed, the saves the server took and
-// the schedule. Run it with --gtest_also_run_disabled_tests;
-// FW_CONVERGENCE_SEEDS runs more schedules.
+// Off until the last races are mended: the schedules depend on timing, and
+// runs of them still fail within the first fifteen seeds or so, a property
+// ending at an earlier commit's value. What is left: two members online commit
+// to one element within a moment, each before the other's save reached it; one
+// then commits the same property again, or answers a put-back it could not
+// tell from a save made before its own, and a save built a moment before that
+// lands after it, carrying a value that is neither that commit's base nor new,
+// so it cannot be told from a deliberate change; or the event of another
+// member's save reaches a member only after the answer to its own later commit
+// of the record, and is taken as newer. A failure prints the seed, the saves
+// the server took and the schedule. Run it with
+// --gtest_also_run_disabled_tests; FW_CONVERGENCE_SEEDS runs more schedules.
 TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
     ASSERT_NO_FATAL_FAILURE(share());
     const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
                                ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
                                : 12;
     for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
         run(seed);
     }
 }
