@@ -30,10 +30,10 @@ Json Element::toJson() const {
     j["id"] = id;
     j["name"] = name;
     j["type"] = toName(type);
-    j["layoutId"] = layoutId;
-    j["elementId"] = sprig::writeOpt(elementId);
-    j["usageId"] = usageId;
-    j["componentId"] = sprig::writeOpt(componentId);
+    j["layoutId"] = layoutId.str();
+    j["elementId"] = elementId ? sprig::Json(*elementId) : sprig::Json(nullptr);
+    j["usageId"] = usageId.str();
+    j["componentId"] = componentId ? sprig::Json(*componentId) : sprig::Json(nullptr);
     j["children"] = children;
     j["properties"] = properties.toJson();
     return j;

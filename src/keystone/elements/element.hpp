@@ -3,6 +3,7 @@
 // kept in the layout's flat element list and linked to its parent by id.
 
 #include "keystone/elements/element_properties.hpp"
+#include "keystone/values/shared_text.hpp"
 
 #include <optional>
 #include <string>
@@ -15,16 +16,17 @@ struct ProjectDataDeleteAction;
 
 struct Element {
     // What building a tree and rendering read comes first, so it shares as few
-    // cache lines as it can: those walks touch every element of a page.
+    // cache lines as it can: those walks touch every element of a page. The
+    // texts that many elements repeat are shared ones, a word each.
     std::string id;
-    std::optional<std::string> elementId;  // the parent element; none for a root
-    std::string usageId;                   // the page or component that owns the element
+    OptionalText elementId;  // the parent element; none for a root
+    SharedText usageId;      // the page or component that owns the element
     std::vector<std::string> children;
     ElementProperties properties;
     ElementType type = ElementType::container;
     std::string name;
-    std::string layoutId;
-    std::optional<std::string> componentId;
+    SharedText layoutId;
+    OptionalText componentId;
 
     static Element fromJson(const sprig::Json& j);
     sprig::Json toJson() const;

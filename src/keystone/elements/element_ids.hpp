@@ -24,7 +24,7 @@ public:
         chars_ += e.id;
         ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
         hasParent_.push_back(e.elementId.has_value());
-        parentHash_.push_back(e.elementId ? hashOf(*e.elementId) : 0);
+        parentHash_.push_back(e.elementId ? e.elementId.hash() : 0);  // kept with the shared text
         if (e.elementId) chars_ += *e.elementId;
         ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
     }

@@ -28,7 +28,7 @@ public:
         // lie together: each run of one owner id is looked up once. Their ids
         // are collected for the element tree here, while the record is read.
         PageElements* bucket = nullptr;
-        std::string_view ownerId;
+        SharedText ownerId;  // equal texts most often share one block, compared without a read
         bool first = true;
         const std::vector<Element>& elements = layout.elements;
         for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -42,7 +42,7 @@ public:
             if (first || e.usageId != ownerId) {
                 first = false;
                 ownerId = e.usageId;
-                auto it = elementsByPage_.find(ownerId);
+                auto it = elementsByPage_.find(std::string_view(ownerId));
                 bucket = it == elementsByPage_.end() ? nullptr : &it->second;
             }
             if (!bucket) continue;
