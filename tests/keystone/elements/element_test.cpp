@@ -67,6 +67,36 @@ TEST(Element, JsonKeepsKeyOrderAndWritesAbsentIdsAsNull) {
     EXPECT_EQ(Element::fromJson(missing), e);
 }
 
+TEST(Element, IdsRoundTripByteForByteWhetherAbsentEmptyOrSet) {
+    // An empty id is an id: it must not come back as none, nor none as "".
+    const Json base = make(ElementType::container).toJson();
+    struct Case {
+        Json elementId, componentId, layoutId, usageId;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "layout_1", "page_1"},
+        {"", "", "", ""},
+        {"ele_0", "cmp_1", "layout_1", "cmp_1"},
+        {"a_parent_id_much_longer_than_any_short_string", nullptr, "layout_1", "page_1"},
+    };
+    for (const Case& c : cases) {
+        Json j = base;
+        j["elementId"] = c.elementId;
+        j["componentId"] = c.componentId;
+        j["layoutId"] = c.layoutId;
+        j["usageId"] = c.usageId;
+        const std::string text = j.dump();
+        SCOPED_TRACE(text);
+        const Element e = Element::fromJson(sprig::parse(text));
+        EXPECT_EQ(e.elementId.has_value(), c.elementId.is_string());
+        EXPECT_EQ(e.componentId.has_value(), c.componentId.is_string());
+        EXPECT_EQ(e.toJson().dump(), text);
+        const Element copy = e;
+        EXPECT_EQ(copy, e);
+        EXPECT_EQ(Element::fromJson(sprig::parse(text)), e);
+    }
+}
+
 TEST(Element, MalformedElementsFailTheRead) {
     const Json good = make(ElementType::container).toJson();
     std::vector<std::function<void(Json&)>> breakers = {
