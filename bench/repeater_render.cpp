@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,17 @@ Element element(std::string id, std::optional<std::string> parent, ElementType t
     return e;
 }
 
+// Every item's text has the same length ("Item 00042"), so both sizes lay
+// out as much text per item: with "Item 42" the larger list's items were a
+// character longer on average, and laying out that character added about 0.2
+// to the ratio of a render whose time per item of equal text does not grow.
 Unit items(int count) {
     std::vector<Unit> units;
     units.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) units.push_back(toUnit("Item " + std::to_string(i)));
+    for (int i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        units.push_back(toUnit("Item " + std::string(5 - std::min<std::size_t>(5, number.size()), '0') + number));
+    }
     return toUnit(std::move(units));
 }
 

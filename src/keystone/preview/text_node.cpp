@@ -151,8 +151,6 @@ void TextNode::prefetchContent() const {
 }
 
 double TextNode::buildLines(double width) {
-    layout_.setTextOption(optionFor(align_));
-    layout_.beginLayout();
     // Most texts take a line or a few: their heights stay on this frame.
     QVarLengthArray<double, 8> heights;
     double y = 0;
@@ -163,7 +161,6 @@ double TextNode::buildLines(double width) {
         y += metrics.height;
         heights.push_back(metrics.height);
     }
-    layout_.endLayout();
 
     const int count = layout_.lineCount();
     shownLines_ = count;
@@ -192,19 +189,25 @@ QSizeF TextNode::performLayout(const BoxConstraints& constraints) {
     // Unbounded text is measured on one very long line per paragraph.
     constexpr double kOpenWidth = 1e7;
     const double available = constraints.hasBoundedWidth() ? constraints.maxWidth : kOpenWidth;
+    layout_.setTextOption(optionFor(align_));
+    layout_.beginLayout();
     double height = buildLines(available);
     double longest = 0;
     for (int i = 0; i < shownLines_; ++i) longest = std::max(longest, layout_.lineAt(i).naturalTextWidth());
     const double width = constraints.constrainWidth(std::ceil(longest));
-    // Lines are laid out again at the final width, so alignment works within it.
-    // That pass drops the shaped glyphs once its lines are placed: the lines
-    // keep their measures, and the first paint shapes the text again and keeps
-    // it, so a long list holds no glyphs for items never painted.
+    // Lines are laid out again at the final width, so alignment works within
+    // it. They are placed anew within the same layout pass, which keeps the
+    // text's runs and shaped glyphs: a new pass would shape the text again.
     if (width != available) {
-        layout_.setCacheEnabled(false);
+        layout_.clearLayout();
         height = buildLines(width);
-        layout_.setCacheEnabled(true);
     }
+    // A text that shrank drops its shaped glyphs once its lines are placed:
+    // the lines keep their measures, and the first paint shapes the text again
+    // and keeps it, so a long list holds no glyphs for items never painted.
+    layout_.setCacheEnabled(width == available);
+    layout_.endLayout();
+    layout_.setCacheEnabled(true);
     contentHeight_ = height;
 
     ellipsisLine_.reset();

@@ -92,7 +92,8 @@ protected:
     void performPaint(QPainter& painter) const override;
 
 private:
-    // Lays the lines out at `width`; returns the height of the shown lines.
+    // Lays the lines out at `width` within a layout pass begun by the caller;
+    // returns the height of the shown lines.
     double buildLines(double width);
     void paintText(QPainter& painter) const;
     void paintDecoration(QPainter& painter, const QRectF& line, double baseline) const;

@@ -201,23 +201,32 @@ TEST(TextPaintTest, UnderlineDrawsBelowTheText) {
 TEST(TextPaintTest, ShrunkTextPaintsAsTextLaidOutOnceAtItsWidth) {
     // A text narrower than its room is laid out again at its own width; its
     // paint must match a text given exactly that width, and stay the same.
+    // Also paragraphs, and runs of other scripts and directions, which the
+    // text's layout splits into runs of their own.
+    const QString texts[] = {kLong, QStringLiteral("one\ntwo words\n") + kLong,
+                             QString::fromUtf8("Hello \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD and "
+                                               "\u0645\u0631\u062D\u0628\u0627 again, 123 ") +
+                                 kLong};
     TextStyle underlined;
     underlined.decoration = TextDecorationLine::underline;
-    for (TextAlign align : {TextAlign::left, TextAlign::center, TextAlign::right, TextAlign::justify}) {
-        const BoxConstraints room = BoxConstraints::loose({150, 400});
-        TextNode shrunk(kLong, underlined, align);
-        const QImage first = renderToImage(shrunk, room);
-        ASSERT_LT(first.width(), 150) << int(align);
-        ASSERT_GT(shrunk.lineCount(), 2) << int(align);
-        TextNode exact(kLong, underlined, align);
-        const QImage once = renderToImage(exact, BoxConstraints::tightFor(first.width(), std::nullopt));
-        EXPECT_EQ(first, once) << int(align);
-        EXPECT_EQ(renderToImage(shrunk, room), first) << int(align);
-        bool ink = false;
-        for (int y = 0; y < first.height() && !ink; ++y)
-            for (int x = 0; x < first.width() && !ink; ++x) ink = qGray(first.pixel(x, y)) < 128;
-        EXPECT_TRUE(ink) << int(align);
-    }
+    for (const QString& text : texts)
+        for (TextAlign align : {TextAlign::left, TextAlign::center, TextAlign::right, TextAlign::justify}) {
+            SCOPED_TRACE(text.left(12).toStdString() + " " + std::to_string(int(align)));
+            const BoxConstraints room = BoxConstraints::loose({150, 400});
+            TextNode shrunk(text, underlined, align);
+            const QImage first = renderToImage(shrunk, room);
+            ASSERT_LT(first.width(), 150);
+            ASSERT_GT(shrunk.lineCount(), 2);
+            TextNode exact(text, underlined, align);
+            const QImage once = renderToImage(exact, BoxConstraints::tightFor(first.width(), std::nullopt));
+            EXPECT_EQ(exact.lineCount(), shrunk.lineCount());
+            EXPECT_EQ(first, once);
+            EXPECT_EQ(renderToImage(shrunk, room), first);
+            bool ink = false;
+            for (int y = 0; y < first.height() && !ink; ++y)
+                for (int x = 0; x < first.width() && !ink; ++x) ink = qGray(first.pixel(x, y)) < 128;
+            EXPECT_TRUE(ink);
+        }
 }
 
 }  // namespace

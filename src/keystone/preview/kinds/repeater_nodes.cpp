@@ -113,15 +113,21 @@ QSizeF SequenceNode::performLayout(const BoxConstraints& constraints) {
     LookAhead ahead(items_);
     for (std::size_t i = 0; i < items_.size(); ++i) {
         ahead.step(i);
-        const QSizeF size = items_[i]->layout(itemLimits);
+        RenderNode& item = *items_[i];
+        const QSizeF size = item.layout(itemLimits);
+        // In order, each item is placed while it is at hand; reversed, the
+        // places wait for the total.
+        if (!reverse_) item.setOffset(at(axis_, total, 0));
         total += along(size, axis_);
         breadth = std::max(breadth, across(size, axis_));
     }
-    double main = 0;
-    for (const NodePtr& item : items_) {
-        const double extent = along(item->size(), axis_);
-        item->setOffset(at(axis_, reverse_ ? total - main - extent : main, 0));
-        main += extent;
+    if (reverse_) {
+        double main = 0;
+        for (const NodePtr& item : items_) {
+            const double extent = along(item->size(), axis_);
+            item->setOffset(at(axis_, total - main - extent, 0));
+            main += extent;
+        }
     }
     return constraints.constrain(sized(axis_, total, breadth));
 }
