@@ -390,7 +390,7 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
     return send(std::move(actions), std::move(undo), share, {});
 }
 
-QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std::map<Key, Json> putBack) {
+QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std::map<Key, PutBack> putBack) {
     if (!deps_.mayEdit || !deps_.mayEdit()) co_return false;
     auto self = shared_from_this();
     const std::uint64_t edit = ++edits_;
@@ -454,13 +454,18 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             // A property a later commit changed since it was put back is that
             // commit's now, and is not this member's to restore; nor is one
             // whose own commit the server refused meanwhile.
+            const PutBack& back = arrived->second;
             std::erase_if(mine, [&](const auto& change) {
+                // Another member's value this member's commit overwrote goes
+                // back unless the server's record changed there since the read.
+                if (back.theirs.contains(change.first))
+                    return valueAt(*shared.accepted, change.first) != valueAt(back.arrived, change.first);
                 const bool sentStill = std::ranges::any_of(shared.sent, [&](const Sent& s) {
                     auto it = s.mine.find(change.first);
                     return it != s.mine.end() && it->second == change.second;
                 });
                 const std::optional<Json> now = valueAt(*shared.accepted, change.first);
-                if (!sentStill || now == valueAt(arrived->second, change.first)) return !sentStill;
+                if (!sentStill || now == valueAt(back.arrived, change.first)) return !sentStill;
                 // The server holds the value still: what looked like a put-back
                 // was a save it took before this member's, and a real one later
                 // is answered again.
@@ -477,9 +482,20 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             }
         }
         Json record = *shared.accepted;
-        Sent sent{.edit = edit, .mine = mine, .base = {}, .at = now, .defended = false};
-        for (const auto& [path, value] : mine) sent.base[path] = valueAt(record, path);
+        Sent sent;
+        sent.edit = edit;
+        sent.mine = mine;
+        sent.at = now;
+        // Restoring a put-back is the defence of an earlier commit, not a change
+        // of its own: answering it again would set two members restoring in turn.
+        sent.defended = putBack.contains(key);
+        for (const auto& [path, value] : mine) {
+            sent.base[path] = valueAt(record, path);
+            for (const Json& seen : shared.recent) sent.older[path].push_back(valueAt(seen, path));
+        }
         applyPatch(record, mine);
+        if (deps_.sending) deps_.sending(*shared.accepted, record);
+        sent.carried = record;
         auto save = saveOf(record);
         wire.push_back(save ? *save : step);
         std::erase_if(shared.sent, [&](const Sent& s) { return watched(now) - s.at > kRaceWindow; });
@@ -514,6 +530,8 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             }
             Shared& shared = shared_[*key];
             shared.unanswered.erase(edit);
+            for (Sent& s : shared.sent)
+                if (s.edit == edit) s.answered = clock().now();
             if (shared.crossed) {
                 // The server's order of the two saves is unknown here: ask it
                 // before the next commit of the record, and once all is answered.
@@ -602,19 +620,45 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
         const bool crossing = inFlight_.contains(*key);
         if (crossing) shared.crossed = true;
         ++shared.arrivals;
+        Json record = step.layoutElement()->toJson();
+        if (!download) {
+            // Another member's save that may have reached the server before
+            // this member's commit of the record: out still, or answered a
+            // moment ago (the event and the answer come by different roads).
+            const sprig::TimePoint now = clock().now();
+            for (Sent& s : shared.sent) {
+                if (s.answered && (now - *s.answered > kAnswerCrossing || record == s.carried)) continue;
+                s.crossers.push_back(record);
+                if (s.answered) {
+                    shared.unsure = true;
+                    refetchWhenIdle_ = true;
+                }
+            }
+        }
         // A download fetched while this member's commit of the record was out
         // may be older than that commit: it tells nothing of a put-back.
-        accept(*key, shared, step.layoutElement()->toJson(), !download || !crossing);
+        accept(*key, shared, std::move(record), !download || !crossing, download && !crossing);
         // The store took the record as it came: this member's values go back on top.
         if (!shared.theirs.empty() || !shared.live.empty() || !shared.unanswered.empty()) rewrite.push_back(*key);
     }
-    // The download after a reconnect told what happened while the socket was down.
-    if (download) lostAt_.reset();
+    // The download after a reconnect told what happened while the socket was
+    // down; the time it was down does not count against the commits' defence.
+    if (download && lostAt_) {
+        const auto gap = clock().now() - *lostAt_;
+        for (auto& [k, shared] : shared_)
+            for (Sent& sent : shared.sent) sent.at = std::min(sent.at, *lostAt_) + gap;
+        lostAt_.reset();
+    }
     write(shownSteps(rewrite));
+    refetchIfIdle();
 }
 
-void EditRoad::accept(const Key& key, Shared& shared, Json record, bool mayDefend) {
-    if (mayDefend) defend(key, shared, record);
+void EditRoad::refetchIfIdle() {
+    if (!busy_ && pending_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
+}
+
+void EditRoad::accept(const Key& key, Shared& shared, Json record, bool mayDefend, bool read) {
+    if (mayDefend) defend(key, shared, record, read);
     std::erase_if(shared.theirs, [&](const Seen& seen) { return seen.record == record; });
     shared.accepted = record;
     shared.recent.push_back(std::move(record));
@@ -640,30 +684,61 @@ QCoro::Task<void> EditRoad::catchUp(std::vector<Key> keys) {
         if (it == shared_.end() || !it->second.accepted || it->second.arrivals != count) continue;
         auto record = recordIn(*read, key.first, key.second);
         if (!record) continue;
-        Json json = record->toJson();
         it->second.unsure = false;
-        if (json != *it->second.accepted) accept(key, it->second, std::move(json), true);
+        accept(key, it->second, record->toJson(), true, true);
     }
 }
 
-void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived) {
+void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived, bool read) {
     const sprig::TimePoint now = watched(clock().now());
     std::erase_if(shared.sent, [&](const Sent& s) {
         return now - s.at > kRaceWindow && !shared.unanswered.contains(s.edit);
     });
     RecordPatch again;
+    // A property a later commit of this member changed is that commit's to defend.
+    auto changedLater = [&](const Sent& from, const std::string& path) {
+        return std::ranges::any_of(shared.sent, [&](const Sent& s) { return s.edit > from.edit && s.mine.contains(path); });
+    };
     for (Sent& sent : shared.sent) {
         if (sent.defended) continue;
         bool putBack = false;
         for (const auto& [path, mine] : sent.mine) {
             const std::optional<Json> there = valueAt(arrived, path);
+            if (there == mine || changedLater(sent, path)) continue;
             auto base = sent.base.find(path);
-            if (base != sent.base.end() && there == base->second && there != mine) {
+            auto older = sent.older.find(path);
+            if ((base != sent.base.end() && there == base->second) ||
+                (older != sent.older.end() && std::ranges::find(older->second, there) != older->second.end())) {
                 putChange(again, path, mine);
                 putBack = true;
             }
         }
         if (putBack) sent.defended = true;
+    }
+    // The server's record, read once the commits were answered, tells which
+    // crossing save it kept: where it still holds what this member's commit
+    // carried over another member's value, that value was lost and goes back.
+    std::set<std::string> theirs;
+    if (read) {
+        auto changedBy = [&](const Sent& from, const std::string& path) {
+            auto related = [&](const std::string& p) {
+                return p == path || path.starts_with(p + "/") || p.starts_with(path + "/");
+            };
+            return std::ranges::any_of(shared.sent, [&](const Sent& s) {
+                return s.edit >= from.edit && std::ranges::any_of(s.mine, [&](const auto& m) { return related(m.first); });
+            });
+        };
+        for (Sent& sent : shared.sent) {
+            if (!sent.answered) continue;
+            for (const Json& crosser : sent.crossers)
+                for (const auto& [path, value] : differences(sent.carried, crosser)) {
+                    const std::optional<Json> there = valueAt(arrived, path);
+                    if (there != valueAt(sent.carried, path) || there == value || changedBy(sent, path)) continue;
+                    putChange(again, path, value);
+                    theirs.insert(path);
+                }
+            sent.crossers.clear();
+        }
     }
     if (again.empty()) return;
     Json record = arrived;
@@ -674,9 +749,9 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived) {
     qInfo().noquote() << "Edit road: a crossing save put back" << again.size() << "properties of"
                       << QString::fromStdString(key.second) << "; committing them again";
     QTimer::singleShot(0, [weak = weak_from_this(), step = std::move(*step), base = std::move(*base), key,
-                           arrived]() mutable {
+                           back = PutBack{arrived, std::move(theirs)}]() mutable {
         if (auto road = weak.lock())
-            awaitQuietly(road->send({std::move(step)}, {std::move(base)}, Share::broadcast, {{key, std::move(arrived)}}));
+            awaitQuietly(road->send({std::move(step)}, {std::move(base)}, Share::broadcast, {{key, std::move(back)}}));
     });
 }
 
@@ -771,6 +846,7 @@ const Family<EditRoad, std::string> editRoadProvider{
                     return c ? c->read(projectDataProvider, projectId)->state().get() : nullptr;
                 },
                 .clock = nullptr,
+                .sending = nullptr,
             });
     }};
 

@@ -98,6 +98,10 @@ inline constexpr sprig::Millis kLiveSilence{4000};
 // How long a commit's properties are defended against a crossing save, in
 // time this member could follow the server (a socket that is down stops it).
 inline constexpr sprig::Millis kRaceWindow{10000};
+// Another member's save of a record that arrives this soon after the answer to
+// this member's commit of it may have reached the server before that commit:
+// the two cannot be told apart here, so the server's record is read.
+inline constexpr sprig::Millis kAnswerCrossing{2000};
 
 class EditRoad : public std::enable_shared_from_this<EditRoad> {
 public:
@@ -121,6 +125,9 @@ public:
         std::function<const keystone::ProjectData*()> stored;
         // Timers of silent gestures; the run's clock when null.
         sprig::Clock* clock = nullptr;
+        // Told of each changed record a commit sends, with the record it was
+        // built on, so a test can tell a changed property from one carried.
+        std::function<void(const sprig::Json& builtOn, const sprig::Json& sent)> sending;
     };
 
     static std::shared_ptr<EditRoad> create(std::string projectId, Deps deps);
@@ -170,8 +177,23 @@ private:
         std::uint64_t edit = 0;
         Patch mine;  // what the commit changed
         Patch base;  // those properties in the record it was built on
+        // The values of those properties in the records accepted just before
+        // it: a save that brings one of them back puts back this commit too.
+        std::map<std::string, std::vector<std::optional<sprig::Json>>> older;
+        sprig::Json carried;  // the record sent
+        // Other members' saves of the record that may have reached the server
+        // before this commit and been overwritten by what it carried.
+        std::vector<sprig::Json> crossers;
         sprig::TimePoint at;
+        std::optional<sprig::TimePoint> answered;
         bool defended = false;  // committed again once already
+    };
+    // A commit that restores what a crossing save put back: `arrived` is the
+    // record read or received, `theirs` the properties of another member's
+    // save that this member's own crossing commit had overwritten.
+    struct PutBack {
+        sprig::Json arrived;
+        std::set<std::string> theirs;
     };
     struct Shared {
         std::optional<sprig::Json> accepted;  // the record as the server last accepted it
@@ -190,7 +212,7 @@ private:
     void start();
     // A commit; `putBack` holds, by record, the arrived record whose put-back
     // values it restores: those a later commit changed meanwhile are left out.
-    QCoro::Task<bool> send(Actions actions, Actions undo, Share share, std::map<Key, sprig::Json> putBack);
+    QCoro::Task<bool> send(Actions actions, Actions undo, Share share, std::map<Key, PutBack> putBack);
     void note(const Actions& actions, const Actions& undo, std::uint64_t edit, bool live,
               std::vector<Key>* created = nullptr);
     Turn turn();
@@ -209,8 +231,11 @@ private:
     void onAccepted(const Actions& steps, bool download);
     // Brings the accepted copies of these records up to the server's, read now.
     QCoro::Task<void> catchUp(std::vector<Key> keys);
-    void accept(const Key& key, Shared& shared, sprig::Json record, bool mayDefend);
-    void defend(const Key& key, Shared& shared, const sprig::Json& arrived);
+    // `read`: the record comes from a read of the server's data made after
+    // every commit of it was answered, so it tells which crossing save won.
+    void accept(const Key& key, Shared& shared, sprig::Json record, bool mayDefend, bool read);
+    void defend(const Key& key, Shared& shared, const sprig::Json& arrived, bool read);
+    void refetchIfIdle();
     void withdraw(const std::function<bool(const Seen&)>& gone);
     void armSilence();
     sprig::Clock& clock() const;
