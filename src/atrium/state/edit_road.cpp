@@ -185,6 +185,10 @@ std::optional<keystone::LayoutElement> recordIn(const keystone::ProjectData& dat
 
 QCoro::Task<void> awaitQuietly(QCoro::Task<bool> task) { (void)co_await std::move(task); }
 
+// How many of a record's last accepted states are kept: to know the echo of a
+// commit, and which values a crossing save could only have carried.
+constexpr std::size_t kRecentRecords = 8;
+
 }  // namespace
 
 // Waits until no other commit of this road is with the server. Holds a plain
@@ -226,7 +230,7 @@ void EditRoad::release() {
         return;
     }
     busy_ = false;
-    if (pending_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
+    if (pending_ == 0 && scheduled_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
 }
 
 void EditRoad::note(const Actions& actions, const Actions& undo, std::uint64_t edit, bool live,
@@ -393,6 +397,7 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
 QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std::map<Key, PutBack> putBack) {
     if (!deps_.mayEdit || !deps_.mayEdit()) co_return false;
     auto self = shared_from_this();
+    ++pending_;
     const std::uint64_t edit = ++edits_;
     std::vector<Key> changed;
     const Actions rest = takeChanges(actions, undo, edit, false, changed);
@@ -416,10 +421,10 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
         for (const auto& key : created) tracks_.erase(key);
         for (const auto& key : changed) shared_[key].unanswered.erase(edit);
         failLocally(applied.error().message);
+        --pending_;
         co_return false;
     }
 
-    ++pending_;
     co_await turn();
     // Unable to follow the server, unsure which of two crossing saves it
     // kept, or about to restore a put-back value, this member's copy may be
@@ -472,7 +477,7 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
                 if (now == change.second)
                     for (Sent& s : shared.sent)
                         if (auto it = s.mine.find(change.first); it != s.mine.end() && it->second == change.second)
-                            s.defended = false;
+                            s.defences = 0;
                 return true;
             });
             if (mine.empty()) {
@@ -488,7 +493,7 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
         sent.at = now;
         // Restoring a put-back is the defence of an earlier commit, not a change
         // of its own: answering it again would set two members restoring in turn.
-        sent.defended = putBack.contains(key);
+        sent.restores = putBack.contains(key);
         for (const auto& [path, value] : mine) {
             sent.base[path] = valueAt(record, path);
             for (const Json& seen : shared.recent) sent.older[path].push_back(valueAt(seen, path));
@@ -541,7 +546,7 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             }
             shared.accepted = step.layoutElement()->toJson();
             shared.recent.push_back(*shared.accepted);
-            if (shared.recent.size() > 4) shared.recent.pop_front();
+            if (shared.recent.size() > kRecentRecords) shared.recent.pop_front();
             if (isChange(step)) settled.push_back(*key);
         }
         // A download or another member's save may have replaced the row meanwhile.
@@ -627,8 +632,16 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
             // moment ago (the event and the answer come by different roads).
             const sprig::TimePoint now = clock().now();
             for (Sent& s : shared.sent) {
-                if (s.answered && (now - *s.answered > kAnswerCrossing || record == s.carried)) continue;
-                s.crossers.push_back(record);
+                if (record == s.carried || (s.answered && now - *s.answered > kAnswerCrossing)) continue;
+                // What that save changed, as far as this member can tell: a
+                // value it was seen to hold before is one the save carried.
+                RecordPatch theirs;
+                for (auto& [path, value] : differences(s.carried, record)) {
+                    auto held = [&](const Json& r) { return valueAt(r, path) == value; };
+                    if ((shared.accepted && held(*shared.accepted)) || std::ranges::any_of(shared.recent, held)) continue;
+                    theirs[path] = std::move(value);
+                }
+                if (!theirs.empty()) s.crossers.push_back(std::move(theirs));
                 if (s.answered) {
                     shared.unsure = true;
                     refetchWhenIdle_ = true;
@@ -643,7 +656,7 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
     }
     // The download after a reconnect told what happened while the socket was
     // down; the time it was down does not count against the commits' defence.
-    if (download && lostAt_) {
+    if (download && lostAt_ && (!deps_.connected || deps_.connected())) {
         const auto gap = clock().now() - *lostAt_;
         for (auto& [k, shared] : shared_)
             for (Sent& sent : shared.sent) sent.at = std::min(sent.at, *lostAt_) + gap;
@@ -654,7 +667,7 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
 }
 
 void EditRoad::refetchIfIdle() {
-    if (!busy_ && pending_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
+    if (!busy_ && pending_ == 0 && scheduled_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
 }
 
 void EditRoad::accept(const Key& key, Shared& shared, Json record, bool mayDefend, bool read) {
@@ -662,7 +675,7 @@ void EditRoad::accept(const Key& key, Shared& shared, Json record, bool mayDefen
     std::erase_if(shared.theirs, [&](const Seen& seen) { return seen.record == record; });
     shared.accepted = record;
     shared.recent.push_back(std::move(record));
-    if (shared.recent.size() > 4) shared.recent.pop_front();
+    if (shared.recent.size() > kRecentRecords) shared.recent.pop_front();
 }
 
 QCoro::Task<void> EditRoad::catchUp(std::vector<Key> keys) {
@@ -700,7 +713,7 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived, bool 
         return std::ranges::any_of(shared.sent, [&](const Sent& s) { return s.edit > from.edit && s.mine.contains(path); });
     };
     for (Sent& sent : shared.sent) {
-        if (sent.defended) continue;
+        if (sent.restores || sent.defences >= kDefences) continue;
         bool putBack = false;
         for (const auto& [path, mine] : sent.mine) {
             const std::optional<Json> there = valueAt(arrived, path);
@@ -713,7 +726,7 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived, bool 
                 putBack = true;
             }
         }
-        if (putBack) sent.defended = true;
+        if (putBack) ++sent.defences;
     }
     // The server's record, read once the commits were answered, tells which
     // crossing save it kept: where it still holds what this member's commit
@@ -730,8 +743,8 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived, bool 
         };
         for (Sent& sent : shared.sent) {
             if (!sent.answered) continue;
-            for (const Json& crosser : sent.crossers)
-                for (const auto& [path, value] : differences(sent.carried, crosser)) {
+            for (const RecordPatch& crosser : sent.crossers)
+                for (const auto& [path, value] : crosser) {
                     const std::optional<Json> there = valueAt(arrived, path);
                     if (there != valueAt(sent.carried, path) || there == value || changedBy(sent, path)) continue;
                     putChange(again, path, value);
@@ -748,10 +761,13 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived, bool 
     if (!step || !base) return;
     qInfo().noquote() << "Edit road: a crossing save put back" << again.size() << "properties of"
                       << QString::fromStdString(key.second) << "; committing them again";
+    ++scheduled_;
     QTimer::singleShot(0, [weak = weak_from_this(), step = std::move(*step), base = std::move(*base), key,
                            back = PutBack{arrived, std::move(theirs)}]() mutable {
-        if (auto road = weak.lock())
+        if (auto road = weak.lock()) {
+            --road->scheduled_;
             awaitQuietly(road->send({std::move(step)}, {std::move(base)}, Share::broadcast, {{key, std::move(back)}}));
+        }
     });
 }
 
@@ -845,6 +861,7 @@ const Family<EditRoad, std::string> editRoadProvider{
                     auto c = container.lock();
                     return c ? c->read(projectDataProvider, projectId)->state().get() : nullptr;
                 },
+                .connected = [account = services.account] { return account->socket().connected(); },
                 .clock = nullptr,
                 .sending = nullptr,
             });

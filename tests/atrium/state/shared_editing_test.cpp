@@ -207,6 +207,7 @@ protected:
                                                   .mayEdit = [] { return true; },
                                                   .refetch = refetch,
                                                   .stored = [raw]() { return raw->shown.get(); },
+                                                  .connected = [raw] { return raw->online(); },
                                                   .clock = &clock,
                                                   .sending =
                                                       [this](const Json& base, const Json& sent) {
@@ -610,6 +611,20 @@ protected:
         }
     }
 
+    // A failure prints the seed, the saves the server took and the schedule.
+    // Each test runs its own range of seeds from a fresh project, so the ranges
+    // run side by side; FW_CONVERGENCE_SEEDS sets how many seeds each runs.
+    void runSeeds(unsigned first) {
+        ASSERT_NO_FATAL_FAILURE(share());
+        const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
+                                   ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
+                                   : 50;
+        for (unsigned seed = first; seed < first + seeds && !HasFailure(); ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed);
+            run(seed);
+        }
+    }
+
     void run(unsigned seed) {
         std::mt19937 random(seed);
         saves.clear();
@@ -672,25 +687,7 @@ protected:
 
 }  // namespace
 
-// Off until the last races are mended: the schedules depend on timing, and
-// runs of them still fail within the first fifteen seeds or so, a property
-// ending at an earlier commit's value. What is left: two members online commit
-// to one element within a moment, each before the other's save reached it; one
-// then commits the same property again, or answers a put-back it could not
-// tell from a save made before its own, and a save built a moment before that
-// lands after it, carrying a value that is neither that commit's base nor new,
-// so it cannot be told from a deliberate change; or the event of another
-// member's save reaches a member only after the answer to its own later commit
-// of the record, and is taken as newer. A failure prints the seed, the saves
-// the server took and the schedule. Run it with
-// --gtest_also_run_disabled_tests; FW_CONVERGENCE_SEEDS runs more schedules.
-TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
-    ASSERT_NO_FATAL_FAILURE(share());
-    const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
-                               ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
-                               : 12;
-    for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        run(seed);
-    }
-}
+TEST_F(SharedEditingConvergenceTest, RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) { runSeeds(1); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheThousandthSeed) { runSeeds(1000); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheTwoThousandthSeed) { runSeeds(2000); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheThreeThousandthSeed) { runSeeds(3000); }
