@@ -185,6 +185,10 @@ std::optional<keystone::LayoutElement> recordIn(const keystone::ProjectData& dat
 
 QCoro::Task<void> awaitQuietly(QCoro::Task<bool> task) { (void)co_await std::move(task); }
 
+// How many of a record's last accepted states are kept: to know the echo of a
+// commit, and which values a crossing save could only have carried.
+constexpr std::size_t kRecentRecords = 8;
+
 }  // namespace
 
 // Waits until no other commit of this road is with the server. Holds a plain
@@ -226,7 +230,7 @@ void EditRoad::release() {
         return;
     }
     busy_ = false;
-    if (pending_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
+    if (pending_ == 0 && scheduled_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
 }
 
 void EditRoad::note(const Actions& actions, const Actions& undo, std::uint64_t edit, bool live,
@@ -390,9 +394,10 @@ QCoro::Task<bool> EditRoad::commit(Actions actions, Actions undo, Share share) {
     return send(std::move(actions), std::move(undo), share, {});
 }
 
-QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std::map<Key, Json> putBack) {
+QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std::map<Key, PutBack> putBack) {
     if (!deps_.mayEdit || !deps_.mayEdit()) co_return false;
     auto self = shared_from_this();
+    ++pending_;
     const std::uint64_t edit = ++edits_;
     std::vector<Key> changed;
     const Actions rest = takeChanges(actions, undo, edit, false, changed);
@@ -416,10 +421,10 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
         for (const auto& key : created) tracks_.erase(key);
         for (const auto& key : changed) shared_[key].unanswered.erase(edit);
         failLocally(applied.error().message);
+        --pending_;
         co_return false;
     }
 
-    ++pending_;
     co_await turn();
     // Unable to follow the server, unsure which of two crossing saves it
     // kept, or about to restore a put-back value, this member's copy may be
@@ -454,20 +459,25 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             // A property a later commit changed since it was put back is that
             // commit's now, and is not this member's to restore; nor is one
             // whose own commit the server refused meanwhile.
+            const PutBack& back = arrived->second;
             std::erase_if(mine, [&](const auto& change) {
+                // Another member's value this member's commit overwrote goes
+                // back unless the server's record changed there since the read.
+                if (back.theirs.contains(change.first))
+                    return valueAt(*shared.accepted, change.first) != valueAt(back.arrived, change.first);
                 const bool sentStill = std::ranges::any_of(shared.sent, [&](const Sent& s) {
                     auto it = s.mine.find(change.first);
                     return it != s.mine.end() && it->second == change.second;
                 });
                 const std::optional<Json> now = valueAt(*shared.accepted, change.first);
-                if (!sentStill || now == valueAt(arrived->second, change.first)) return !sentStill;
+                if (!sentStill || now == valueAt(back.arrived, change.first)) return !sentStill;
                 // The server holds the value still: what looked like a put-back
                 // was a save it took before this member's, and a real one later
                 // is answered again.
                 if (now == change.second)
                     for (Sent& s : shared.sent)
                         if (auto it = s.mine.find(change.first); it != s.mine.end() && it->second == change.second)
-                            s.defended = false;
+                            s.defences = 0;
                 return true;
             });
             if (mine.empty()) {
@@ -477,9 +487,20 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             }
         }
         Json record = *shared.accepted;
-        Sent sent{.edit = edit, .mine = mine, .base = {}, .at = now, .defended = false};
-        for (const auto& [path, value] : mine) sent.base[path] = valueAt(record, path);
+        Sent sent;
+        sent.edit = edit;
+        sent.mine = mine;
+        sent.at = now;
+        // Restoring a put-back is the defence of an earlier commit, not a change
+        // of its own: answering it again would set two members restoring in turn.
+        sent.restores = putBack.contains(key);
+        for (const auto& [path, value] : mine) {
+            sent.base[path] = valueAt(record, path);
+            for (const Json& seen : shared.recent) sent.older[path].push_back(valueAt(seen, path));
+        }
         applyPatch(record, mine);
+        if (deps_.sending) deps_.sending(*shared.accepted, record);
+        sent.carried = record;
         auto save = saveOf(record);
         wire.push_back(save ? *save : step);
         std::erase_if(shared.sent, [&](const Sent& s) { return watched(now) - s.at > kRaceWindow; });
@@ -514,6 +535,8 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             }
             Shared& shared = shared_[*key];
             shared.unanswered.erase(edit);
+            for (Sent& s : shared.sent)
+                if (s.edit == edit) s.answered = clock().now();
             if (shared.crossed) {
                 // The server's order of the two saves is unknown here: ask it
                 // before the next commit of the record, and once all is answered.
@@ -523,7 +546,7 @@ QCoro::Task<bool> EditRoad::send(Actions actions, Actions undo, Share share, std
             }
             shared.accepted = step.layoutElement()->toJson();
             shared.recent.push_back(*shared.accepted);
-            if (shared.recent.size() > 4) shared.recent.pop_front();
+            if (shared.recent.size() > kRecentRecords) shared.recent.pop_front();
             if (isChange(step)) settled.push_back(*key);
         }
         // A download or another member's save may have replaced the row meanwhile.
@@ -602,23 +625,57 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
         const bool crossing = inFlight_.contains(*key);
         if (crossing) shared.crossed = true;
         ++shared.arrivals;
+        Json record = step.layoutElement()->toJson();
+        if (!download) {
+            // Another member's save that may have reached the server before
+            // this member's commit of the record: out still, or answered a
+            // moment ago (the event and the answer come by different roads).
+            const sprig::TimePoint now = clock().now();
+            for (Sent& s : shared.sent) {
+                if (record == s.carried || (s.answered && now - *s.answered > kAnswerCrossing)) continue;
+                // What that save changed, as far as this member can tell: a
+                // value it was seen to hold before is one the save carried.
+                RecordPatch theirs;
+                for (auto& [path, value] : differences(s.carried, record)) {
+                    auto held = [&](const Json& r) { return valueAt(r, path) == value; };
+                    if ((shared.accepted && held(*shared.accepted)) || std::ranges::any_of(shared.recent, held)) continue;
+                    theirs[path] = std::move(value);
+                }
+                if (!theirs.empty()) s.crossers.push_back(std::move(theirs));
+                if (s.answered) {
+                    shared.unsure = true;
+                    refetchWhenIdle_ = true;
+                }
+            }
+        }
         // A download fetched while this member's commit of the record was out
         // may be older than that commit: it tells nothing of a put-back.
-        accept(*key, shared, step.layoutElement()->toJson(), !download || !crossing);
+        accept(*key, shared, std::move(record), !download || !crossing, download && !crossing);
         // The store took the record as it came: this member's values go back on top.
         if (!shared.theirs.empty() || !shared.live.empty() || !shared.unanswered.empty()) rewrite.push_back(*key);
     }
-    // The download after a reconnect told what happened while the socket was down.
-    if (download) lostAt_.reset();
+    // The download after a reconnect told what happened while the socket was
+    // down; the time it was down does not count against the commits' defence.
+    if (download && lostAt_ && (!deps_.connected || deps_.connected())) {
+        const auto gap = clock().now() - *lostAt_;
+        for (auto& [k, shared] : shared_)
+            for (Sent& sent : shared.sent) sent.at = std::min(sent.at, *lostAt_) + gap;
+        lostAt_.reset();
+    }
     write(shownSteps(rewrite));
+    refetchIfIdle();
 }
 
-void EditRoad::accept(const Key& key, Shared& shared, Json record, bool mayDefend) {
-    if (mayDefend) defend(key, shared, record);
+void EditRoad::refetchIfIdle() {
+    if (!busy_ && pending_ == 0 && scheduled_ == 0 && std::exchange(refetchWhenIdle_, false) && deps_.refetch) deps_.refetch();
+}
+
+void EditRoad::accept(const Key& key, Shared& shared, Json record, bool mayDefend, bool read) {
+    if (mayDefend) defend(key, shared, record, read);
     std::erase_if(shared.theirs, [&](const Seen& seen) { return seen.record == record; });
     shared.accepted = record;
     shared.recent.push_back(std::move(record));
-    if (shared.recent.size() > 4) shared.recent.pop_front();
+    if (shared.recent.size() > kRecentRecords) shared.recent.pop_front();
 }
 
 QCoro::Task<void> EditRoad::catchUp(std::vector<Key> keys) {
@@ -640,30 +697,61 @@ QCoro::Task<void> EditRoad::catchUp(std::vector<Key> keys) {
         if (it == shared_.end() || !it->second.accepted || it->second.arrivals != count) continue;
         auto record = recordIn(*read, key.first, key.second);
         if (!record) continue;
-        Json json = record->toJson();
         it->second.unsure = false;
-        if (json != *it->second.accepted) accept(key, it->second, std::move(json), true);
+        accept(key, it->second, record->toJson(), true, true);
     }
 }
 
-void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived) {
+void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived, bool read) {
     const sprig::TimePoint now = watched(clock().now());
     std::erase_if(shared.sent, [&](const Sent& s) {
         return now - s.at > kRaceWindow && !shared.unanswered.contains(s.edit);
     });
     RecordPatch again;
+    // A property a later commit of this member changed is that commit's to defend.
+    auto changedLater = [&](const Sent& from, const std::string& path) {
+        return std::ranges::any_of(shared.sent, [&](const Sent& s) { return s.edit > from.edit && s.mine.contains(path); });
+    };
     for (Sent& sent : shared.sent) {
-        if (sent.defended) continue;
+        if (sent.restores || sent.defences >= kDefences) continue;
         bool putBack = false;
         for (const auto& [path, mine] : sent.mine) {
             const std::optional<Json> there = valueAt(arrived, path);
+            if (there == mine || changedLater(sent, path)) continue;
             auto base = sent.base.find(path);
-            if (base != sent.base.end() && there == base->second && there != mine) {
+            auto older = sent.older.find(path);
+            if ((base != sent.base.end() && there == base->second) ||
+                (older != sent.older.end() && std::ranges::find(older->second, there) != older->second.end())) {
                 putChange(again, path, mine);
                 putBack = true;
             }
         }
-        if (putBack) sent.defended = true;
+        if (putBack) ++sent.defences;
+    }
+    // The server's record, read once the commits were answered, tells which
+    // crossing save it kept: where it still holds what this member's commit
+    // carried over another member's value, that value was lost and goes back.
+    std::set<std::string> theirs;
+    if (read) {
+        auto changedBy = [&](const Sent& from, const std::string& path) {
+            auto related = [&](const std::string& p) {
+                return p == path || path.starts_with(p + "/") || p.starts_with(path + "/");
+            };
+            return std::ranges::any_of(shared.sent, [&](const Sent& s) {
+                return s.edit >= from.edit && std::ranges::any_of(s.mine, [&](const auto& m) { return related(m.first); });
+            });
+        };
+        for (Sent& sent : shared.sent) {
+            if (!sent.answered) continue;
+            for (const RecordPatch& crosser : sent.crossers)
+                for (const auto& [path, value] : crosser) {
+                    const std::optional<Json> there = valueAt(arrived, path);
+                    if (there != valueAt(sent.carried, path) || there == value || changedBy(sent, path)) continue;
+                    putChange(again, path, value);
+                    theirs.insert(path);
+                }
+            sent.crossers.clear();
+        }
     }
     if (again.empty()) return;
     Json record = arrived;
@@ -673,10 +761,13 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived) {
     if (!step || !base) return;
     qInfo().noquote() << "Edit road: a crossing save put back" << again.size() << "properties of"
                       << QString::fromStdString(key.second) << "; committing them again";
+    ++scheduled_;
     QTimer::singleShot(0, [weak = weak_from_this(), step = std::move(*step), base = std::move(*base), key,
-                           arrived]() mutable {
-        if (auto road = weak.lock())
-            awaitQuietly(road->send({std::move(step)}, {std::move(base)}, Share::broadcast, {{key, std::move(arrived)}}));
+                           back = PutBack{arrived, std::move(theirs)}]() mutable {
+        if (auto road = weak.lock()) {
+            --road->scheduled_;
+            awaitQuietly(road->send({std::move(step)}, {std::move(base)}, Share::broadcast, {{key, std::move(back)}}));
+        }
     });
 }
 
@@ -770,7 +861,9 @@ const Family<EditRoad, std::string> editRoadProvider{
                     auto c = container.lock();
                     return c ? c->read(projectDataProvider, projectId)->state().get() : nullptr;
                 },
+                .connected = [account = services.account] { return account->socket().connected(); },
                 .clock = nullptr,
+                .sending = nullptr,
             });
     }};
 

@@ -28,13 +28,22 @@
 // - Races between whole-record saves. A save carries the whole record, so of
 //   two commits in flight at once the later can carry the earlier one's
 //   property at its old value. When an accepted record arrives that puts back
-//   the old value (its value in the commit's base) of a property this member
-//   has just committed, that property is committed again on top of the
-//   arrived record, once, unless the server's record, read just before,
-//   shows a later change of it. "Just" counts the time this member could
-//   follow the server: while its socket is down, and until the download after
-//   it, that time stands still, so a put-back it learns of only then is
-//   answered too.
+//   an old value (its value in the commit's base, or in a record accepted
+//   just before the commit) of a property this member has just committed,
+//   that property is committed again on top of the arrived record (up to
+//   `kDefences` times for one commit), unless the server's record, read just
+//   before, shows a later change of it, or a later commit of this member
+//   changed it. Such a restoring commit is
+//   not defended in turn: two members would restore in turn. "Just" counts
+//   the time this member could follow the server: while its socket is down,
+//   and until the download after it, that time stands still, so a put-back it
+//   learns of only then is answered too.
+//   The other way round, this member's commit may have carried another
+//   member's property at its old value over that member's save: a save of
+//   the record that arrives while the commit is out, or just after its answer
+//   (the event and the answer come by different roads), is kept, and once
+//   every commit is answered the server's record is read; where it still
+//   holds what the commit carried over that save's value, the value goes back.
 //   A member who cannot follow the server then, and one whose commit of a
 //   record crossed another save of it, reads the records a commit changes
 //   from the server just before sending it, and builds the commit on them
@@ -98,6 +107,13 @@ inline constexpr sprig::Millis kLiveSilence{4000};
 // How long a commit's properties are defended against a crossing save, in
 // time this member could follow the server (a socket that is down stops it).
 inline constexpr sprig::Millis kRaceWindow{10000};
+// How often one commit is committed again against saves that put it back: a
+// member whose copy stays stale can put it back more than once.
+inline constexpr int kDefences = 3;
+// Another member's save of a record that arrives this soon after the answer to
+// this member's commit of it may have reached the server before that commit:
+// the two cannot be told apart here, so the server's record is read.
+inline constexpr sprig::Millis kAnswerCrossing{2000};
 
 class EditRoad : public std::enable_shared_from_this<EditRoad> {
 public:
@@ -119,8 +135,14 @@ public:
         // The project's data as the store shows it now (null while loading), for
         // records the road has not met yet.
         std::function<const keystone::ProjectData*()> stored;
+        // Whether the socket is connected now; always when null. A download
+        // that arrives while it is down was asked for before the drop.
+        std::function<bool()> connected;
         // Timers of silent gestures; the run's clock when null.
         sprig::Clock* clock = nullptr;
+        // Told of each changed record a commit sends, with the record it was
+        // built on, so a test can tell a changed property from one carried.
+        std::function<void(const sprig::Json& builtOn, const sprig::Json& sent)> sending;
     };
 
     static std::shared_ptr<EditRoad> create(std::string projectId, Deps deps);
@@ -144,8 +166,9 @@ public:
     // others' gestures end, so their live values go.
     void connectionLost();
 
-    // Commits written locally and not yet answered by the server.
-    int pendingCommits() const { return pending_; }
+    // Commits under way (put-backs about to be committed again among them)
+    // that the server has not answered yet.
+    int pendingCommits() const { return pending_ + scheduled_; }
     // Other members' live values shown now.
     std::size_t liveValuesShown() const;
 
@@ -170,8 +193,24 @@ private:
         std::uint64_t edit = 0;
         Patch mine;  // what the commit changed
         Patch base;  // those properties in the record it was built on
+        // The values of those properties in the records accepted just before
+        // it: a save that brings one of them back puts back this commit too.
+        std::map<std::string, std::vector<std::optional<sprig::Json>>> older;
+        sprig::Json carried;  // the record sent
+        // What other members' saves of the record, which may have reached the
+        // server before this commit, changed: what it carried overwrote them.
+        std::vector<Patch> crossers;
         sprig::TimePoint at;
-        bool defended = false;  // committed again once already
+        std::optional<sprig::TimePoint> answered;
+        int defences = 0;       // times committed again
+        bool restores = false;  // itself restores a put-back
+    };
+    // A commit that restores what a crossing save put back: `arrived` is the
+    // record read or received, `theirs` the properties of another member's
+    // save that this member's own crossing commit had overwritten.
+    struct PutBack {
+        sprig::Json arrived;
+        std::set<std::string> theirs;
     };
     struct Shared {
         std::optional<sprig::Json> accepted;  // the record as the server last accepted it
@@ -190,7 +229,7 @@ private:
     void start();
     // A commit; `putBack` holds, by record, the arrived record whose put-back
     // values it restores: those a later commit changed meanwhile are left out.
-    QCoro::Task<bool> send(Actions actions, Actions undo, Share share, std::map<Key, sprig::Json> putBack);
+    QCoro::Task<bool> send(Actions actions, Actions undo, Share share, std::map<Key, PutBack> putBack);
     void note(const Actions& actions, const Actions& undo, std::uint64_t edit, bool live,
               std::vector<Key>* created = nullptr);
     Turn turn();
@@ -209,8 +248,11 @@ private:
     void onAccepted(const Actions& steps, bool download);
     // Brings the accepted copies of these records up to the server's, read now.
     QCoro::Task<void> catchUp(std::vector<Key> keys);
-    void accept(const Key& key, Shared& shared, sprig::Json record, bool mayDefend);
-    void defend(const Key& key, Shared& shared, const sprig::Json& arrived);
+    // `read`: the record comes from a read of the server's data made after
+    // every commit of it was answered, so it tells which crossing save won.
+    void accept(const Key& key, Shared& shared, sprig::Json record, bool mayDefend, bool read);
+    void defend(const Key& key, Shared& shared, const sprig::Json& arrived, bool read);
+    void refetchIfIdle();
     void withdraw(const std::function<bool(const Seen&)>& gone);
     void armSilence();
     sprig::Clock& clock() const;
@@ -225,6 +267,7 @@ private:
     std::set<Key> inFlight_;
     std::uint64_t edits_ = 0;
     int pending_ = 0;
+    int scheduled_ = 0;  // put-backs about to be committed again
     bool busy_ = false;
     std::deque<std::coroutine_handle<>> waiting_;
     bool refetchWhenIdle_ = false;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <deque>
 #include <map>
 #include <random>
 #include <set>
@@ -110,6 +111,9 @@ protected:
     std::vector<std::string> elementIds;
     SharingMember a{"a"};
     SharingMember b{"b"};
+    // The records commits sent (by JSON text; two commits can send the same
+    // record), each with the record it was built on, in the order sent.
+    std::map<std::string, std::deque<Json>> builtOn;
 
     void TearDown() override {
         for (SharingMember* m : {&a, &b}) {
@@ -203,7 +207,12 @@ protected:
                                                   .mayEdit = [] { return true; },
                                                   .refetch = refetch,
                                                   .stored = [raw]() { return raw->shown.get(); },
+                                                  .connected = [raw] { return raw->online(); },
                                                   .clock = &clock,
+                                                  .sending =
+                                                      [this](const Json& base, const Json& sent) {
+                                                          builtOn[sent.dump()].push_back(base);
+                                                      },
                                               });
         *slot = m.road;
         m.realtime->initialize();
@@ -310,6 +319,34 @@ TEST_F(SharedEditingTest, ASaveThatPutsBackAJustCommittedPropertyIsAnsweredWithT
     EXPECT_TRUE(has(stored(b, id), SharePart::height, 111));
     pump(100);
     EXPECT_EQ(requestsTo(server, "POST", "/projects/" + project.id + "/data").size(), posts) << "committed again more than once";
+}
+
+// A's commit is held at the server while B saves another part of the element:
+// the server takes B's save first, then A's, which carries that part as A last
+// saw it. B's program ends at once, so only A can tell what was lost.
+TEST_F(SharedEditingTest, ACommitThatOverwroteACrossingSaveOfAnotherPartPutsThatPartBack) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    const std::string path = "/projects/" + project.id + "/data";
+    const std::size_t posts = requestsTo(server, "POST", path).size();
+    server.scriptJson({{"method", "POST"}, {"path", path}, {"pass", true}, {"delayMs", 1000}, {"times", 1}});
+    auto [steps, undo] = edit(a, id, SharePart::width, 300);
+    ++a.busy;
+    finishOp(a.road->commit(steps, undo), &a.busy, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(server, "POST", path).size() == posts + 1; }));
+    ASSERT_TRUE(commit(b, id, SharePart::name, 7));
+    b.peer->socket->disconnect();
+    b.road.reset();
+    b.realtime.reset();
+    ASSERT_TRUE(waitUntil([&] { return a.busy == 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto e = onServer(id);
+        return has(e, SharePart::width, 300) && has(e, SharePart::name, 7);
+    })) << "B's name stayed overwritten";
+    b.peer->socket->connect();
+    ASSERT_TRUE(waitUntil([&] { return b.online(); }));
+    ASSERT_NO_FATAL_FAILURE(open(b));
+    ASSERT_TRUE(waitUntil([&] { return converged(); }));
 }
 
 // B learns that its width was put back only from the download after its socket
@@ -494,8 +531,9 @@ protected:
     int nextValue = 1000;
     std::map<std::pair<std::string, SharePart>, std::set<std::string>> intended;  // committed values, by part
     std::map<std::pair<std::string, SharePart>, std::set<std::string>> abandoned;
-    std::map<std::pair<std::string, SharePart>, std::string> expected;  // the last intended value the server took
-    std::set<std::pair<std::pair<std::string, SharePart>, std::string>> taken;
+    // The value of the last commit the server took that changed the part (its
+    // value differs from the record the commit was built on).
+    std::map<std::pair<std::string, SharePart>, std::string> expected;
     std::map<std::string, std::string> committer;  // who committed each intended value
     std::string saves;                              // what the server took, in order, for a failure's message
     std::string schedule;                           // what the members did, in order
@@ -537,9 +575,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open(m));
     }
 
-    // Reads the requests the server took since the last call, then clears its
-    // log: the first request that carries an intended value of a part is when
-    // that value was committed.
+    // Reads the requests the server took since the last call, in the order it
+    // took them, then clears its log. A part a commit carried unchanged from the
+    // record it was built on is not that commit's to set, stale or not.
     void readPosts() {
         const Json posts = requestsTo(server, "POST", "/projects/" + project.id + "/data");
         server.reset();
@@ -548,19 +586,42 @@ protected:
                 const auto* content = step.layoutElement();
                 const auto* e = content ? std::get_if<Element>(&content->variant()) : nullptr;
                 if (!e || !step.isSave()) continue;
+                auto base = builtOn.find(content->toJson().dump());
+                std::optional<Element> before;
+                if (base != builtOn.end() && !base->second.empty()) {
+                    before = std::get<Element>(keystone::LayoutElement::fromJson(base->second.front()).variant());
+                    base->second.pop_front();
+                }
                 saves += "\n  " + e->id.substr(e->id.size() - 1) + ":";
                 for (SharePart part : kShareParts) {
                     const std::string v = sharePartValue(*e, part);
                     auto who = committer.find(v);
-                    saves += " " + v + (who != committer.end() ? "(" + who->second + ")" : "");
+                    const bool changed = before && sharePartValue(*before, part) != v;
+                    saves += " " + v + (who != committer.end() ? "(" + who->second + ")" : "") + (changed ? "*" : "");
                 }
                 for (SharePart part : kShareParts) {
                     const std::pair key{e->id, part};
                     const std::string v = sharePartValue(*e, part);
                     EXPECT_FALSE(abandoned[key].contains(v)) << "an abandoned value reached the server: " << v;
-                    if (intended[key].contains(v) && taken.insert({key, v}).second) expected[key] = v;
+                    if (!before || sharePartValue(*before, part) == v) continue;
+                    EXPECT_TRUE(intended[key].contains(v)) << "a commit set a value nobody committed: " << v;
+                    expected[key] = v;
                 }
             }
+        }
+    }
+
+    // A failure prints the seed, the saves the server took and the schedule.
+    // Each test runs its own range of seeds from a fresh project, so the ranges
+    // run side by side; FW_CONVERGENCE_SEEDS sets how many seeds each runs.
+    void runSeeds(unsigned first) {
+        ASSERT_NO_FATAL_FAILURE(share());
+        const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
+                                   ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
+                                   : 50;
+        for (unsigned seed = first; seed < first + seeds && !HasFailure(); ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed);
+            run(seed);
         }
     }
 
@@ -618,7 +679,7 @@ protected:
                 if (want == expected.end()) continue;
                 EXPECT_EQ(sharePartValue(*e, part), want->second)
                     << id << " part " << int(part) << " is not the value of the last commit that changed it;"
-                    << " the saves the server took:" << saves << "\nthe schedule:" << schedule;
+                    << " the saves the server took (* changed by its commit):" << saves << "\nthe schedule:" << schedule;
             }
         }
     }
@@ -626,25 +687,7 @@ protected:
 
 }  // namespace
 
-// Off until the last races are mended: the schedules depend on timing, and
-// runs of them still fail within the first fifteen seeds or so, a property
-// ending at an earlier commit's value. What is left: two members online commit
-// to one element within a moment, each before the other's save reached it; one
-// then commits the same property again, or answers a put-back it could not
-// tell from a save made before its own, and a save built a moment before that
-// lands after it, carrying a value that is neither that commit's base nor new,
-// so it cannot be told from a deliberate change; or the event of another
-// member's save reaches a member only after the answer to its own later commit
-// of the record, and is taken as newer. A failure prints the seed, the saves
-// the server took and the schedule. Run it with
-// --gtest_also_run_disabled_tests; FW_CONVERGENCE_SEEDS runs more schedules.
-TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) {
-    ASSERT_NO_FATAL_FAILURE(share());
-    const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
-                               ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
-                               : 12;
-    for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        run(seed);
-    }
-}
+TEST_F(SharedEditingConvergenceTest, RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) { runSeeds(1); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheThousandthSeed) { runSeeds(1000); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheTwoThousandthSeed) { runSeeds(2000); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheThreeThousandthSeed) { runSeeds(3000); }
