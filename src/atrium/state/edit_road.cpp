@@ -273,6 +273,9 @@ EditRoad::Shared* EditRoad::follow(const Key& key, const ProjectDataAction* befo
         if (made) shared_.erase(it);
         return nullptr;
     }
+    // The first state met counts among those seen: a crossing save that
+    // carries it back did not change it.
+    if (shared.recent.empty()) shared.recent.push_back(*shared.accepted);
     return &shared;
 }
 
