@@ -14,11 +14,13 @@ test('sign-in and e-mail change links of the program\'s scheme go to the link co
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const received = path.join(dir, 'received');
   const command = path.join(dir, 'deliver');
-  // One line per run: the argument count, then each argument.
-  fs.writeFileSync(command, `#!/bin/sh\nprintf '%s' "$#" >> '${received}'\nfor a in "$@"; do printf ' %s' "$a" >> '${received}'; done\necho >> '${received}'\n`, { mode: 0o755 });
+  // One line per run: the argument count, then each argument, written at once
+  // so that two runs at the same time do not interleave.
+  fs.writeFileSync(command, `#!/bin/sh\nline="$#"\nfor a in "$@"; do line="$line $a"; done\nprintf '%s\\n' "$line" >> '${received}'\n`, { mode: 0o755 });
   const server = await startServer(['--mode', 'stateful', '--port', '0', '--data', path.join(dir, 'data'), '--deliver-links-with', command]);
   t.after(() => server.stop());
-  const runs = () => (fs.existsSync(received) ? fs.readFileSync(received, 'utf8').split('\n').filter(Boolean) : []);
+  // Only whole lines: a run still writing has not ended its line yet.
+  const runs = () => (fs.existsSync(received) ? fs.readFileSync(received, 'utf8').split('\n').slice(0, -1) : []);
 
   // Links of any other scheme are printed only; one with shell syntax in it is
   // one argument and runs nothing.
