@@ -19,36 +19,51 @@ class ElementIds {
 public:
     static std::size_t hashOf(std::string_view id) { return std::hash<std::string_view>{}(id); }
 
+    void reserve(std::size_t count) { entries_.reserve(count); }
+
     void add(const Element& e) {
-        idHash_.push_back(hashOf(e.id));
+        Entry& entry = entries_.emplace_back();
+        entry.idHash = hashOf(e.id);
+        entry.idBegin = static_cast<std::uint32_t>(chars_.size());
         chars_ += e.id;
-        ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
-        hasParent_.push_back(e.elementId.has_value());
-        parentHash_.push_back(e.elementId ? e.elementId.hash() : 0);  // kept with the shared text
-        if (e.elementId) chars_ += *e.elementId;
-        ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
+        entry.idEnd = static_cast<std::uint32_t>(chars_.size());
+        entry.hasParent = e.elementId.has_value();
+        if (entry.hasParent) {
+            entry.parentHash = e.elementId.hash();  // kept with the shared text
+            chars_ += *e.elementId;
+        }
+        entry.parentEnd = static_cast<std::uint32_t>(chars_.size());
     }
 
-    std::size_t size() const { return idHash_.size(); }
-    std::string_view id(std::uint32_t i) const { return text(2 * i); }
-    std::size_t idHash(std::uint32_t i) const { return idHash_[i]; }
-    const std::size_t* idHashAddress(std::uint32_t i) const { return &idHash_[i]; }
-    const char* idAddress(std::uint32_t i) const { return chars_.data() + (i ? ends_[2 * i - 1] : 0); }
-    bool hasParent(std::uint32_t i) const { return hasParent_[i]; }
-    std::string_view parentId(std::uint32_t i) const { return text(2 * i + 1); }
-    std::size_t parentHash(std::uint32_t i) const { return parentHash_[i]; }
+    std::size_t size() const { return entries_.size(); }
+    std::string_view id(std::uint32_t i) const {
+        const Entry& e = entries_[i];
+        return std::string_view(chars_.data() + e.idBegin, e.idEnd - e.idBegin);
+    }
+    std::size_t idHash(std::uint32_t i) const { return entries_[i].idHash; }
+    const std::size_t* idHashAddress(std::uint32_t i) const { return &entries_[i].idHash; }
+    const char* idAddress(std::uint32_t i) const { return chars_.data() + entries_[i].idBegin; }
+    bool hasParent(std::uint32_t i) const { return entries_[i].hasParent; }
+    std::string_view parentId(std::uint32_t i) const {
+        const Entry& e = entries_[i];
+        return std::string_view(chars_.data() + e.idEnd, e.parentEnd - e.idEnd);
+    }
+    std::size_t parentHash(std::uint32_t i) const { return entries_[i].parentHash; }
 
 private:
-    std::string_view text(std::size_t k) const {
-        const std::uint32_t begin = k ? ends_[k - 1] : 0;
-        return std::string_view(chars_.data() + begin, ends_[k] - begin);
-    }
+    // What a lookup compares of one element, in one place: two to a cache
+    // line, where separate arrays would each cost a line per element met.
+    struct Entry {
+        std::size_t idHash = 0;
+        std::size_t parentHash = 0;  // 0 without a parent
+        std::uint32_t idBegin = 0;   // the id in chars_, then the parent id up to parentEnd
+        std::uint32_t idEnd = 0;
+        std::uint32_t parentEnd = 0;
+        bool hasParent = false;
+    };
 
-    std::string chars_;                 // each element's id, then its parent id
-    std::vector<std::uint32_t> ends_;   // per element: where its id ends in chars_, then where its parent id ends
-    std::vector<std::size_t> idHash_;
-    std::vector<std::size_t> parentHash_;  // 0 without a parent
-    std::vector<bool> hasParent_;
+    std::string chars_;  // each element's id, then its parent id
+    std::vector<Entry> entries_;
 };
 
 // ElementTree::build over ids already collected from `elements`, in their order.

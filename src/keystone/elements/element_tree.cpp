@@ -116,7 +116,7 @@ public:
             if (p + 2 * kParentsAhead < parents.size()) {
                 const Element& ahead = *elements[parents[p + 2 * kParentsAhead]];
                 sprig::prefetch(kindTagAddress(*ahead.properties.core));
-                sprig::prefetch(ahead.children.data());
+                sprig::prefetch(ahead.children.data(), ahead.children.size() * sizeof(std::string));
             }
             if (p + kParentsAhead < parents.size()) {
                 const std::uint32_t a = parents[p + kParentsAhead];
@@ -414,12 +414,18 @@ std::optional<ElementTree> ElementTree::build(const std::vector<const Element*>&
                                               const PageTree* page, const Component* component,
                                               const std::shared_ptr<const void>& owner) {
     ElementIds ids;
+    ids.reserve(elements.size());
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (i + kAhead < elements.size()) {
-            const Element& ahead = *elements[i + kAhead];
+        // The record, then the block of its parent id that it points at.
+        if (i + 2 * kAhead < elements.size()) {
+            const Element& ahead = *elements[i + 2 * kAhead];
             sprig::prefetch(&ahead.id);
             sprig::prefetch(&ahead.elementId, sizeof(ahead.elementId));
+        }
+        if (i + kAhead < elements.size()) {
+            if (const void* parentId = elements[i + kAhead]->elementId.storage())
+                sprig::prefetch(parentId, OptionalText::kStorageSize);
         }
         ids.add(*elements[i]);
     }

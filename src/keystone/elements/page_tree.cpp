@@ -33,11 +33,18 @@ public:
         const std::vector<Element>& elements = layout.elements;
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const Element& e = elements[i];
-            // Ahead: the record's first fields, from the id to the owner id.
-            if (i + kAhead < elements.size()) {
-                const Element& ahead = elements[i + kAhead];
+            // Ahead: the record's first fields, from the id to the owner id;
+            // nearer, the block of its parent id, whose hash and text the ids
+            // copy: it lies apart from the record, and waiting on it was most
+            // of this pass on a page larger than the caches.
+            if (i + 2 * kAhead < elements.size()) {
+                const Element& ahead = elements[i + 2 * kAhead];
                 sprig::prefetch(&ahead.id);
                 sprig::prefetch(&ahead.usageId, sizeof(ahead.usageId));
+            }
+            if (i + kAhead < elements.size()) {
+                if (const void* parentId = elements[i + kAhead].elementId.storage())
+                    sprig::prefetch(parentId, OptionalText::kStorageSize);
             }
             if (first || e.usageId != ownerId) {
                 first = false;

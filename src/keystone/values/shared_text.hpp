@@ -124,6 +124,10 @@ public:
     }
     // The hash of the text (std::hash), when there is one.
     std::size_t hash() const noexcept { return block_->hash; }
+    // Where the hash and the text are kept (null when none), to ask for them
+    // ahead of a walk that reads many: the blocks lie apart from the records.
+    const void* storage() const noexcept { return block_; }
+    static constexpr std::size_t kStorageSize = sizeof(shared_text::Block);
 
     void swap(OptionalText& other) noexcept { std::swap(block_, other.block_); }
 
