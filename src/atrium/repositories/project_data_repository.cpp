@@ -123,12 +123,14 @@ QCoro::Task<Remote<void>> ProjectDataRepository::fetchAgain(std::string projectI
     auto localRepo = local;
     auto remoteRepo = remote;
     auto acceptedSubject = accepted_;
+    auto connects = connects_;
     for (;;) {
         const std::uint64_t before = localRepo->transactionsStarted();
+        const std::uint64_t connectsBefore = *connects;
         auto fetching = remoteRepo->getProjectData(projectId);
         auto fetched = co_await fetching;
         if (!fetched) co_return std::unexpected(fetched.error());
-        if (localRepo->transactionsStarted() != before) continue;
+        if (localRepo->transactionsStarted() != before || *connects != connectsBefore) continue;
         keystone::ProjectData data = std::move(*fetched);
         auto saving = localRepo->saveProjectData(data);
         auto saved = co_await saving;
@@ -146,6 +148,10 @@ void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
     std::weak_ptr<ProjectDataLocalRepository> weakLocal = local;
     std::weak_ptr<sprig::Subject<std::string>> failures = failures_;
     std::weak_ptr<sprig::Subject<AcceptedSteps>> accepted = accepted_;
+
+    socket.on("connect", [connects = std::weak_ptr(connects_)](const sprig::Json&) {
+        if (auto c = connects.lock()) ++*c;
+    });
 
     // Another member's edit may add thousands of elements: its JSON is freed
     // step by step as it is read.

@@ -76,7 +76,9 @@ public:
     // Fetches the project's data and saves it over what the store holds of it
     // (rows the download lacks stay: a download never deletes). A download
     // that a transaction stored meanwhile may have overtaken is fetched again.
-    // The records saved are announced as accepted.
+    // The records saved are announced as accepted. A download asked before the
+    // socket came back is fetched again too: what the server announced while
+    // the socket was down may have landed after the server read it.
     QCoro::Task<Remote<void>> fetchAgain(std::string projectId);
 
     const std::shared_ptr<ProjectDataLocalRepository> local;
@@ -85,6 +87,7 @@ public:
 private:
     std::shared_ptr<sprig::Subject<std::string>> failures_ = std::make_shared<sprig::Subject<std::string>>();
     std::shared_ptr<sprig::Subject<AcceptedSteps>> accepted_ = std::make_shared<sprig::Subject<AcceptedSteps>>();
+    std::shared_ptr<std::uint64_t> connects_ = std::make_shared<std::uint64_t>(0);  // times the socket connected
 };
 
 }  // namespace atrium

@@ -711,9 +711,10 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived, bool 
         return now - s.at > kRaceWindow && !shared.unanswered.contains(s.edit);
     });
     RecordPatch again;
-    // A property a later commit of this member changed is that commit's to defend.
+    // A property a later commit of this member changed is that commit's to
+    // defend; not a restoring one's, which is not defended itself.
     auto changedLater = [&](const Sent& from, const std::string& path) {
-        return std::ranges::any_of(shared.sent, [&](const Sent& s) { return s.edit > from.edit && s.mine.contains(path); });
+        return std::ranges::any_of(shared.sent, [&](const Sent& s) { return s.edit > from.edit && !s.restores && s.mine.contains(path); });
     };
     for (Sent& sent : shared.sent) {
         if (sent.restores || sent.defences >= kDefences) continue;
@@ -796,20 +797,29 @@ void EditRoad::received(const std::string& userId, const Actions& actions) {
     armSilence();
 }
 
-void EditRoad::withdraw(const std::function<bool(const Seen&)>& gone) {
+void EditRoad::withdraw(const std::function<bool(const Seen&)>& gone, bool ask) {
     std::vector<Key> keys;
     for (auto& [key, shared] : shared_)
         if (std::erase_if(shared.theirs, gone) > 0) keys.push_back(key);
     write(shownSteps(keys));
+    // The echo of another member's commit looks like a gesture's last step
+    // when its announcement never came (it landed before this socket joined
+    // the room, or before a download that was read too early): what goes
+    // back is then older than the server's.
+    if (ask && !keys.empty()) {
+        refetchWhenIdle_ = true;
+        refetchIfIdle();
+    }
 }
 
 void EditRoad::online(const std::set<std::string>& userIds) {
-    withdraw([&](const Seen& seen) { return !userIds.contains(seen.userId); });
+    withdraw([&](const Seen& seen) { return !userIds.contains(seen.userId); }, true);
 }
 
 void EditRoad::connectionLost() {
     if (!lostAt_) lostAt_ = clock().now();
-    withdraw([](const Seen&) { return true; });
+    // The download after the reconnect tells what happened meanwhile.
+    withdraw([](const Seen&) { return true; }, false);
 }
 
 sprig::TimePoint EditRoad::watched(sprig::TimePoint now) const { return lostAt_ ? std::min(now, *lostAt_) : now; }
@@ -828,7 +838,7 @@ void EditRoad::armSilence() {
         if (!road) return;
         auto done = std::move(road->silence_);
         const sprig::TimePoint now = road->clock().now();
-        road->withdraw([&](const Seen& seen) { return now - seen.at >= kLiveSilence; });
+        road->withdraw([&](const Seen& seen) { return now - seen.at >= kLiveSilence; }, true);
         road->armSilence();
     });
 }

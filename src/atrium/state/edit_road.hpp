@@ -57,7 +57,9 @@
 //   and go again (the record returns to its last accepted state) when that
 //   member's gesture ends without a commit: when presence no longer lists it,
 //   when this socket drops, or after the gesture was silent for a few
-//   seconds. They are never written to the server by anyone else.
+//   seconds. They are never written to the server by anyone else. A gesture
+//   that ends so may have been a commit whose announcement never came here:
+//   the project's data is fetched again once no commit is left.
 // - Converge. When no member has a gesture under way and every commit is
 //   answered, the store holds what the server holds: when this member could
 //   not tell which of two crossing saves of a record the server kept, or a
@@ -253,7 +255,9 @@ private:
     void accept(const Key& key, Shared& shared, sprig::Json record, bool mayDefend, bool read);
     void defend(const Key& key, Shared& shared, const sprig::Json& arrived, bool read);
     void refetchIfIdle();
-    void withdraw(const std::function<bool(const Seen&)>& gone);
+    // `ask`: the gesture may have ended in a commit whose announcement this
+    // member missed, so the server's data is fetched once no commit is left.
+    void withdraw(const std::function<bool(const Seen&)>& gone, bool ask);
     void armSilence();
     sprig::Clock& clock() const;
     // The time up to which this member could follow the server: while the

@@ -145,6 +145,13 @@ void RealtimeRooms::route(const Json& payload) {
 
     auto type = payload.find("type");
     if (type != payload.end() && *type == Json("users")) {
+        // A presence list comes only to rooms this socket is in: the joins
+        // sent since it connected have been taken.
+        const auto rooms = open_;
+        for (auto* vm : rooms) {
+            auto keep = vm->weak_from_this().lock();
+            if (keep && std::exchange(vm->fetchWhenJoined_, false) && vm->deps_.refetch) vm->deps_.refetch();
+        }
         auto users = payload.find("users");
         if (users == payload.end()) return logUnrouted("presence without users");
         if (!users->is_array() || !std::ranges::all_of(*users, [](const Json& u) { return u.is_string(); }))
@@ -250,7 +257,7 @@ void ProjectRealtimeViewModel::onConnected() {
     if (!joined_ || !project_) return;
     // The server forgets the rooms of a closed connection.
     join();
-    if (std::exchange(missedEvents_, false) && deps_.refetch) deps_.refetch();
+    if (std::exchange(missedEvents_, false)) fetchWhenJoined_ = true;
 }
 
 std::optional<std::string> ProjectRealtimeViewModel::ownUserId() const {

@@ -116,6 +116,10 @@ private:
     bool applying_ = false;
     bool joined_ = false;
     bool missedEvents_ = false;
+    // Rejoined after missing events: the project's data is fetched once the
+    // server shows the join took (its presence list reaches this socket), so
+    // nothing saved between the fetch and the join goes unseen.
+    bool fetchWhenJoined_ = false;
 };
 
 }  // namespace atrium

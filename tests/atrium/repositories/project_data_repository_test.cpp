@@ -186,6 +186,35 @@ TEST_F(ProjectDataRepositoryTest, ServerEventsApplyWholeOrNotAtAllAndAFailureFet
     EXPECT_EQ(downloads(), 2u) << "an unreadable asset is only logged";
 }
 
+// What the server announced while the socket was down may have landed after
+// a download read the project: a download asked before the socket came back is
+// not the server's last word, and is fetched again before it is announced.
+TEST_F(ProjectDataRepositoryTest, ADownloadAskedBeforeTheSocketCameBackIsFetchedAgain) {
+    boot();
+    auto [project, layout] = projectWithLayout();
+    const std::string path = "/projects/" + project.id + "/data";
+    auto downloads = [&] { return requestsTo(server, "GET", path).size(); };
+    std::vector<std::size_t> announced;
+    auto sub = projectData->acceptedSteps().subscribe([&](const atrium::AcceptedSteps& a) {
+        if (a.download) announced.push_back(downloads());
+    });
+    const std::size_t before = downloads();
+    server.scriptJson({{"method", "GET"}, {"path", path}, {"pass", true}, {"delayMs", 800}, {"times", 1}});
+    bool done = false;
+    [](atrium::ProjectDataRepository& repo, std::string id, bool* done) -> QCoro::Task<void> {
+        auto fetching = repo.fetchAgain(std::move(id));
+        EXPECT_TRUE(co_await fetching);
+        *done = true;
+    }(*projectData, project.id, &done);
+    ASSERT_TRUE(waitUntil([&] { return downloads() == before + 1; }));
+    warden->socket().disconnect();
+    warden->socket().connect();
+    ASSERT_TRUE(waitUntil([&] { return warden->socket().connected(); }));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(downloads(), before + 2);
+    EXPECT_EQ(announced, std::vector{before + 2}) << "only the download asked after the reconnect is announced";
+}
+
 TEST_F(ProjectDataRepositoryTest, AnAssetIsAnnouncedUploadedAndArrivesWithItsEvent) {
     boot();
     auto [project, layout] = projectWithLayout();

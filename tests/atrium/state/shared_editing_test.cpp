@@ -28,6 +28,13 @@ using keystone::ProjectDataAction;
 
 namespace {
 
+std::optional<Element> elementIn(const keystone::ProjectData& data, const std::string& id) {
+    for (const auto& l : data.layouts)
+        for (const auto& e : l.elements)
+            if (e.id == id) return e;
+    return std::nullopt;
+}
+
 // What one member runs: its own store, repositories, realtime view model and road.
 struct SharingMember {
     explicit SharingMember(std::string n) : name(std::move(n)) {}
@@ -45,11 +52,7 @@ struct SharingMember {
     int busy = 0;  // its operations still running
 
     std::optional<Element> element(const std::string& id) const {
-        if (shown)
-            for (const auto& l : shown->layouts)
-                for (const auto& e : l.elements)
-                    if (e.id == id) return e;
-        return std::nullopt;
+        return shown ? elementIn(*shown, id) : std::nullopt;
     }
     bool online() const { return peer->socket->connected(); }
 };
@@ -109,6 +112,7 @@ protected:
     keystone::Layout layout;
     keystone::Page home;
     std::vector<std::string> elementIds;
+    platform::SystemClock wallClock;
     SharingMember a{"a"};
     SharingMember b{"b"};
     // The records commits sent (by JSON text; two commits can send the same
@@ -134,8 +138,12 @@ protected:
     // Bob owns the project and Carol edits it; each starts with the server's
     // data in a store of their own. The page holds `elements` containers.
     void share(int elements = 2) {
-        a.peer = peer("bob@example.com");
-        b.peer = peer("carol@example.com");
+        // The members' sockets keep the server's time: the run's clock jumps
+        // seconds at once, which would read as the server's pings gone quiet.
+        warden::net::SocketOptions wallTime;
+        wallTime.clock = &wallClock;
+        a.peer = peer("bob@example.com", wallTime);
+        b.peer = peer("carol@example.com", wallTime);
         project = await(a.peer->api->createProject({"Together"})).value();
         auto steps = newLayoutSteps(project.id);
         layout = std::get<keystone::Layout>(steps.front().layoutElement()->variant());
@@ -215,7 +223,15 @@ protected:
                                                       },
                                               });
         *slot = m.road;
+        // As the program does, the project is joined before its data is read
+        // again: a save the server takes in between would reach neither.
+        const std::size_t heard = m.peer->received.size();
         m.realtime->initialize();
+        ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(m.peer->received.begin() + std::ptrdiff_t(heard), m.peer->received.end(),
+                               [](const auto& e) { return e.first == "projectData:realtime" && e.second.contains("users"); });
+        }));
+        ASSERT_TRUE(await(m.data->fetchAgain(project.id)));
         ASSERT_TRUE(waitUntil([&] { return m.shown && m.element(elementIds.front()); }));
     }
 
@@ -259,13 +275,31 @@ protected:
     }
 
     // Both stores hold what the server holds.
-    bool converged() {
+    bool converged() { return differences().empty(); }
+
+    // The elements whose stored record differs from the server's, by member.
+    std::string differences() {
         const auto server = sortedData(await(a.peer->api->getProjectData(project.id)).value());
+        std::string out;
         for (SharingMember* m : {&a, &b}) {
             auto data = await(m->data->local->getProjectData(project.id)).value();
-            if (!data || sortedData(*data) != server) return false;
+            if (!data) {
+                out += "\n  " + m->name + " holds no data";
+                continue;
+            }
+            const auto here = sortedData(*data);
+            if (here == server) continue;
+            out += "\n  " + m->name + " differs";
+            for (const auto& id : elementIds) {
+                auto mine = elementIn(here, id);
+                auto theirs = elementIn(server, id);
+                if (mine == theirs) continue;
+                out += " on " + id + ":";
+                for (SharePart part : kShareParts)
+                    out += " " + (mine ? sharePartValue(*mine, part) : "-") + "/" + (theirs ? sharePartValue(*theirs, part) : "-");
+            }
         }
-        return true;
+        return out;
     }
 
     void pump(int ms) {
@@ -602,23 +636,30 @@ protected:
                 for (SharePart part : kShareParts) {
                     const std::pair key{e->id, part};
                     const std::string v = sharePartValue(*e, part);
-                    EXPECT_FALSE(abandoned[key].contains(v)) << "an abandoned value reached the server: " << v;
+                    EXPECT_FALSE(abandoned[key].contains(v)) << "an abandoned value reached the server: " << v << story();
                     if (!before || sharePartValue(*before, part) == v) continue;
-                    EXPECT_TRUE(intended[key].contains(v)) << "a commit set a value nobody committed: " << v;
+                    EXPECT_TRUE(intended[key].contains(v)) << "a commit set a value nobody committed: " << v << story();
                     expected[key] = v;
                 }
             }
         }
     }
 
-    // A failure prints the seed, the saves the server took and the schedule.
+    // What a failure prints besides the seed: the saves the server took so far
+    // and what the members did.
+    std::string story() const {
+        return "\nthe saves the server took (* changed by its commit):" + saves + "\nthe schedule:" + schedule;
+    }
+
     // Each test runs its own range of seeds from a fresh project, so the ranges
     // run side by side; FW_CONVERGENCE_SEEDS sets how many seeds each runs.
     void runSeeds(unsigned first) {
         ASSERT_NO_FATAL_FAILURE(share());
         const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
                                    ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
-                                   : 50;
+                                   : 75;
+        // FW_CONVERGENCE_FROM moves every range, to try other seeds.
+        first += unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_FROM"));
         for (unsigned seed = first; seed < first + seeds && !HasFailure(); ++seed) {
             SCOPED_TRACE(testing::Message() << "seed " << seed);
             run(seed);
@@ -657,15 +698,25 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return a.busy == 0 && b.busy == 0 && a.road->pendingCommits() == 0 && b.road->pendingCommits() == 0 &&
                    a.online() && b.online();
-        }));
+        })) << "still under way (a, b): operations " << a.busy << ", " << b.busy << "; commits "
+            << a.road->pendingCommits() << ", " << b.road->pendingCommits() << "; online " << a.online() << ", "
+            << b.online() << story();
         // Silent gestures end on the clock; a commit made again after a crossing save comes a moment later.
+        // The roads' clock only has to pass that silence. It moves after a
+        // pause in which the saves still on their way arrive, at ten times
+        // real time, and not much further than the silence: the times within
+        // which a member answers a save that crossed its commit (seconds of
+        // real time) must not run out on the test's clock while a busy
+        // machine is still delivering that save.
         auto settled = [&] {
             return a.road->pendingCommits() == 0 && b.road->pendingCommits() == 0 && a.road->liveValuesShown() == 0 &&
                    b.road->liveValuesShown() == 0 && converged();
         };
+        pump(300);
         bool still = false;
         for (int round = 0; round < 4 && !still; ++round) {
-            ASSERT_TRUE(advanceUntil(settled)) << "the stores did not come to the server's data";
+            ASSERT_TRUE(advanceUntil(settled, 100, kLiveSilence + sprig::Millis(2000)))
+                << "the stores did not come to the server's data (stored/server):" << differences() << story();
             pump(80);
             still = settled();
         }
@@ -678,8 +729,7 @@ protected:
                 auto want = expected.find({id, part});
                 if (want == expected.end()) continue;
                 EXPECT_EQ(sharePartValue(*e, part), want->second)
-                    << id << " part " << int(part) << " is not the value of the last commit that changed it;"
-                    << " the saves the server took (* changed by its commit):" << saves << "\nthe schedule:" << schedule;
+                    << id << " part " << int(part) << " is not the value of the last commit that changed it;" << story();
             }
         }
     }
@@ -687,13 +737,7 @@ protected:
 
 }  // namespace
 
-// Off until the last races are mended: runs of 150 seeds in each range, side
-// by side on a loaded machine, still end about one time in two with one
-// failure, most often a member whose copy stays stale (offline, or its read
-// of the server made a moment before another commit landed) carrying an old
-// value over a commit that nobody then restores, or the settling wait timing
-// out. Run them with --gtest_also_run_disabled_tests.
-TEST_F(SharedEditingConvergenceTest, DISABLED_RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) { runSeeds(1); }
-TEST_F(SharedEditingConvergenceTest, DISABLED_MoreSchedulesFromTheThousandthSeed) { runSeeds(1000); }
-TEST_F(SharedEditingConvergenceTest, DISABLED_MoreSchedulesFromTheTwoThousandthSeed) { runSeeds(2000); }
-TEST_F(SharedEditingConvergenceTest, DISABLED_MoreSchedulesFromTheThreeThousandthSeed) { runSeeds(3000); }
+TEST_F(SharedEditingConvergenceTest, RandomSchedulesOfTwoMembersEndWithEveryStoreEqualToTheServer) { runSeeds(1); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheThousandthSeed) { runSeeds(1000); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheTwoThousandthSeed) { runSeeds(2000); }
+TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheThreeThousandthSeed) { runSeeds(3000); }

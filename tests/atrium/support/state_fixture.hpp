@@ -187,15 +187,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return session->user().has_value() && warden->socket().connected(); }));
     }
 
-    // Lets the fake clock run a second at a time, at most every 20 ms of real
-    // time, until `done`: for waits whose timer starts after work elsewhere.
-    bool advanceUntil(const std::function<bool()>& done) {
+    // Lets the fake clock run a second at a time, at most every `realMs` of real
+    // time and no further than `most` in all, until `done`: for waits whose
+    // timer starts after work elsewhere.
+    bool advanceUntil(const std::function<bool()>& done, qint64 realMs = 20, sprig::Millis most = sprig::Millis::max()) {
         QElapsedTimer since;
         since.start();
+        sprig::Millis moved{0};
         return waitUntil([&] {
             if (done()) return true;
-            if (since.elapsed() >= 20) {
+            if (since.elapsed() >= realMs && moved < most) {
                 clock.advance(sprig::Millis(1000));
+                moved += sprig::Millis(1000);
                 since.restart();
             }
             return false;
@@ -203,7 +206,7 @@ protected:
     }
 
     // Another user with an account on the server, and a socket of their own.
-    std::unique_ptr<Peer> peer(const std::string& email) {
+    std::unique_ptr<Peer> peer(const std::string& email, warden::net::SocketOptions socketOptions = {}) {
         auto p = std::make_unique<Peer>();
         p->client = warden::net::HttpClient::create(server.baseUrl()).value();
         warden::WardenApi accounts(p->client);
@@ -215,7 +218,7 @@ protected:
         p->userId = verified->user.id;
         p->client->setBearerToken(QString::fromStdString(token));
         p->api = warden::ProjectApi::create(p->client, "").value();
-        p->socket = warden::net::SocketClient::create(server.baseUrl()).value();
+        p->socket = warden::net::SocketClient::create(server.baseUrl(), std::move(socketOptions)).value();
         const QByteArray bearer = QByteArray("Bearer ") + QByteArray::fromStdString(token);
         p->socket->setHandshake({{QByteArray("authtoken"), bearer}}, {});
         Peer* raw = p.get();
