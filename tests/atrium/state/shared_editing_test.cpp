@@ -571,6 +571,8 @@ protected:
     std::map<std::string, std::string> committer;  // who committed each intended value
     std::string saves;                              // what the server took, in order, for a failure's message
     std::string schedule;                           // what the members did, in order
+    // Each restart of a member, with the number of saves the server had taken by then.
+    std::vector<std::pair<std::string, std::size_t>> restarts;
 
     void gesture(SharingMember& m, const std::string& id, SharePart part, int steps) {
         std::vector<int> values;
@@ -600,6 +602,7 @@ protected:
         schedule += "\n  " + m.name + " abandons " + shareValueOf(part, value) + " and restarts";
         ASSERT_TRUE(live(m, id, part, value));
         ASSERT_TRUE(waitUntil([&] { return other.road->liveValuesShown() > 0; }));
+        restarts.emplace_back(m.name, requestsTo(server, "POST", "/projects/" + project.id + "/data").size());
         m.peer->socket->disconnect();
         m.road.reset();
         m.realtime.reset();
@@ -612,10 +615,26 @@ protected:
     // Reads the requests the server took since the last call, in the order it
     // took them, then clears its log. A part a commit carried unchanged from the
     // record it was built on is not that commit's to set, stale or not.
+    //
+    // A save that carries a part over the value the last commit set is a stale
+    // copy putting it back, and the member who set it commits it again. Two
+    // put-backs only the server could see, as it names no order of saves, are
+    // left to stand: one that brings back a value other than the one the setting
+    // commit was built on (the setter never held it, so it cannot tell it from
+    // a later commit of another member's), and one the setter's program ended
+    // around, before it could answer.
     void readPosts() {
         const Json posts = requestsTo(server, "POST", "/projects/" + project.id + "/data");
         server.reset();
+        struct Setter {
+            std::string who;
+            std::string base;
+            std::size_t at = 0;
+        };
+        std::map<std::pair<std::string, SharePart>, Setter> setBy;
+        std::size_t at = 0;
         for (const auto& post : posts) {
+            ++at;
             for (const auto& step : keystone::projectDataActionsFromJson(post["json"])) {
                 const auto* content = step.layoutElement();
                 const auto* e = content ? std::get_if<Element>(&content->variant()) : nullptr;
@@ -637,9 +656,26 @@ protected:
                     const std::pair key{e->id, part};
                     const std::string v = sharePartValue(*e, part);
                     EXPECT_FALSE(abandoned[key].contains(v)) << "an abandoned value reached the server: " << v << story();
-                    if (!before || sharePartValue(*before, part) == v) continue;
+                    if (!before || sharePartValue(*before, part) == v) {
+                        auto want = expected.find(key);
+                        auto setter = setBy.find(key);
+                        if (want == expected.end() || want->second == v || setter == setBy.end()) continue;
+                        const Setter& s = setter->second;
+                        const bool unseen = v != s.base;
+                        // Ended after its commit, and before the put-back or in
+                        // the moment after it; a setter that ran on had time to answer.
+                        const bool gone = std::ranges::any_of(restarts, [&](const auto& r) {
+                            return r.first == s.who && r.second >= s.at && r.second <= at + 2;
+                        });
+                        if (!unseen && !gone) continue;
+                        saves += " (" + std::string(unseen ? "brings back a value its setter never held" : "its setter had ended its run") + ")";
+                        want->second = v;
+                        continue;
+                    }
                     EXPECT_TRUE(intended[key].contains(v)) << "a commit set a value nobody committed: " << v << story();
                     expected[key] = v;
+                    auto who = committer.find(v);
+                    setBy[key] = {who != committer.end() ? who->second : "", sharePartValue(*before, part), at};
                 }
             }
         }
@@ -670,6 +706,7 @@ protected:
         std::mt19937 random(seed);
         saves.clear();
         schedule.clear();
+        restarts.clear();
         auto pick = [&](int n) { return int(random() % unsigned(n)); };
         for (int step = 0; step < 10; ++step) {
             SharingMember& m = pick(2) ? a : b;
