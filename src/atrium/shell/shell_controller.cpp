@@ -65,6 +65,10 @@ void ShellController::onSelected(std::optional<Tab> selected) {
     const std::string shown = router_->current().path;
     QTimer::singleShot(0, this, [this, previous, selected, shown] {
         if (selected) {
+            // The selected tab only moved: a page moves it to its own location
+            // once shown, and the router may have gone on since (a change can
+            // arrive late on a busy machine); following it would undo a step.
+            if (previous && previous->id == selected->id) return;
             if ((!previous || previous->path != selected->path) && selected->path != shown) router_->go(selected->path);
         } else if (previous) {
             const auto project = projectOfLocation(router_->location());

@@ -121,3 +121,25 @@ TEST_F(ShellControllerTest, TheSelectedTabIsShownAndClearingTheSelectionShowsThe
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(router->location(), "/auth");
 }
+
+TEST_F(ShellControllerTest, AMoveOfTheSelectedTabThatArrivesAfterTheRouterWentOnLeavesTheRouterWhereItIs) {
+    accounts.add(ada());
+    router->start();
+    const std::string a = BasePresentationRoute{"project_1", "layout_a"}.location();
+    const std::string apis = BaseApiRoute{"project_1", "layout_a"}.location();
+    const std::string layouts = LayoutsRoute{"project_1"}.location();
+    router->go(layouts);
+    await(tabs->addTab(a, "A", TabType::presentation));
+    ASSERT_TRUE(settled(a));
+
+    // The user goes on; the page left a moment ago moves the tab to itself only now.
+    router->go(layouts);
+    await(tabs->updateTab(apis, "A", TabType::apis));
+    ASSERT_TRUE(waitUntil([&] { return tabs->state().value.selectedTab && tabs->state().value.selectedTab->path == apis; }));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), layouts) << "the tab's late move took the router back";
+
+    // Selecting another tab still shows it.
+    await(tabs->addTab(a, "A again", TabType::presentation));
+    ASSERT_TRUE(settled(a));
+}
