@@ -54,7 +54,8 @@ function createRecorder() {
     // Answers from the newest script for the request, if any: a script with
     // "times" is used that many times, then dropped; one with "skip" lets that
     // many matching requests pass first; one with "pass" holds the request for
-    // its delay, then lets the real route answer. Returns whether it answered.
+    // its delay, then lets the real route answer, and with "replyDelayMs" holds
+    // that answer, read at once, for so long. Returns whether it answered.
     answerFromScript(req, res, next) {
       const idx = findScript(state.scripts, req.method, req.path);
       if (idx < 0) return false;
@@ -62,6 +63,7 @@ function createRecorder() {
       if (typeof s.skip === 'number' && s.skip > 0) { s.skip--; return false; }
       if (typeof s.times === 'number' && --s.times <= 0) state.scripts.splice(idx, 1);
       if (s.pass && next) {
+        if (s.replyDelayMs) res.locals.replyDelayMs = s.replyDelayMs;
         setTimeout(next, s.delayMs || 0);
         return true;
       }

@@ -232,7 +232,7 @@ function install(app, io, recorder, store, options = {}) {
   // A scripted reply takes the place of the real one, so a test can make one
   // call fail (a refusal, a delay) while everything else keeps its state. A
   // script with "pass": true only holds the call for its "delayMs", then lets
-  // the real route answer.
+  // the real route answer (and holds that answer for its "replyDelayMs").
   if (options.testControl) {
     app.use((req, res, next) => {
       if (req.path.startsWith('/__control') || !recorder.answerFromScript(req, res, next)) next();
@@ -251,6 +251,7 @@ function install(app, io, recorder, store, options = {}) {
       console.error(e);
       return res.status(500).type('text/plain').send('server_error');
     }
+    if (res.locals.replyDelayMs) return setTimeout(() => reply.replay(res), res.locals.replyDelayMs);
     return reply.replay(res);
   };
   const body = (req) => {

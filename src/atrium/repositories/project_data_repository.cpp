@@ -120,10 +120,23 @@ void logFont(std::string_view message) {
 }  // namespace
 
 QCoro::Task<Remote<void>> ProjectDataRepository::fetchAgain(std::string projectId) {
-    auto localRepo = local;
-    auto remoteRepo = remote;
-    auto acceptedSubject = accepted_;
-    auto connects = connects_;
+    // What the download needs is taken now: the repository may go while it waits its turn.
+    Downloader with{local, remote, accepted_, connects_};
+    auto queue = downloads_;
+    std::optional<Remote<void>> result;
+    auto running = queue->run([&with, &projectId, &result]() -> QCoro::Task<void> {
+        auto downloading = download(std::move(with), std::move(projectId));
+        result = co_await downloading;
+    });
+    co_await running;
+    co_return std::move(*result);
+}
+
+QCoro::Task<Remote<void>> ProjectDataRepository::download(Downloader with, std::string projectId) {
+    auto localRepo = std::move(with.local);
+    auto remoteRepo = std::move(with.remote);
+    auto acceptedSubject = std::move(with.accepted);
+    auto connects = std::move(with.connects);
     for (;;) {
         const std::uint64_t before = localRepo->transactionsStarted();
         const std::uint64_t connectsBefore = *connects;

@@ -3,6 +3,7 @@
 // local store, the project server and the realtime events of other members'
 // saved edits and of assets.
 
+#include "atrium/providers/serial_queue.hpp"
 #include "atrium/repositories/project_data_local_repository.hpp"
 #include "atrium/repositories/remote_result.hpp"
 
@@ -13,6 +14,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,13 +80,24 @@ public:
     // that a transaction stored meanwhile may have overtaken is fetched again.
     // The records saved are announced as accepted. A download asked before the
     // socket came back is fetched again too: what the server announced while
-    // the socket was down may have landed after the server read it.
+    // the socket was down may have landed after the server read it. Downloads
+    // run one at a time, in the order asked: one read before another but
+    // answered after it would otherwise be stored over the newer records.
     QCoro::Task<Remote<void>> fetchAgain(std::string projectId);
 
     const std::shared_ptr<ProjectDataLocalRepository> local;
     const std::shared_ptr<ProjectDataRemoteRepository> remote;
 
 private:
+    struct Downloader {
+        std::shared_ptr<ProjectDataLocalRepository> local;
+        std::shared_ptr<ProjectDataRemoteRepository> remote;
+        std::shared_ptr<sprig::Subject<AcceptedSteps>> accepted;
+        std::shared_ptr<std::uint64_t> connects;
+    };
+    static QCoro::Task<Remote<void>> download(Downloader with, std::string projectId);
+
+    std::shared_ptr<SerialQueue> downloads_ = std::make_shared<SerialQueue>();
     std::shared_ptr<sprig::Subject<std::string>> failures_ = std::make_shared<sprig::Subject<std::string>>();
     std::shared_ptr<sprig::Subject<AcceptedSteps>> accepted_ = std::make_shared<sprig::Subject<AcceptedSteps>>();
     std::shared_ptr<std::uint64_t> connects_ = std::make_shared<std::uint64_t>(0);  // times the socket connected

@@ -88,18 +88,14 @@ void ProjectDataProvider::load(unsigned generation) {
         self->firstLoad_ = fetch ? FirstLoad::fetches : FirstLoad::fromStore;
         if (std::exchange(self->openWaiting_, false) && !fetch) self->refresh();
         if (fetch) {
-            auto fetching = repo.remote->getProjectData(self->projectId_);
+            // In turn with the project's other downloads: a read stored after a
+            // later one would put back what the later one brought.
+            auto fetching = repo.fetchAgain(self->projectId_);
             auto fetched = co_await fetching;
             if (generation != self->generation_) co_return;
-            if (fetched) {
-                auto saving = repo.local->saveProjectData(std::move(*fetched));
-                auto saved = co_await saving;
-                if (generation != self->generation_) co_return;
-                if (!saved) qWarning().noquote() << "Saving the project data failed:" << saved.error().message.c_str();
-            } else {
+            if (!fetched)
                 self->services_.toasts->addMessage(fetched.error().message, keystone::ToastType::error,
                                                    kToastLifetime);
-            }
         }
         std::weak_ptr<ProjectDataProvider> weak = self;
         self->storeSub_ = repo.local->getProjectDataChanges(self->projectId_)

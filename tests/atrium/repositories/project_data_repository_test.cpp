@@ -215,6 +215,34 @@ TEST_F(ProjectDataRepositoryTest, ADownloadAskedBeforeTheSocketCameBackIsFetched
     EXPECT_EQ(announced, std::vector{before + 2}) << "only the download asked after the reconnect is announced";
 }
 
+TEST_F(ProjectDataRepositoryTest, TwoDownloadsAskedTogetherStoreTheNewerReadLast) {
+    boot();
+    auto [project, layout] = projectWithLayout();
+    const std::string path = "/projects/" + project.id + "/data";
+    auto downloads = [&] { return requestsTo(server, "GET", path).size(); };
+    auto fetch = [&](bool* done) {
+        [](atrium::ProjectDataRepository& repo, std::string id, bool* done) -> QCoro::Task<void> {
+            auto fetching = repo.fetchAgain(std::move(id));
+            EXPECT_TRUE(co_await fetching);
+            *done = true;
+        }(*projectData, project.id, done);
+    };
+    // The first download is read at once and its answer held; the layout is
+    // renamed on the server (this socket is in no room: no event comes), and
+    // a second download is asked.
+    const std::size_t before = downloads();
+    server.scriptJson({{"method", "GET"}, {"path", path}, {"pass", true}, {"replyDelayMs", 800}, {"times", 1}});
+    bool first = false, second = false;
+    fetch(&first);
+    ASSERT_TRUE(waitUntil([&] { return downloads() == before + 1; }));
+    keystone::Layout renamed = layout;
+    renamed.name = "Renamed";
+    ASSERT_TRUE(await(api->projectDataTransaction(project.id, saves({LayoutElement(renamed)}))));
+    fetch(&second);
+    ASSERT_TRUE(waitUntil([&] { return first && second; }));
+    EXPECT_EQ(stored(project.id)->layouts.at(0).name, "Renamed") << "the older read was stored over the newer one";
+}
+
 TEST_F(ProjectDataRepositoryTest, AnAssetIsAnnouncedUploadedAndArrivesWithItsEvent) {
     boot();
     auto [project, layout] = projectWithLayout();
