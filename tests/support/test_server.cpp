@@ -39,10 +39,16 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-TestServer::TestServer(Mode mode) : process_(std::make_unique<QProcess>()) {
+TestServer::TestServer(Mode mode, QString dataDir) : mode_(mode), dataDir_(std::move(dataDir)) { start(); }
+
+void TestServer::start() {
+    if (process_ && process_->state() != QProcess::NotRunning) throw std::logic_error("the test server is running");
+    process_ = std::make_unique<QProcess>();
     process_->setProgram(QStringLiteral("node"));
-    process_->setArguments({serverDir() + "/server.js", "--port", "0", "--host", "127.0.0.1", "--mode",
-                            mode == Mode::Stateful ? "stateful" : "scripted", "--test-control"});
+    QStringList args{serverDir() + "/server.js", "--port", QString::number(port_), "--host", "127.0.0.1", "--mode",
+                     mode_ == Mode::Stateful ? "stateful" : "scripted", "--test-control"};
+    if (!dataDir_.isEmpty()) args << "--data" << dataDir_;
+    process_->setArguments(args);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setReadChannel(QProcess::StandardOutput);
     process_->start();
@@ -58,6 +64,12 @@ TestServer::TestServer(Mode mode) : process_(std::make_unique<QProcess>()) {
     const QByteArray first = line.left(line.indexOf('\n')).trimmed();
     if (!first.startsWith("listening ")) throw std::runtime_error("unexpected test server output: " + first.toStdString());
     port_ = static_cast<quint16>(first.mid(10).toUInt());
+}
+
+void TestServer::kill() {
+    if (dataDir_.isEmpty()) throw std::logic_error("only a server with a data folder can be restarted");
+    process_->kill();
+    process_->waitForFinished(5000);
 }
 
 TestServer::~TestServer() {

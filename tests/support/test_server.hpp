@@ -19,7 +19,9 @@ using Json = nlohmann::ordered_json;
 class TestServer {
 public:
     enum class Mode { Scripted, Stateful };
-    explicit TestServer(Mode mode = Mode::Scripted);
+    // With a data folder, a stateful server keeps its state there, so that it
+    // can be restarted; without one it keeps it in memory.
+    explicit TestServer(Mode mode = Mode::Scripted, QString dataDir = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -37,11 +39,18 @@ public:
     void refuseConnections(const QString& message);  // empty accepts again
     void disconnectAll();
     void reset();
+    // Kills the server as a crash would (SIGKILL); `start` brings it back on
+    // the same port and data folder. Only with a data folder; the control
+    // state (scripts, logs) starts empty again.
+    void kill();
+    void start();
 
     // Any control call: method and path under the server, JSON body and reply.
     Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
 
 private:
+    Mode mode_;
+    QString dataDir_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
 };

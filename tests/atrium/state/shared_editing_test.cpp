@@ -108,6 +108,8 @@ QCoro::Task<void> finishOp(QCoro::Task<bool> task, int* busy, bool* accepted) {
 
 class SharedEditingTest : public AtriumStateTest {
 protected:
+    using AtriumStateTest::AtriumStateTest;
+
     keystone::Project project;
     keystone::Layout layout;
     keystone::Page home;
@@ -464,6 +466,37 @@ TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACo
     EXPECT_TRUE(has(onServer(id), SharePart::name, 5));
 }
 
+// The server crashes and comes back on the same data while both members edit.
+class ServerRestartTest : public SharedEditingTest {
+protected:
+    ServerRestartTest() : SharedEditingTest(RestartableServer{}) {}
+};
+
+TEST_F(ServerRestartTest, NothingTheServerAnsweredIsLostAndACommitWhileItIsDownFailsWhereTheMemberSeesIt) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    ASSERT_TRUE(commit(a, id, SharePart::width, 200));
+    ASSERT_TRUE(commit(b, id, SharePart::height, 300));
+    server.kill();
+    ASSERT_TRUE(waitUntil([&] { return !a.online() && !b.online(); }));
+
+    const auto toastsBefore = a.toasts->messages()->size();
+    EXPECT_FALSE(commit(a, id, SharePart::width, 400));
+    EXPECT_TRUE(waitUntil([&] { return has(a.element(id), SharePart::width, 200); }))
+        << "the store kept a change the server never took";
+    EXPECT_GT(a.toasts->messages()->size(), toastsBefore) << "the failed commit went unseen";
+
+    server.start();
+    ASSERT_TRUE(waitUntil([&] { return a.online() && b.online(); }));
+    ASSERT_TRUE(commit(b, id, SharePart::name, 5));
+    ASSERT_TRUE(commit(a, id, SharePart::width, 600));
+    ASSERT_TRUE(waitUntil([&] { return converged(); })) << differences();
+    const auto e = onServer(id);
+    EXPECT_TRUE(has(e, SharePart::width, 600));
+    EXPECT_TRUE(has(e, SharePart::height, 300));
+    EXPECT_TRUE(has(e, SharePart::name, 5));
+}
+
 class ProjectDownloadTest : public AtriumStateTest {};
 
 TEST_F(ProjectDownloadTest, AnUnreadableTransactionWritesAndFetchesNothingAndADownloadDeletesNoRow) {
@@ -562,6 +595,9 @@ namespace {
 // and on different parts of two elements; then both settle.
 class SharedEditingConvergenceTest : public SharedEditingTest {
 protected:
+    using SharedEditingTest::SharedEditingTest;
+
+    bool serverRestarts = false;  // the schedules crash and restart the server too
     int nextValue = 1000;
     std::map<std::pair<std::string, SharePart>, std::set<std::string>> intended;  // committed values, by part
     std::map<std::pair<std::string, SharePart>, std::set<std::string>> abandoned;
@@ -610,6 +646,21 @@ protected:
         m.peer->socket->connect();
         ASSERT_TRUE(waitUntil([&] { return m.online(); }));
         ASSERT_NO_FATAL_FAILURE(open(m));
+    }
+
+    // The server crashes and comes back on its data. What it took before is
+    // read first: its log starts empty again. Which of the saves under way it
+    // stored cannot be told (one it stored may have lost its answer), so the
+    // last commit of each part is known again only from the next one on.
+    void restartServer(int downMs) {
+        schedule += "\n  the server is down for " + std::to_string(downMs) + " ms";
+        readPosts();
+        server.kill();
+        pump(downMs);
+        server.start();
+        expected.clear();
+        restarts.clear();
+        builtOn.clear();
     }
 
     // Reads the requests the server took since the last call, in the order it
@@ -689,11 +740,11 @@ protected:
 
     // Each test runs its own range of seeds from a fresh project, so the ranges
     // run side by side; FW_CONVERGENCE_SEEDS sets how many seeds each runs.
-    void runSeeds(unsigned first) {
+    void runSeeds(unsigned first, unsigned byDefault = 75) {
         ASSERT_NO_FATAL_FAILURE(share());
         const unsigned seeds = qEnvironmentVariableIsSet("FW_CONVERGENCE_SEEDS")
                                    ? unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_SEEDS"))
-                                   : 75;
+                                   : byDefault;
         // FW_CONVERGENCE_FROM moves every range, to try other seeds.
         first += unsigned(qEnvironmentVariableIntValue("FW_CONVERGENCE_FROM"));
         for (unsigned seed = first; seed < first + seeds && !HasFailure(); ++seed) {
@@ -709,6 +760,11 @@ protected:
         restarts.clear();
         auto pick = [&](int n) { return int(random() % unsigned(n)); };
         for (int step = 0; step < 10; ++step) {
+            if (serverRestarts && pick(8) == 0) {
+                restartServer(pick(1500));
+                pump(pick(25));
+                continue;
+            }
             SharingMember& m = pick(2) ? a : b;
             SharingMember& other = &m == &a ? b : a;
             const std::string& id = elementIds[std::size_t(pick(int(elementIds.size())))];
@@ -778,3 +834,11 @@ TEST_F(SharedEditingConvergenceTest, RandomSchedulesOfTwoMembersEndWithEveryStor
 TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheThousandthSeed) { runSeeds(1000); }
 TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheTwoThousandthSeed) { runSeeds(2000); }
 TEST_F(SharedEditingConvergenceTest, MoreSchedulesFromTheThreeThousandthSeed) { runSeeds(3000); }
+
+class ServerRestartConvergenceTest : public SharedEditingConvergenceTest {
+protected:
+    ServerRestartConvergenceTest() : SharedEditingConvergenceTest(RestartableServer{}) { serverRestarts = true; }
+};
+
+// Fewer: each crash waits for both members to come back.
+TEST_F(ServerRestartConvergenceTest, SchedulesWithServerCrashesEndWithEveryStoreEqualToTheServer) { runSeeds(5000, 25); }

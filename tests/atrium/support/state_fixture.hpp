@@ -85,6 +85,8 @@ inline keystone::Folder folder(const std::string& id, const std::string& layoutI
 
 class AtriumStateTest : public wardentest::WardenTest {
 protected:
+    using wardentest::WardenTest::WardenTest;
+
     std::shared_ptr<Atrium> atrium;  // the composition root, as the program builds it
     std::shared_ptr<warden::Warden> warden;
     std::shared_ptr<WardenAccount> account;

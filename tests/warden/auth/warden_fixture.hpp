@@ -32,6 +32,12 @@ std::string code(const AccountResult<T>& r) {
 
 class WardenTest : public ::testing::Test {
 protected:
+    WardenTest() = default;
+    // A server that keeps its state on disk, so that a test can restart it.
+    struct RestartableServer {};
+    explicit WardenTest(RestartableServer) : server(TestServer::Mode::Stateful, serverData.path()) {}
+
+    QTemporaryDir serverData;
     TestServer server{TestServer::Mode::Stateful};
     QTemporaryDir dir;
     sprig::FakeClock clock;
