@@ -65,7 +65,7 @@ std::optional<PresentationViewState> presentationState(const keystone::Member& m
         while (!pending.empty()) {
             keystone::ElementTree* node = pending.back();
             pending.pop_back();
-            node->key = keystone::ElementKey(std::make_shared<char>());
+            node->key = keystone::newElementKey();
             for (auto& child : node->children) pending.push_back(&child);
         }
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,7 @@ namespace {
 
 const Scope kNoEntries;
 
-bool sameScope(const std::shared_ptr<const Scope>& a, const std::shared_ptr<const Scope>& b) {
+bool sameScope(const SharedScope& a, const SharedScope& b) {
     if (a == b) return true;
     const Scope& x = a ? *a : kNoEntries;
     const Scope& y = b ? *b : kNoEntries;
@@ -137,8 +138,8 @@ public:
         taken_.assign(n, false);
     }
 
-    ElementTree tree(std::uint32_t rootIndex, std::shared_ptr<const Scope> rootScope) {
-        ElementTree root(shared(rootIndex), nullptr, nullptr, {}, std::move(rootScope));
+    ElementTree tree(std::uint32_t rootIndex, SharedScope rootScope) {
+        ElementTree root(shared(rootIndex), nullptr, 0, {}, std::move(rootScope));
         // Nodes whose children are still to be built, with their element's
         // index; each points into its parent's filled child list, which does
         // not move any more.
@@ -164,20 +165,18 @@ public:
             }
 
             // The element's own entries are asked of the node before it has children.
-            std::shared_ptr<const Scope> childScope = n.scope;
+            SharedScope childScope = n.scope;
             if (adds) {
                 Scope own = n.elementVariables(layout_);
                 if (!own.empty()) {
-                    auto merged = std::make_shared<Scope>(n.variables());
-                    merged->insert(merged->end(), std::make_move_iterator(own.begin()),
-                                   std::make_move_iterator(own.end()));
-                    childScope = std::move(merged);
+                    Scope merged = n.variables();
+                    merged.insert(merged.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+                    childScope = SharedScope::make(std::move(merged));
                 }
             }
-            auto link = std::make_shared<const ParentElementTree>(n.element, n.parent);
+            auto link = sprig::Counted<ParentElementTree>::make(n.element, n.parent);
             n.children.reserve(kids.size());
-            for (std::uint32_t k : kids)
-                n.children.emplace_back(shared(k), link, nullptr, ElementChildren{}, childScope);
+            for (std::uint32_t k : kids) n.children.emplace_back(shared(k), link, 0, ElementChildren{}, childScope);
             for (std::size_t c = kids.size(); c-- > 0;) pending.emplace_back(&n.children[c], kids[c]);
         }
         return root;
@@ -318,6 +317,14 @@ ElementTree childless(const ElementTree& node) { return {node.element, node.pare
 
 ParentElementTree::~ParentElementTree() { tree_links::releaseParent(parent); }
 
+// Building and freeing a large page's tree mostly waits on memory: every byte of a node counts.
+static_assert(sizeof(ElementTree) <= 56);
+
+ElementKey newElementKey() {
+    static std::atomic<ElementKey> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 bool ParentElementTree::operator==(const ParentElementTree& other) const {
     return linkComparer()(this, &other);
 }
@@ -370,11 +377,11 @@ void ElementChildren::clear() {
     size_ = capacity_ = 0;
 }
 
-ElementTree::ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent, ElementKey key,
-                         ElementChildren children, std::shared_ptr<const Scope> scope)
+ElementTree::ElementTree(SharedElement element, sprig::Counted<ParentElementTree> parent, ElementKey key,
+                         ElementChildren children, SharedScope scope)
     : element(std::move(element)),
       parent(std::move(parent)),
-      key(std::move(key)),
+      key(key),
       children(std::move(children)),
       scope(std::move(scope)) {}
 
@@ -439,10 +446,9 @@ std::optional<ElementTree> buildElementTree(const std::vector<const Element*>& e
     while (root < ids.size() && ids.hasParent(root)) ++root;
     if (root == ids.size()) return std::nullopt;
 
-    auto rootScope = std::make_shared<Scope>();
+    Scope rootScope;
     auto append = [&](Scope entries) {
-        rootScope->insert(rootScope->end(), std::make_move_iterator(entries.begin()),
-                          std::make_move_iterator(entries.end()));
+        rootScope.insert(rootScope.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     };
     if (page) {
         append(page->parameters());
@@ -452,10 +458,10 @@ std::optional<ElementTree> buildElementTree(const std::vector<const Element*>& e
         append(component->parameters());
         append(component->variables());
     }
-    for (const ColorStyle& style : layout.properties.colors) rootScope->push_back(ColorStyleData{style});
+    for (const ColorStyle& style : layout.properties.colors) rootScope.push_back(ColorStyleData{style});
 
     Builder builder(elements, ids, layout, owner);
-    return builder.tree(root, std::move(rootScope));
+    return builder.tree(root, SharedScope::make(std::move(rootScope)));
 }
 
 const Scope& ElementTree::variables() const { return scope ? *scope : kNoEntries; }
@@ -523,9 +529,9 @@ ElementTree ElementTree::replaceVariables(const Scope& entries) const {
         return nullptr;
     };
     // Nodes that share a scope share its replacement.
-    std::vector<std::pair<const Scope*, std::shared_ptr<const Scope>>> recent;
-    std::unordered_map<const Scope*, std::shared_ptr<const Scope>> done;
-    auto replacedScope = [&](const Scope* scope) -> const std::shared_ptr<const Scope>* {
+    std::vector<std::pair<const Scope*, SharedScope>> recent;
+    std::unordered_map<const Scope*, SharedScope> done;
+    auto replacedScope = [&](const Scope* scope) -> const SharedScope* {
         if (done.empty()) {
             auto it = std::ranges::find(recent, scope, [](const auto& d) { return d.first; });
             if (it != recent.end()) return &it->second;
@@ -541,9 +547,10 @@ ElementTree ElementTree::replaceVariables(const Scope& entries) const {
             out.scope = *known;
             return out;
         }
-        auto scope = std::make_shared<Scope>(*node.scope);
-        for (VarData& entry : *scope)
+        Scope entriesHere = *node.scope;
+        for (VarData& entry : entriesHere)
             if (const VarData* match = replacement(entry)) entry = *match;
+        auto scope = SharedScope::make(std::move(entriesHere));
         out.scope = scope;
         if (done.empty() && recent.size() < kShort) {
             recent.emplace_back(node.scope.get(), std::move(scope));
@@ -558,13 +565,13 @@ ElementTree ElementTree::replaceVariables(const Scope& entries) const {
 
 ElementTree ElementTree::toBasicElementTree() const {
     return mapTree(
-        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, nullptr, {}, node.scope); },
+        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, 0, {}, node.scope); },
         [](ElementTree&) {});
 }
 
 ElementTree ElementTree::toElementTree(const KeyFactory& keyFactory) const {
     return mapTree(
-        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, nullptr, {}, node.scope); },
+        *this, [](const ElementTree& node) { return ElementTree(node.element, node.parent, 0, {}, node.scope); },
         [&](ElementTree& node) { node.key = keyFactory(); });
 }
 

@@ -7,6 +7,7 @@
 // tree of any depth is safe (layouts come from other members).
 
 #include "keystone/elements/element.hpp"
+#include "sprig/util/counted.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -51,7 +52,7 @@ private:
 // grandparent's link, none above the root. Shared by all children of a node.
 struct ParentElementTree {
     SharedElement element;
-    std::shared_ptr<const ParentElementTree> parent;
+    sprig::Counted<ParentElementTree> parent;
 
     ~ParentElementTree();
     bool operator==(const ParentElementTree& other) const;
@@ -65,10 +66,14 @@ inline std::shared_ptr<const void> borrowed(const void* holder) {
     return std::shared_ptr<const void>(std::shared_ptr<const void>(), holder);
 }
 
-// The identity the canvas attaches to a node: two keys are equal only when
-// they are the same object.
-using ElementKey = std::shared_ptr<const void>;
+// The identity the canvas attaches to a node: each new key differs from every
+// other; 0 is no key.
+using ElementKey = std::uint64_t;
 using KeyFactory = std::function<ElementKey()>;
+ElementKey newElementKey();
+
+// The scope a node's bindings resolve against, shared between the nodes that see the same one.
+using SharedScope = sprig::Counted<Scope>;
 
 struct ElementTree;
 
@@ -118,18 +123,19 @@ private:
     std::uint32_t capacity_ = 0;
 };
 
-// A node of the tree. A basic node has no key (a null one); the editor's
-// complex copy gives every node a key of its own.
+// A node of the tree. A basic node has no key (0); the editor's complex copy
+// gives every node a key of its own. A page's tree holds one node per
+// element, so the links are one word each.
 struct ElementTree {
     SharedElement element;
-    std::shared_ptr<const ParentElementTree> parent;  // none for the root
-    ElementKey key;
+    sprig::Counted<ParentElementTree> parent;  // none for the root
+    ElementKey key = 0;
     ElementChildren children;
-    std::shared_ptr<const Scope> scope;  // shared between nodes with the same scope
+    SharedScope scope;  // shared between nodes with the same scope
 
     ElementTree() = default;
-    ElementTree(SharedElement element, std::shared_ptr<const ParentElementTree> parent, ElementKey key,
-                ElementChildren children, std::shared_ptr<const Scope> scope);
+    ElementTree(SharedElement element, sprig::Counted<ParentElementTree> parent, ElementKey key,
+                ElementChildren children, SharedScope scope);
     ElementTree(const ElementTree& other);
     ElementTree(ElementTree&& other) noexcept = default;
     ElementTree& operator=(const ElementTree& other);
@@ -147,7 +153,7 @@ struct ElementTree {
                                             const PageTree* page, const Component* component,
                                             const std::shared_ptr<const void>& owner = nullptr);
 
-    bool isComplex() const { return key != nullptr; }
+    bool isComplex() const { return key != 0; }
     const Scope& variables() const;
 
     // The entries this node's element adds to its children's scope.

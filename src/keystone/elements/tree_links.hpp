@@ -17,19 +17,19 @@ namespace keystone::tree_links {
 // frees in turn hand their own parents to the release already running on this
 // thread instead of dropping them inside their destructors, so a long chain is
 // freed in a loop. Call it from the link's destructor.
-template <typename Link>
-void releaseParent(std::shared_ptr<const Link>& parent) noexcept {
-    thread_local std::vector<std::shared_ptr<const Link>>* running = nullptr;
+template <typename Pointer>
+void releaseParent(Pointer& parent) noexcept {
+    thread_local std::vector<Pointer>* running = nullptr;
     if (!parent) return;
     if (running) {
         running->push_back(std::move(parent));
         return;
     }
-    std::vector<std::shared_ptr<const Link>> pending;
+    std::vector<Pointer> pending;
     pending.push_back(std::move(parent));
     running = &pending;
     while (!pending.empty()) {
-        std::shared_ptr<const Link> next = std::move(pending.back());
+        Pointer next = std::move(pending.back());
         pending.pop_back();
         next.reset();
     }

@@ -193,7 +193,7 @@ bool isHeightExpanded(const ElementTree& node, const Layout& layout) {
 
 bool canExpand(const ElementTree& node, const Layout& layout, Axis axis, const PreviewKinds& kinds) {
     const Scope& asked = node.variables();
-    for (auto link = node.parent; link; link = link->parent) {
+    for (const ParentElementTree* link = node.parent.get(); link; link = link->parent.get()) {
         const Element& ancestor = link->element;
         const auto& rule = kinds[ancestor.type].fillForDescendants;
         FillAnswer answer = FillAnswer::whenBounded;

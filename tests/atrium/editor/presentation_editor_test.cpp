@@ -106,7 +106,7 @@ TEST(PresentationStateTest, TheCanvasTreeIsTheOpenItemsElementTreeWithAKeyOnEver
         const auto state = presentationState(owner, shared, PresentationIds{"proj_s", layout.id, id});
         ASSERT_TRUE(state && state->element && expected) << id;
         EXPECT_EQ(state->element->toBasicElementTree(), *expected) << id;
-        std::set<const void*> keys;
+        std::set<keystone::ElementKey> keys;
         std::size_t nodes = 0;
         std::vector<const keystone::ElementTree*> pending{&*state->element};
         while (!pending.empty()) {
@@ -114,7 +114,7 @@ TEST(PresentationStateTest, TheCanvasTreeIsTheOpenItemsElementTreeWithAKeyOnEver
             pending.pop_back();
             ++nodes;
             ASSERT_TRUE(node->key) << node->element->id;
-            keys.insert(node->key.get());
+            keys.insert(node->key);
             for (const auto& child : node->children) pending.push_back(&child);
         }
         EXPECT_EQ(keys.size(), nodes) << id;

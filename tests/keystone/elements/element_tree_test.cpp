@@ -194,7 +194,7 @@ TEST(ElementTree, ComplexCopyGivesEveryNodeItsOwnKey) {
     int calls = 0;
     const ElementTree complex = tree->toElementTree([&] {
         ++calls;
-        return ElementKey(std::make_shared<int>(calls));
+        return newElementKey();
     });
     EXPECT_EQ(calls, 3);
     ASSERT_TRUE(complex.isComplex());

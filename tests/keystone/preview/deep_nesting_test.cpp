@@ -75,7 +75,10 @@ TEST(DeepNestingTest, AChainOfElementsIsBuiltWalkedAndRendered) {
     EXPECT_FALSE(copy == *tree);
 
     int keys = 0;
-    const ElementTree keyed = tree->toElementTree([&] { return ElementKey(std::make_shared<int>(++keys)); });
+    const ElementTree keyed = tree->toElementTree([&] {
+        ++keys;
+        return newElementKey();
+    });
     EXPECT_EQ(keys, kDepth);
     EXPECT_TRUE(keyed.findById(elementId(kDepth - 1))->isComplex());
 

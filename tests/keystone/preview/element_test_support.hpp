@@ -107,7 +107,7 @@ struct Design {
     static void addScope(ElementTree& node, const Scope& scope) {
         Scope combined = scope;
         if (node.scope) combined.insert(combined.end(), node.scope->begin(), node.scope->end());
-        node.scope = std::make_shared<const Scope>(std::move(combined));
+        node.scope = SharedScope::make(std::move(combined));
         for (ElementTree& child : node.children) addScope(child, scope);
     }
 };
