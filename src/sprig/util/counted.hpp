@@ -7,7 +7,6 @@
 #include <ext/atomicity.h>
 
 #include <cstddef>
-
 #include <utility>
 
 namespace sprig {

@@ -659,8 +659,8 @@ protected:
         pump(downMs);
         server.start();
         expected.clear();
-        restarts.clear();
-        builtOn.clear();
+        restarts.clear();  // their places in the old log
+        builtOn.clear();   // the bases of saves the old log will never show
     }
 
     // Reads the requests the server took since the last call, in the order it
