@@ -184,7 +184,11 @@ void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
         [](std::shared_ptr<ProjectDataLocalRepository> repo, std::vector<ProjectDataAction> actions,
            std::weak_ptr<sprig::Subject<std::string>> failures, std::weak_ptr<sprig::Subject<AcceptedSteps>> accepted,
            std::string event) -> QCoro::Task<void> {
+            // Told while the write is queued, not once it is done: a listener
+            // that writes what it shows meanwhile would otherwise build on the
+            // older record and have its write land after the newer one.
             auto applying = repo->storeAccepted(actions);
+            if (auto a = accepted.lock()) a->add(AcceptedSteps{.steps = std::move(actions), .download = false});
             auto applied = co_await applying;
             if (!applied) {
                 failed(failures, event, applied.error().message);
@@ -194,7 +198,6 @@ void ProjectDataRepository::initializeRealtime(RealtimeSocket& socket) {
             // listeners fetch once; the store logged it.
             if (*applied > 0)
                 if (auto f = failures.lock()) f->add(event + ": " + std::to_string(*applied) + " records set aside");
-            if (auto a = accepted.lock()) a->add(AcceptedSteps{.steps = std::move(actions), .download = false});
         }(repo, std::move(actions), failures, accepted, event);
     });
 

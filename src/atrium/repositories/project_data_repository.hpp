@@ -31,8 +31,9 @@ namespace atrium {
 class Account;
 class RealtimeSocket;
 
-// Records as the server accepted them, once they are in the store: the other
-// members' saved edits it announces, or a download of a project's data.
+// Records as the server accepted them: the other members' saved edits it
+// announces, once their write is queued ahead of any later write, or a
+// download of a project's data, once it is in the store.
 struct AcceptedSteps {
     std::vector<keystone::ProjectDataAction> steps;
     bool download = false;

@@ -16,10 +16,13 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 using namespace atriumtest;
 using keystone::Element;
@@ -464,6 +467,57 @@ TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACo
     ASSERT_TRUE(commit(b, id, SharePart::name, 5));
     EXPECT_TRUE(has(onServer(id), SharePart::width, 100));
     EXPECT_TRUE(has(onServer(id), SharePart::name, 5));
+}
+
+// Another member's broadcast of its last commit comes, then the server's
+// announcement of its next one, while this member's store is still busy: the
+// store takes the broadcast (after a read) once the newer record is written.
+// Nothing fetches again after an echo, so what that write carries stays.
+TEST_F(SharedEditingTest, AnEchoReadWhileANewerSaveIsStoredDoesNotPutTheOlderRecordBack) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    ASSERT_TRUE(commit(b, id, SharePart::width, 151));
+    ASSERT_TRUE(waitUntil([&] { return has(a.element(id), SharePart::width, 151) && has(stored(a, id), SharePart::width, 151); }));
+    const Element echo = *b.element(id);
+
+    bool told = false;
+    auto hearing = a.data->acceptedSteps().subscribe([&](const AcceptedSteps& accepted) {
+        for (const auto& step : accepted.steps)
+            if (const auto* c = step.layoutElement(); c && !accepted.download)
+                if (const auto* e = std::get_if<Element>(&c->variant()); e && has(*e, SharePart::width, 152)) told = true;
+    });
+    std::atomic<bool> go = false;
+    auto busy = a.db->database().run([&go](store::Connection&) {
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const std::size_t heard = a.peer->received.size();
+    server.emitEvent("projectData:realtime",
+                     Json::array({Json{{"userId", b.peer->userId},
+                                       {"data", {{"type", "transactions"},
+                                                 {"transactions", keystone::toJson(std::vector{ProjectDataAction::save(echo)})}}}}}),
+                     QString::fromStdString("user:" + a.peer->userId));
+    ASSERT_TRUE(waitUntil([&] { return a.peer->received.size() > heard; }));
+    // Sent past the road, as a member whose socket dropped before its answer
+    // came: no broadcast of it follows.
+    Element wider = echo;
+    setSharePart(wider, SharePart::width, 152);
+    ASSERT_TRUE(await(b.peer->api->projectDataTransaction(project.id, {ProjectDataAction::save(wider)})));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(a.peer->received.begin() + std::ptrdiff_t(heard), a.peer->received.end(),
+                           [](const auto& e) { return e.first == "projectData:transaction"; });
+    }));
+    go = true;
+    ASSERT_TRUE(await(std::move(busy)));
+    // What the echo made the road write was queued before the road heard of
+    // the newer record: a job queued after that runs after the write.
+    ASSERT_TRUE(waitUntil([&] { return told; }));
+    ASSERT_TRUE(await(a.db->database().run([](store::Connection&) {})));
+    EXPECT_TRUE(has(stored(a, id), SharePart::width, 152))
+        << "a's store went back to " << sharePartValue(*stored(a, id), SharePart::width);
+    clock.advance(kLiveSilence + sprig::Millis(1000));
+    pump(100);
+    EXPECT_TRUE(has(stored(a, id), SharePart::width, 152));
+    EXPECT_TRUE(has(onServer(id), SharePart::width, 152));
 }
 
 // The server crashes and comes back on the same data while both members edit.
