@@ -471,8 +471,9 @@ TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACo
 
 // Another member's broadcast of its last commit comes, then the server's
 // announcement of its next one, while this member's store is still busy: the
-// store takes the broadcast (after a read) once the newer record is written.
-// Nothing fetches again after an echo, so what that write carries stays.
+// road writes what the broadcast shows only after a read of the store, so
+// behind the newer record's write. Nothing fetches again after an echo, so
+// what that write carries stays.
 TEST_F(SharedEditingTest, AnEchoReadWhileANewerSaveIsStoredDoesNotPutTheOlderRecordBack) {
     ASSERT_NO_FATAL_FAILURE(share());
     const std::string& id = elementIds.front();
