@@ -156,6 +156,11 @@ void prefetchProperties(const ElementTree& node) {
     const auto kind = std::size_t(element.type);
     if (kind < kKindRecordSize.size()) prefetch(core, kKindRecordSize[kind]);
     prefetch(kindTagAddress(*element.properties.core));
+    // The records of the node's first children, whose list the record's
+    // prefetch asked for a step before: its own render starts with them.
+    const auto& children = node.children;
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, children.size()); ++i)
+        prefetch(children[i].element.operator->(), sizeof(Element));
 }
 
 }  // namespace
