@@ -58,7 +58,7 @@ private:
         e.properties = keystone::ElementProperties::empty(
             std::nullopt, keystone::ElementSize::fromSides(std::nullopt, std::nullopt), type);
         if (type == keystone::ElementType::text)
-            std::get<keystone::TextElementProperties>(e.properties.core.mut()).properties.content =
+            std::get<keystone::TextElementProperties>(e.properties.core).mutableRecord().content =
                 keystone::units::stringValue("Item " + e.id);
         if (parent) index_.at(*parent)->children.push_back(e.id);
         layout.elements.push_back(std::move(e));
@@ -67,7 +67,7 @@ private:
     }
 
     void configure(const std::string& id, keystone::StackType type, bool scrollable) {
-        auto& stack = std::get<keystone::ContainerElementProperties>(index_.at(id)->properties.core.mut()).properties.stack;
+        auto& stack = std::get<keystone::ContainerElementProperties>(index_.at(id)->properties.core).mutableRecord().stack;
         stack.type = type;
         stack.scrollable = scrollable;
         stack.gap.main = keystone::units::doubleValue(4.0);
@@ -93,7 +93,7 @@ private:
                                                              keystone::StackType::height, keystone::StackType::vertical};
             configure(box, kTypes[(depth + i) % 4], false);
             if ((depth + i) % 4 == 3)
-                std::get<keystone::ContainerElementProperties>(index_.at(box)->properties.core.mut()).properties.stack.wrap =
+                std::get<keystone::ContainerElementProperties>(index_.at(box)->properties.core).mutableRecord().stack.wrap =
                     true;
             block(box, share, depth + 1);
         }

@@ -159,7 +159,7 @@ double readElement(const Layout& layout, const ElementTree& node) {
     if (const auto insets = general.padding.toEdgeInsets(layout, scope)) sum += insets->left;
     if (element.properties.parent->position.show()) sum += 1;
     if (element.type == ElementType::text) {
-        const TextProperties& text = std::get<TextElementProperties>(*element.properties.core).properties;
+        const TextProperties& text = std::get<TextElementProperties>(element.properties.core).record();
         const TextElementStyleData& style = text.style.styleData;
         sum += double(text.content.getString(layout, scope).value_or("").size()) +
                style.size.getDouble(layout, scope).value_or(0) + style.height.getDouble(layout, scope).value_or(0) +
@@ -170,7 +170,7 @@ double readElement(const Layout& layout, const ElementTree& node) {
         if (text.color.getColor(layout, scope, Brightness::light)) sum += 1;
     } else if (element.type == ElementType::container) {
         const ContainerProperties& container =
-            std::get<ContainerElementProperties>(*element.properties.core).properties;
+            std::get<ContainerElementProperties>(element.properties.core).record();
         sum += container.stack.gap.main.getDouble(layout, scope).value_or(0) +
                container.stack.gap.cross.getDouble(layout, scope).value_or(0) +
                container.decoration.radius.toBorderRadius(layout, scope).topLeft +

@@ -85,7 +85,7 @@ Layout repeaterPage(ElementType type, int count) {
     Element item = element("ele_item", "ele_list", ElementType::container);
     item.children = {"ele_label"};
     Element label = element("ele_label", "ele_item", ElementType::text);
-    std::get<TextElementProperties>(label.properties.core.mut()).properties.content =
+    std::get<TextElementProperties>(label.properties.core).mutableRecord().content =
         Unit::ofVariable("value_ele_list", {}, ValueKind::string);
     layout.elements = {repeater, item, label};
     return layout;

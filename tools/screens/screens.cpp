@@ -153,11 +153,11 @@ bool seedEditor(Atrium& atrium, const std::string& projectId) {
         return elements.emplace_back(std::move(e));
     };
     auto text = [](keystone::Element& e, const std::string& content) {
-        std::get<keystone::TextElementProperties>(e.properties.core.mut()).properties.content =
+        std::get<keystone::TextElementProperties>(e.properties.core).mutableRecord().content =
             keystone::units::stringValue(content);
     };
     auto stack = [](keystone::Element& e, keystone::StackType type) -> keystone::ElementStack& {
-        auto& s = std::get<keystone::ContainerElementProperties>(e.properties.core.mut()).properties.stack;
+        auto& s = std::get<keystone::ContainerElementProperties>(e.properties.core).mutableRecord().stack;
         s.type = type;
         s.gap.main = keystone::units::doubleValue(12.0);
         e.properties.general.mut().padding =
@@ -258,7 +258,7 @@ bool seedPanels(Atrium& atrium, const std::string& projectId) {
         k.time = toUnit(DurationData{ms * 1000, DurationUnit::milliseconds});
         return k;
     };
-    std::get<AnimationElementProperties>(motion.properties.core.mut()).properties.actions = {
+    std::get<AnimationElementProperties>(motion.properties.core).mutableRecord().actions = {
         Action{"act_fade", "fade", AnimationValueType::double_, {key("key_f0", 0, true), key("key_f1", 400, false)}},
         Action{"act_slide", "slide", AnimationValueType::double_,
                {key("key_s0", 0, true), key("key_s1", 300, false), key("key_s2", 1200, false)}}};
@@ -295,12 +295,12 @@ bool seedPropertyPanels(Atrium& atrium, const std::string& projectId) {
                                                toUnit(std::optional<std::int64_t>(0))}};
     std::vector<ProjectDataAction> steps{ProjectDataAction::save(LayoutElement(page))};
     Element root = newElement("ele_kinds", ElementType::container, "layout_shop", page.id, std::nullopt);
-    std::get<ContainerElementProperties>(root.properties.core.mut()).properties.stack.type = StackType::vertical;
+    std::get<ContainerElementProperties>(root.properties.core).mutableRecord().stack.type = StackType::vertical;
     for (const auto& [name, type] : panelElements()) {
         if (type == ElementType::container) continue;
         Element e = newElement("ele_kind_" + name, type, "layout_shop", page.id, root.id);
         if (type == ElementType::textField) {
-            auto& p = std::get<TextFieldElementProperties>(e.properties.core.mut()).mutableRecord();
+            auto& p = std::get<TextFieldElementProperties>(e.properties.core).mutableRecord();
             p.hint = toUnit("Your name");
         }
         root.children.push_back(e.id);

@@ -74,17 +74,17 @@ std::optional<std::string> insertRefusal(const Element* parent, bool hasRoot, co
         if (!hasRoot) return std::nullopt;
         return "A page has one root element: drop new elements inside an element that takes children.";
     }
-    const auto* pageView = std::get_if<keystone::PageViewElementProperties>(&*parent->properties.core);
+    const auto* pageView = std::get_if<keystone::PageViewElementProperties>(&parent->properties.core);
     if (!pageView) return std::nullopt;
     // A new child the page view gives no place would be in no page. No id
     // holds a line break.
     const std::string probe = "\n";
     const Element placed = parent->addChild(probe, uiState);
-    const auto& p = std::get<keystone::PageViewElementProperties>(*placed.properties.core).properties;
+    const auto& p = std::get<keystone::PageViewElementProperties>(placed.properties.core).record();
     if (p.childId == probe || std::ranges::count(p.pageChild, std::optional(probe)) > 0) return std::nullopt;
-    if (pageView->properties.type) return "The page view repeats one element, and it has one already.";
-    if (pageView->properties.pageChild.empty()) return "The page view has no page: add a page first.";
-    const std::size_t shown = keystone::shownPage(uiState, parent->id, pageView->properties.pageChild.size());
+    if (pageView->record().type) return "The page view repeats one element, and it has one already.";
+    if (pageView->record().pageChild.empty()) return "The page view has no page: add a page first.";
+    const std::size_t shown = keystone::shownPage(uiState, parent->id, pageView->record().pageChild.size());
     return "Page " + std::to_string(shown + 1) + " of the page view already holds an element: add a page for the new one.";
 }
 

@@ -336,10 +336,10 @@ QCoro::Task<bool> PresentationFormViewModel::deletePageViewSlot(std::string page
     const PresentationViewState* view = editable();
     if (!view || !view->element) co_return false;
     const keystone::Element* stored = current(*view, pageViewId);
-    const auto* kind = stored ? std::get_if<keystone::PageViewElementProperties>(&*stored->properties.core) : nullptr;
-    if (!kind || index >= kind->properties.pageChild.size()) co_return false;
+    const auto* kind = stored ? std::get_if<keystone::PageViewElementProperties>(&stored->properties.core) : nullptr;
+    if (!kind || index >= kind->record().pageChild.size()) co_return false;
     keystone::Element next = *stored;
-    auto& pageSlots = std::get<keystone::PageViewElementProperties>(next.properties.core.mut()).properties.pageChild;
+    auto& pageSlots = std::get<keystone::PageViewElementProperties>(next.properties.core).mutableRecord().pageChild;
     const std::optional<std::string> named = pageSlots[index];
     pageSlots.erase(pageSlots.begin() + std::ptrdiff_t(index));
     ProjectDataTransaction t{{next.save()}, {stored->save()}};

@@ -53,8 +53,8 @@ constexpr int kColumnWidth = 260;
 char32_t typeIcon(AnimationValueType type) { return type == AnimationValueType::color ? kColorIcon : kNumberIcon; }
 
 const AnimationProperties* animationOf(const keystone::ElementTree& node) {
-    const auto* core = std::get_if<keystone::AnimationElementProperties>(&*node.element->properties.core);
-    return core ? &core->properties : nullptr;
+    const auto* core = std::get_if<keystone::AnimationElementProperties>(&node.element->properties.core);
+    return core ? &core->record() : nullptr;
 }
 
 QScrollArea* bareScroll(QWidget* parent) {
@@ -420,8 +420,8 @@ void AnimationPanel::select(std::optional<std::string> actionId, std::optional<s
 void AnimationPanel::save(AnimationProperties next, bool commit) {
     if (!node_) return;
     auto edit = [next = std::move(next)](keystone::ElementProperties& p) {
-        if (std::holds_alternative<keystone::AnimationElementProperties>(*p.core)) {
-            std::get<keystone::AnimationElementProperties>(p.core.mut()).properties.actions = next.actions;  // the start control is never changed here
+        if (std::holds_alternative<keystone::AnimationElementProperties>(p.core)) {
+            std::get<keystone::AnimationElementProperties>(p.core).mutableRecord().actions = next.actions;  // the start control is never changed here
         }
     };
     [](std::shared_ptr<PresentationFormViewModel> form, std::string id,

@@ -227,7 +227,7 @@ public:
     template <typename K, typename T>
     OnChanged<T> editCore(std::function<void(typename K::Record&, const T&)> put) const {
         return edit<T>([put = std::move(put)](keystone::ElementProperties& p, const T& v) {
-            if (std::holds_alternative<K>(*p.core)) put(std::get<K>(p.core.mut()).mutableRecord(), v);
+            if (std::holds_alternative<K>(p.core)) put(std::get<K>(p.core).mutableRecord(), v);
         });
     }
     // A change of the element's properties: live, or committed when done.
@@ -239,7 +239,7 @@ public:
     void applyCore(std::function<void(typename K::Record&)> change, bool done) const {
         apply(
             [change = std::move(change)](keystone::ElementProperties& p) {
-                if (std::holds_alternative<K>(*p.core)) change(std::get<K>(p.core.mut()).mutableRecord());
+                if (std::holds_alternative<K>(p.core)) change(std::get<K>(p.core).mutableRecord());
             },
             done);
     }
@@ -249,7 +249,7 @@ public:
         launchEdit(env_.form->saveElementProperties(
             id_,
             [change = std::move(change)](keystone::ElementProperties& p) {
-                if (std::holds_alternative<K>(*p.core)) change(std::get<K>(p.core.mut()).mutableRecord());
+                if (std::holds_alternative<K>(p.core)) change(std::get<K>(p.core).mutableRecord());
             },
             true));
     }
@@ -263,7 +263,7 @@ private:
 // The kind's record of a node (the panel is only built for nodes of its kind).
 template <typename K>
 const auto& coreOf(const keystone::ElementTree& node) {
-    return std::get<K>(*node.element->properties.core).record();
+    return std::get<K>(node.element->properties.core).record();
 }
 
 // A colour row over one colour unit of the kind's record `K`.

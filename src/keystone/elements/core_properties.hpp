@@ -29,32 +29,20 @@
 
 namespace keystone {
 
-// One variant of the union: the kind's record under `properties`. Generic
-// code reads it through `record()` and changes it through `mutableRecord()`,
-// which every variant has.
+// One variant of the union: the kind's record, held apart in a block of its
+// own kind's size and shared between copies until one changes it. The union
+// itself is a handle and the kind, so an element's record holds which kind it
+// is, and a text's record is not sized by a container's. Code reads the record
+// through `record()` and changes it through `mutableRecord()`.
 template <typename Properties, ElementType Kind>
 struct KindElementProperties {
-    using Record = Properties;
-    static constexpr ElementType kind = Kind;
-    Properties properties;
-
-    const Properties& record() const { return properties; }
-    Properties& mutableRecord() { return properties; }
-    bool operator==(const KindElementProperties&) const = default;
-};
-
-// The form inputs' records are two to three times larger than any other
-// kind's, and rare on a page: held inline they would size the record of every
-// element. They are held apart, shared between copies until one changes.
-template <typename Properties, ElementType Kind>
-struct BoxedKindElementProperties {
     using Record = Properties;
     static constexpr ElementType kind = Kind;
     SharedBox<Properties> properties;
 
     const Properties& record() const { return *properties; }
     Properties& mutableRecord() { return properties.mut(); }
-    bool operator==(const BoxedKindElementProperties&) const = default;
+    bool operator==(const KindElementProperties&) const = default;
 };
 
 using ContainerElementProperties = KindElementProperties<ContainerProperties, ElementType::container>;
@@ -70,11 +58,11 @@ using IconElementProperties = KindElementProperties<IconProperties, ElementType:
 using ImageElementProperties = KindElementProperties<ImageProperties, ElementType::image>;
 using ComponentElementElementProperties = KindElementProperties<ComponentElementProperties, ElementType::component>;
 using FormElementProperties = KindElementProperties<FormProperties, ElementType::form>;
-using CheckboxElementProperties = BoxedKindElementProperties<CheckboxProperties, ElementType::checkbox>;
+using CheckboxElementProperties = KindElementProperties<CheckboxProperties, ElementType::checkbox>;
 using SwitchElementProperties = KindElementProperties<SwitchProperties, ElementType::toggle>;
-using TextFieldElementProperties = BoxedKindElementProperties<TextFieldProperties, ElementType::textField>;
-using SliderElementProperties = BoxedKindElementProperties<SliderProperties, ElementType::slider>;
-using RadioElementProperties = BoxedKindElementProperties<RadioProperties, ElementType::radio>;
+using TextFieldElementProperties = KindElementProperties<TextFieldProperties, ElementType::textField>;
+using SliderElementProperties = KindElementProperties<SliderProperties, ElementType::slider>;
+using RadioElementProperties = KindElementProperties<RadioProperties, ElementType::radio>;
 using AnimationElementProperties = KindElementProperties<AnimationProperties, ElementType::animation>;
 
 // The variant index is the ElementType value.
@@ -88,11 +76,9 @@ using CoreElementProperties =
 
 inline ElementType kindOf(const CoreElementProperties& core) { return static_cast<ElementType>(core.index()); }
 
-// Where the record keeps which kind it holds: after the largest kind's
-// record, lines away from the kind's own fields, so walks that prefetch
-// records ask for it apart.
-inline const void* kindTagAddress(const CoreElementProperties& core) {
-    return reinterpret_cast<const char*>(&core) + sizeof(CoreElementProperties) - 1;
+// Where the kind's record lies, for walks that ask for it ahead.
+inline const void* recordAddress(const CoreElementProperties& core) {
+    return std::visit([](const auto& k) -> const void* { return &k.record(); }, core);
 }
 
 // Whether `variables` can give entries for the kind: the repeaters give their

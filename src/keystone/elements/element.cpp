@@ -42,14 +42,14 @@ Json Element::toJson() const {
 Element Element::replaceElementId(std::string_view childId) const {
     Element out = *this;
     std::erase(out.children, childId);
-    out.properties.core = keystone::replaceElementId(*properties.core, childId);
+    out.properties.core = keystone::replaceElementId(properties.core, childId);
     return out;
 }
 
 Element Element::addChild(const std::string& childId, const UiState& uiState) const {
     Element out = *this;
     out.children.push_back(childId);
-    out.properties.core = keystone::addChild(*properties.core, childId, id, uiState);
+    out.properties.core = keystone::addChild(properties.core, childId, id, uiState);
     return out;
 }
 

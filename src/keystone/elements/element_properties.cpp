@@ -9,6 +9,9 @@ namespace keystone {
 
 using sprig::Json;
 
+// The kind union is a handle and the kind: each kind's record lies apart, at its own size.
+static_assert(sizeof(CoreElementProperties) <= 16);
+
 namespace {
 
 // The parent part almost every element holds: no position. Held once and
@@ -32,7 +35,7 @@ SharedBox<ParentElementProperties> sharedParent(ParentElementProperties parent) 
 struct KindParts {
     SharedBox<GeneralElementProperties> general;
     Json generalJson;
-    SharedBox<CoreElementProperties> core;
+    CoreElementProperties core;
     Json coreJson;
     bool sharesCore = false;
 };
@@ -134,7 +137,7 @@ ElementProperties ElementProperties::empty(std::optional<ElementPosition> positi
     GeneralElementProperties general = GeneralElementProperties::empty(size);
     SharedBox<GeneralElementProperties> sharedGeneral = parts.general;
     if (!sprig::sameJson(general.toJson(), parts.generalJson)) sharedGeneral = std::move(general);
-    SharedBox<CoreElementProperties> core = parts.sharesCore ? parts.core : emptyCoreProperties(type);
+    CoreElementProperties core = parts.sharesCore ? parts.core : emptyCoreProperties(type);
     return {std::move(sharedGeneral), std::move(core), sharedParent(ParentElementProperties::empty(position))};
 }
 
@@ -166,20 +169,20 @@ ElementProperties ElementProperties::fromJson(const Json& j) {
 Json ElementProperties::toJson() const {
     sprig::ObjectWriter j(3);
     j["general"] = general->toJson();
-    j["core"] = keystone::toJson(*core);
+    j["core"] = keystone::toJson(core);
     j["parent"] = parent->toJson();
     return j;
 }
 
 std::vector<Usage> ElementProperties::usages(const Layout& layout, const Element& element) const {
     std::vector<Usage> out = general->usages(layout, element);
-    appendUsages(out, keystone::usages(*core, layout, element));
+    appendUsages(out, keystone::usages(core, layout, element));
     appendUsages(out, parent->usages(layout, element));
     return out;
 }
 
 std::vector<VarData> ElementProperties::variables(const Layout& layout, const ElementTree& node) const {
-    return keystone::variables(*core, layout, node);
+    return keystone::variables(core, layout, node);
 }
 
 }  // namespace keystone

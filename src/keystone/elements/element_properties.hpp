@@ -36,11 +36,12 @@ struct ParentElementProperties {
 };
 
 struct ElementProperties {
-    // Each part is shared between copies until one changes it (`mut()`): the
-    // parts are kilobytes, a layout is copied far more often than changed, and
-    // parts held once compare equal at once.
+    // Each part is shared between copies until one changes it (`mut()`, and
+    // the kind's record `mutableRecord()`): the parts are kilobytes, a layout
+    // is copied far more often than changed, and parts held once compare
+    // equal at once.
     SharedBox<GeneralElementProperties> general;
-    SharedBox<CoreElementProperties> core;
+    CoreElementProperties core;
     SharedBox<ParentElementProperties> parent;
 
     // The properties of a new element of kind `type`.

@@ -105,9 +105,9 @@ public:
         std::vector<std::uint32_t> parents;
         for (std::uint32_t g = 0; g < n; ++g)
             if (start_[g] != start_[g + 1]) parents.push_back(g);
-        // Ahead of each parent: its record, then what the record points at
-        // (its list of children and its kind, the variant's last line), then
-        // its children's hashes and ids.
+        // Ahead of each parent: its record (which holds its kind), then the
+        // list of children the record points at, then its children's hashes
+        // and ids.
         for (std::size_t p = 0; p < parents.size(); ++p) {
             if (p + 3 * kParentsAhead < parents.size()) {
                 const Element* record = elements[parents[p + 3 * kParentsAhead]];
@@ -116,7 +116,6 @@ public:
             }
             if (p + 2 * kParentsAhead < parents.size()) {
                 const Element& ahead = *elements[parents[p + 2 * kParentsAhead]];
-                sprig::prefetch(kindTagAddress(*ahead.properties.core));
                 sprig::prefetch(ahead.children.data(), ahead.children.size() * sizeof(std::string));
             }
             if (p + kParentsAhead < parents.size()) {
@@ -129,7 +128,7 @@ public:
             }
             const std::uint32_t g = parents[p];
             const Element& parent = *elements[g];
-            addsVariables_[g] = addsVariables(kindOf(*parent.properties.core));
+            addsVariables_[g] = addsVariables(kindOf(parent.properties.core));
             if (parent.children.empty()) continue;
             std::span<std::uint32_t> kids(kids_.data() + start_[g], kids_.data() + start_[g + 1]);
             ordered(parent.children, kids, order);
@@ -161,7 +160,7 @@ public:
                 std::sort(stored.begin(), stored.end());
                 ordered(n.element->children, stored, retaken);
                 kids = retaken;
-                adds = addsVariables(kindOf(*n.element->properties.core));
+                adds = addsVariables(kindOf(n.element->properties.core));
             }
 
             // The element's own entries are asked of the node before it has children.

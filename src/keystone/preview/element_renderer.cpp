@@ -132,7 +132,7 @@ void prefetchRange(const void* begin, const void* end) {
 // The size of each kind's record, by element type (the variant's order).
 template <std::size_t... I>
 constexpr std::array<std::size_t, sizeof...(I)> kindRecordSizes(std::index_sequence<I...>) {
-    return {sizeof(std::variant_alternative_t<I, CoreElementProperties>)...};
+    return {sizeof(typename std::variant_alternative_t<I, CoreElementProperties>::Record)...};
 }
 constexpr auto kKindRecordSize =
     kindRecordSizes(std::make_index_sequence<std::variant_size_v<CoreElementProperties>>{});
@@ -152,10 +152,8 @@ void prefetchProperties(const ElementTree& node) {
     const GeneralElementProperties& general = *element.properties.general;
     prefetchRange(&general.transform.opacity, &general.transform.rotation + 1);
     prefetchRange(&general.size, &general.padding + 1);
-    const auto* core = reinterpret_cast<const char*>(&*element.properties.core);
-    const auto kind = std::size_t(element.type);
-    if (kind < kKindRecordSize.size()) prefetch(core, kKindRecordSize[kind]);
-    prefetch(kindTagAddress(*element.properties.core));
+    const auto kind = std::size_t(element.properties.core.index());
+    if (kind < kKindRecordSize.size()) prefetch(recordAddress(element.properties.core), kKindRecordSize[kind]);
     // The records of the node's first children, whose list the record's
     // prefetch asked for a step before: its own render starts with them.
     const auto& children = node.children;

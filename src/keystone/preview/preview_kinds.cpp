@@ -19,8 +19,8 @@ FillRule always(FillAnswer answer) {
 
 // A list view scrolls along one axis: its children may not fill that one.
 FillAnswer listViewFill(const Element& element, Axis axis, const Layout&, const Scope&) {
-    const auto* core = std::get_if<ListViewElementProperties>(&*element.properties.core);
-    const bool vertical = !core || core->properties.vertical;
+    const auto* core = std::get_if<ListViewElementProperties>(&element.properties.core);
+    const bool vertical = !core || core->record().vertical;
     const Axis scroll = vertical ? Axis::vertical : Axis::horizontal;
     return axis == scroll ? FillAnswer::no : FillAnswer::whenBounded;
 }
@@ -28,8 +28,8 @@ FillAnswer listViewFill(const Element& element, Axis axis, const Layout&, const 
 // A grid's cells have the size of their cell: the children may fill the
 // scroll axis, and across it when the grid is bounded.
 FillAnswer gridFill(const Element& element, Axis axis, const Layout&, const Scope&) {
-    const auto* core = std::get_if<GridElementProperties>(&*element.properties.core);
-    const bool vertical = !core || core->properties.vertical;
+    const auto* core = std::get_if<GridElementProperties>(&element.properties.core);
+    const bool vertical = !core || core->record().vertical;
     const Axis scroll = vertical ? Axis::vertical : Axis::horizontal;
     return axis == scroll ? FillAnswer::yes : FillAnswer::whenBounded;
 }

@@ -538,7 +538,7 @@ TEST_F(EditorCanvasTest, AnUploadedPictureIsPaintedAsAFillAndAsAnImageAndAnImage
     ASSERT_TRUE(run(form->saveElementProperties(
         box,
         [fill](keystone::ElementProperties& p) {
-            auto& box = std::get<keystone::ContainerElementProperties>(p.core.mut()).properties;
+            auto& box = std::get<keystone::ContainerElementProperties>(p.core).mutableRecord();
             box.decoration.background = keystone::ContainerImageBackground{fill};
             box.stack.type = keystone::StackType::vertical;  // the images one under another
             p.general.mut().size = keystone::ElementSize::fromSides(400, 400);
@@ -553,7 +553,7 @@ TEST_F(EditorCanvasTest, AnUploadedPictureIsPaintedAsAFillAndAsAnImageAndAnImage
         ASSERT_TRUE(run(form->saveElementProperties(
             id,
             [source](keystone::ElementProperties& p) {
-                std::get<keystone::ImageElementProperties>(p.core.mut()).properties.imageData = source;
+                std::get<keystone::ImageElementProperties>(p.core).mutableRecord().imageData = source;
             },
             true)));
     key(Qt::Key_0, Qt::ControlModifier);
@@ -594,7 +594,7 @@ namespace {
 
 std::vector<std::optional<std::string>> pagesOf(const std::optional<Element>& e) {
     if (!e) return {};
-    return std::get<keystone::PageViewElementProperties>(*e->properties.core).properties.pageChild;
+    return std::get<keystone::PageViewElementProperties>(e->properties.core).record().pageChild;
 }
 
 TEST_F(EditorCanvasTest, ADropOnAPageViewFillsThePageShownAndOneWithNoPlaceIsRefusedWithAMessage) {
@@ -635,7 +635,7 @@ TEST_F(EditorCanvasTest, ADropOnAPageViewFillsThePageShownAndOneWithNoPlaceIsRef
     ASSERT_TRUE(run(form->saveElementProperties(
         pages,
         [](keystone::ElementProperties& p) {
-            std::get<keystone::PageViewElementProperties>(p.core.mut()).properties.pageChild.push_back(std::nullopt);
+            std::get<keystone::PageViewElementProperties>(p.core).mutableRecord().pageChild.push_back(std::nullopt);
         },
         true)));
     details->updateUiState(pages, "1");

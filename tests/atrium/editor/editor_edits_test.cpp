@@ -57,7 +57,7 @@ TEST(EditorEdits, ANewElementTakesItsKindsNameAndSizeAndJoinsItsParentAtTheEnd) 
     const auto slotted =
         insertElement(make(ElementType::text, "ele_t", "ele_b"), &breakpoint, {{"breakpoint", "tablet"}});
     const Element filled = saved(slotted.actions[1]);
-    const auto& slotIds = std::get<keystone::BreakpointElementProperties>(*filled.properties.core).properties;
+    const auto& slotIds = std::get<keystone::BreakpointElementProperties>(filled.properties.core).record();
     EXPECT_EQ(slotIds.tablet, "ele_t");
     EXPECT_FALSE(slotIds.mobile);
 }

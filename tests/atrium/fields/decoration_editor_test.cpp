@@ -33,7 +33,7 @@ using keystone::ContainerBackground;
 using keystone::ElementBorder;
 
 keystone::ContainerDecoration& decoration(keystone::ElementProperties& p) {
-    return std::get<keystone::ContainerElementProperties>(p.core.mut()).properties.decoration;
+    return std::get<keystone::ContainerElementProperties>(p.core).mutableRecord().decoration;
 }
 std::optional<keystone::ContainerDecoration> decorationOf(const std::optional<Element>& e) {
     if (!e) return std::nullopt;

@@ -97,7 +97,7 @@ protected:
         ASSERT_TRUE(run(form->saveElementProperties(
             animationId,
             [a, b](keystone::ElementProperties& p) {
-                std::get<keystone::AnimationElementProperties>(p.core.mut()).properties.actions = {a, b};
+                std::get<keystone::AnimationElementProperties>(p.core).mutableRecord().actions = {a, b};
                 // A box of its own to tap: it has no child to take the size of.
                 p.general.mut().size = keystone::ElementSize::fromSides(200, 120);
             },
@@ -124,7 +124,7 @@ protected:
     std::vector<Action> actions() {
         auto e = shown(animationId);
         if (!e) return {};
-        return std::get<keystone::AnimationElementProperties>(*e->properties.core).properties.actions;
+        return std::get<keystone::AnimationElementProperties>(e->properties.core).record().actions;
     }
     AnimationPanel* panel() const { return page->animationPanel(); }
     void tapMarker(const std::string& keyId) {
@@ -217,7 +217,7 @@ TEST_F(AnimationPanelTest, AShortTimelineFillsItsSpaceWithBothEndsWholeAndThePan
     ASSERT_TRUE(run(form->saveElementProperties(
         animationId,
         [fade](keystone::ElementProperties& p) {
-            std::get<keystone::AnimationElementProperties>(p.core.mut()).properties.actions = {fade};
+            std::get<keystone::AnimationElementProperties>(p.core).mutableRecord().actions = {fade};
         },
         true)));
     ASSERT_TRUE(waitUntil([&] { return panel()->rows().size() == 1u; }));

@@ -104,7 +104,7 @@ protected:
     std::optional<typename K::Record> storedCore(const std::string& id) {
         auto e = stored(id);
         if (!e) return std::nullopt;
-        return std::get<K>(*e->properties.core).record();
+        return std::get<K>(e->properties.core).record();
     }
 };
 

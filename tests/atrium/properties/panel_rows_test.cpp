@@ -59,7 +59,7 @@ TEST_F(PanelRowsTest, TheContainerDecorationRowsEachWriteTheirOwnPartAndLeaveThe
     ASSERT_NO_FATAL_FAILURE(showColumn());
     const std::string id = add(ElementType::container);
     change(id, [](keystone::ElementProperties& p) {
-        auto& d = std::get<Container>(p.core.mut()).properties.decoration;
+        auto& d = std::get<Container>(p.core).mutableRecord().decoration;
         d.background.reset();
         d.border.reset();
         d.shadow.clear();
@@ -170,7 +170,7 @@ TEST_F(PanelRowsTest, TwoQuickEditsOfDifferentFieldsOfOneElementBothLand) {
     QTest::qWait(100);
     for (const auto& element : {stored(id), onServer(id)}) {
         ASSERT_TRUE(element);
-        const auto& text = std::get<keystone::TextElementProperties>(*element->properties.core).properties;
+        const auto& text = std::get<keystone::TextElementProperties>(element->properties.core).record();
         EXPECT_TRUE(text.style.styleData.italic);
         EXPECT_EQ(text.align, keystone::TextElementAlign::right);
     }
@@ -214,7 +214,7 @@ TEST_F(PanelRowsTest, AnAssetFillIsPickedInThePickerWhereAnUploadAppearsWhileItI
         auto background = keystone::toImage(keystone::ContainerColorBackground{toUnit(keystone::Color::fromArgb32(0xFF000000))});
         std::get<keystone::ContainerImageBackground>(background).image.imageData = {
             keystone::ImageType::asset, toUnit(std::optional<std::string>())};
-        std::get<Container>(p.core.mut()).properties.decoration.background = background;
+        std::get<Container>(p.core).mutableRecord().decoration.background = background;
     });
     ASSERT_NO_FATAL_FAILURE(select(id));
     ASSERT_TRUE(waitUntil([&] { return column->fields()->canEdit(); }));

@@ -136,7 +136,7 @@ TEST_F(PanelsTest, StyleRowsComeAndGoOneByOneInStoredOrder) {
     ASSERT_NO_FATAL_FAILURE(select(id));
     auto* size = field<DoubleField>("Size");
     change(id, [](keystone::ElementProperties& p) {
-        auto& d = std::get<keystone::TextElementProperties>(p.core.mut()).properties.style.styleData;
+        auto& d = std::get<keystone::TextElementProperties>(p.core).mutableRecord().style.styleData;
         d.letterSpacing = toUnit(0.5);
         d.decoration = keystone::TextElementDecoration::underline;
     });
@@ -145,7 +145,7 @@ TEST_F(PanelsTest, StyleRowsComeAndGoOneByOneInStoredOrder) {
     ASSERT_TRUE(waitUntil([&] { return labels() == decorated; }));
     EXPECT_EQ(field<DoubleField>("Size"), size) << "the rows that stay are not built again";
     change(id, [](keystone::ElementProperties& p) {
-        std::get<keystone::TextElementProperties>(p.core.mut()).properties.style.styleData.decoration.reset();
+        std::get<keystone::TextElementProperties>(p.core).mutableRecord().style.styleData.decoration.reset();
     });
     ASSERT_TRUE(waitUntil([&] { return !field("Decoration"); }));
     EXPECT_EQ(labels(), (std::vector<QString>{"Width", "Height", "Content", "Color", "Style", "Font", "Size", "Weight", "Italic", "Letter",
@@ -242,7 +242,7 @@ TEST_F(PanelsTest, TheBuilderListFormKeepsABoundItemAndItsUpdateIsOneCommit) {
     const std::string grid = add(ElementType::grid);
     const Unit bound = Unit::ofVariable("var_title");
     ASSERT_NO_FATAL_FAILURE(change(grid, [&](keystone::ElementProperties& p) {
-        auto& q = std::get<keystone::GridElementProperties>(p.core.mut()).properties;
+        auto& q = std::get<keystone::GridElementProperties>(p.core).mutableRecord();
         q.type = TypeDetails::empty(ValueType::string);
         q.list = toUnit(std::vector<Unit>{bound});
     }));
@@ -265,7 +265,7 @@ TEST_F(PanelsTest, TheBuilderListFormKeepsABoundItemAndItsUpdateIsOneCommit) {
     ASSERT_TRUE(waitUntil([&] { return transactions().size() == before + 1; }));
     QTest::qWait(200);
     EXPECT_EQ(transactions().size(), before + 1);
-    const auto kept = std::get<keystone::GridElementProperties>(*onServer(grid)->properties.core).properties.list;
+    const auto kept = std::get<keystone::GridElementProperties>(onServer(grid)->properties.core).record().list;
     ASSERT_TRUE(kept && kept->valueUnit() && kept->valueUnit()->value);
     const auto& items = kept->valueUnit()->value->unitListValue();
     ASSERT_EQ(items.size(), 2u);
@@ -293,7 +293,7 @@ TEST_F(PanelsTest, AddAndDeletePageLeaveNoDanglingReferenceOnTheServer) {
     }));
     const std::string box = add(ElementType::container, pages);
     change(pages, [box](keystone::ElementProperties& p) {
-        std::get<keystone::PageViewElementProperties>(p.core.mut()).properties.pageChild.at(1) = box;
+        std::get<keystone::PageViewElementProperties>(p.core).mutableRecord().pageChild.at(1) = box;
     });
     form->selectElement(pages);
     ASSERT_TRUE(waitUntil([&] { return button("Delete Page") && button("Delete Page")->isEnabled(); }));
@@ -302,7 +302,7 @@ TEST_F(PanelsTest, AddAndDeletePageLeaveNoDanglingReferenceOnTheServer) {
     ASSERT_TRUE(waitUntil([&] { return transactions().size() == commits + 1; }));
     refetch();
     const auto onServerNow = onServer(pages);
-    const auto& p = std::get<keystone::PageViewElementProperties>(*onServerNow->properties.core).properties;
+    const auto& p = std::get<keystone::PageViewElementProperties>(onServerNow->properties.core).record();
     EXPECT_EQ(p.pageChild, (std::vector<std::optional<std::string>>{std::nullopt}));
     EXPECT_TRUE(onServerNow->children.empty());
     EXPECT_FALSE(onServer(box)) << "the page's element went in the same transaction";

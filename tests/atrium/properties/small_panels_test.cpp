@@ -62,7 +62,7 @@ TEST_F(SmallPanelsTest, ADividerThicknessDragIsLiveAndCommitsOnceAtTheRelease) {
     EXPECT_EQ(transactions().size(), commits + 1);
     const auto done = onServer(id);
     ASSERT_TRUE(done);
-    const auto& p = std::get<keystone::DividerElementProperties>(*done->properties.core).properties;
+    const auto& p = std::get<keystone::DividerElementProperties>(done->properties.core).record();
     EXPECT_EQ(p.thickness, toUnit(3.0)) << "five divisions up to 5";
     EXPECT_EQ(p.color, keystone::DividerProperties::empty().color) << "the rest of the record is kept";
 }
@@ -98,7 +98,7 @@ TEST_F(SmallPanelsTest, FillIsOfferedOnlyAlongAnAxisTheElementMayExpand) {
     const std::string root = add(ElementType::container);
     const std::string child = add(ElementType::divider, root);
     change(root, [](keystone::ElementProperties& p) {
-        auto& stack = std::get<keystone::ContainerElementProperties>(p.core.mut()).properties.stack;
+        auto& stack = std::get<keystone::ContainerElementProperties>(p.core).mutableRecord().stack;
         stack.type = keystone::StackType::horizontal;
         stack.scrollable = true;
         stack.wrap = false;
@@ -120,7 +120,7 @@ TEST_F(SmallPanelsTest, FillIsOfferedOnlyAlongAnAxisTheElementMayExpand) {
     // The row stops scrolling: the same panel offers Fill at once.
     auto* panel = column->elementPanel();
     change(root, [](keystone::ElementProperties& p) {
-        std::get<keystone::ContainerElementProperties>(p.core.mut()).properties.stack.scrollable = false;
+        std::get<keystone::ContainerElementProperties>(p.core).mutableRecord().stack.scrollable = false;
     });
     ASSERT_TRUE(waitUntil([&] { return fillEnabled("Width"); }));
     EXPECT_EQ(column->elementPanel(), panel);
@@ -144,7 +144,7 @@ TEST_F(SmallPanelsTest, PanelsUpdateInPlaceAndRebuildOnlyASectionWhoseShapeChang
     input->field()->lineEdit()->selectAll();
     QTest::keyClicks(QApplication::focusWidget(), "2.5");
     change(id, [](keystone::ElementProperties& p) {
-        std::get<keystone::LoadingElementProperties>(p.core.mut()).properties.strokeCap = keystone::IndicatorStrokeCap::round;
+        std::get<keystone::LoadingElementProperties>(p.core).mutableRecord().strokeCap = keystone::IndicatorStrokeCap::round;
     });
     ASSERT_TRUE(waitUntil([&] { return field<TabField>("Type", 1)->tabs()->value() == QVariant(int(keystone::IndicatorStrokeCap::round)); }));
     EXPECT_EQ(field<DoubleField>("Thickness"), thickness);
@@ -175,7 +175,7 @@ TEST_F(SmallPanelsTest, ALinearIndicatorShowsButtForASquareCapUntilItIsCircularA
     ASSERT_NO_FATAL_FAILURE(showColumn());
     const std::string id = add(ElementType::loading);
     change(id, [](keystone::ElementProperties& p) {
-        auto& l = std::get<keystone::LoadingElementProperties>(p.core.mut()).properties;
+        auto& l = std::get<keystone::LoadingElementProperties>(p.core).mutableRecord();
         l.type = keystone::IndicatorType::linear;
         l.strokeCap = keystone::IndicatorStrokeCap::square;
     });
@@ -206,7 +206,7 @@ TEST_F(SmallPanelsTest, AChoiceOfControlCommitsAtOnce) {
     const std::size_t commits = transactions().size();
     ASSERT_NO_FATAL_FAILURE(choose(control->select(), 6));
     ASSERT_TRUE(waitUntil([&] { return transactions().size() == commits + 1; }));
-    EXPECT_EQ(std::get<keystone::AnimationElementProperties>(*onServer(id)->properties.core).properties.initialControl,
+    EXPECT_EQ(std::get<keystone::AnimationElementProperties>(onServer(id)->properties.core).record().initialControl,
               keystone::AnimationControlType::mirror);
 }
 
@@ -236,7 +236,7 @@ TEST_F(ViewerPanelsTest, AViewersClicksOnEveryPanelSendNothing) {
         Element e = newElement("ele_" + std::to_string(i), kinds[i], layout.id, home.id, root.id);
         if (kinds[i] == ElementType::grid) {
             // A builder whose list holds a binding: its box stays shut for a viewer.
-            auto& grid = std::get<keystone::GridElementProperties>(e.properties.core.mut()).properties;
+            auto& grid = std::get<keystone::GridElementProperties>(e.properties.core).mutableRecord();
             grid.type = keystone::TypeDetails::empty(keystone::ValueType::string);
             grid.list = keystone::toUnit(std::vector<keystone::Unit>{keystone::Unit::ofVariable("var_gone")});
         }

@@ -202,7 +202,7 @@ TEST(ContentKinds, EveryRequiredKeyIsRequired) {
     };
     for (const auto& c : cases) {
         const Element element = fixtureElement(c.elementId);
-        const Json full = toJson(*element.properties.core);
+        const Json full = toJson(element.properties.core);
         const std::vector<std::string> keys = keysOf(full["properties"]);
         ASSERT_FALSE(keys.empty()) << c.elementId;
         for (const auto& key : keys) {
@@ -257,7 +257,7 @@ TEST(ContentKinds, NestedRecordsFailOnBadNamesAndShapes) {
         {"ele_divider", [](Json& p) { p["vertical"] = "no"; }},
     };
     for (const auto& c : cases) {
-        Json j = toJson(*fixtureElement(c.elementId).properties.core);
+        Json j = toJson(fixtureElement(c.elementId).properties.core);
         c.spoil(j["properties"]);
         EXPECT_THROW(coreElementPropertiesFromJson(j), sprig::FormatError) << c.elementId << " " << j["properties"].dump();
     }
@@ -338,7 +338,7 @@ TEST(ContentKinds, UsagesOfFullRecords) {
         SCOPED_TRACE(c.elementId);
         const Element element = fixtureElement(c.elementId);
         Titled got;
-        for (const Usage& u : keystone::usages(*element.properties.core, layout, element)) {
+        for (const Usage& u : keystone::usages(element.properties.core, layout, element)) {
             EXPECT_EQ(u.fileId, "page_home " + element.id);
             ASSERT_TRUE(u.title.starts_with(element.name + " ")) << u.title;
             got.emplace_back(u.title.substr(element.name.size() + 1), u.idsList);
@@ -390,7 +390,7 @@ TEST(ContentKinds, ChildSlotsOnDeleteAndInsert) {
         return CoreElementProperties{ConditionElementProperties{c}};
     };
     const auto breakpoint = [](Slot m, Slot t, Slot d) {
-        return CoreElementProperties{BreakpointElementProperties{{std::move(m), std::move(t), std::move(d)}}};
+        return CoreElementProperties{BreakpointElementProperties{BreakpointProperties{std::move(m), std::move(t), std::move(d)}}};
     };
     const auto listView = [](Slot child, Slot separator) {
         ListViewProperties l = ListViewProperties::empty();

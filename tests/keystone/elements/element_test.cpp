@@ -125,7 +125,7 @@ TEST(Element, NewTextDefaults) {
     EXPECT_FALSE(units::holdsValue(general.transform.rotation));
     EXPECT_EQ(general.size.width.mode, SizingMode::fitContent);
     EXPECT_EQ(e.properties.parent->position, ElementPosition::empty());
-    EXPECT_EQ(std::get<TextElementProperties>(*e.properties.core).properties, TextProperties::empty());
+    EXPECT_EQ(std::get<TextElementProperties>(e.properties.core).record(), TextProperties::empty());
 
     ElementPosition at = ElementPosition::empty();
     at.top = units::doubleValue(12.0);
@@ -145,26 +145,26 @@ TEST(Element, UpdateSizeLeavesTheRestAlone) {
 TEST(Element, CopiesShareTheirPropertiesUntilOneChangesThem) {
     const Element original = make(ElementType::text);
     Element copy = original;
-    EXPECT_EQ(&*copy.properties.core, &*original.properties.core);
+    EXPECT_EQ(recordAddress(copy.properties.core), recordAddress(original.properties.core));
 
-    std::get<TextElementProperties>(copy.properties.core.mut()).properties.content = units::stringValue("Changed");
-    EXPECT_NE(&*copy.properties.core, &*original.properties.core);
-    EXPECT_EQ(std::get<TextElementProperties>(*original.properties.core).properties, TextProperties::empty());
+    std::get<TextElementProperties>(copy.properties.core).mutableRecord().content = units::stringValue("Changed");
+    EXPECT_NE(recordAddress(copy.properties.core), recordAddress(original.properties.core));
+    EXPECT_EQ(std::get<TextElementProperties>(original.properties.core).record(), TextProperties::empty());
     EXPECT_NE(copy, original);
     EXPECT_EQ(&*copy.properties.general, &*original.properties.general);
     copy.properties.general.mut().padding.left = units::doubleValue(3.0);
     EXPECT_EQ(original.properties.general->padding, make(ElementType::text).properties.general->padding);
 
     // A record owned alone is changed in place.
-    const auto* owned = &*copy.properties.core;
-    std::get<TextElementProperties>(copy.properties.core.mut()).properties.content = units::stringValue("Again");
-    EXPECT_EQ(&*copy.properties.core, owned);
+    const void* owned = recordAddress(copy.properties.core);
+    std::get<TextElementProperties>(copy.properties.core).mutableRecord().content = units::stringValue("Again");
+    EXPECT_EQ(recordAddress(copy.properties.core), owned);
 
     // Equal records held apart compare equal, and an empty box holds the default record.
     Element rebuilt = original;
     rebuilt.properties.core = TextElementProperties{TextProperties::empty()};
     EXPECT_EQ(rebuilt, original);
-    EXPECT_EQ(Element{}.properties.core, SharedBox<CoreElementProperties>(CoreElementProperties{}));
+    EXPECT_EQ(Element{}.properties.core, CoreElementProperties{});
     Element moved = original;
     const Element taken = std::move(moved);
     EXPECT_EQ(taken, original);
@@ -177,9 +177,9 @@ TEST(Element, CopiesShareTheirPropertiesUntilOneChangesThem) {
 TEST(Element, SharedKindRecordsAndParentsChangeAlone) {
     const Element field = make(ElementType::textField);
     Element labelled = field;
-    std::get<TextFieldElementProperties>(labelled.properties.core.mut()).mutableRecord().label =
+    std::get<TextFieldElementProperties>(labelled.properties.core).mutableRecord().label =
         units::stringValue("Name");
-    EXPECT_EQ(std::get<TextFieldElementProperties>(*field.properties.core).record(), TextFieldProperties::empty());
+    EXPECT_EQ(std::get<TextFieldElementProperties>(field.properties.core).record(), TextFieldProperties::empty());
     EXPECT_NE(labelled, field);
 
     Element placed = make(ElementType::text, "ele_2");
@@ -209,8 +209,8 @@ TEST(Element, NewPartsAreSharedAndReadBackAsWritten) {
         const Element a = Element::fromJson(sprig::parse(text));
         const Element b = Element::fromJson(sprig::parse(text));
         EXPECT_EQ(&*a.properties.general, &*b.properties.general) << text;
-        EXPECT_EQ(&*a.properties.core, &*b.properties.core) << text;
-        EXPECT_EQ(&*a.properties.core, &*make(type).properties.core) << text;
+        EXPECT_EQ(recordAddress(a.properties.core), recordAddress(b.properties.core)) << text;
+        EXPECT_EQ(recordAddress(a.properties.core), recordAddress(make(type).properties.core)) << text;
         EXPECT_EQ(a.toJson().dump(), text);
     }
     // A new animation draws ids of its own for its first action, so new
@@ -242,7 +242,7 @@ TEST(Element, NewPartsAreSharedAndReadBackAsWritten) {
         EXPECT_EQ(written["general"].dump(), GeneralElementProperties::fromJson(p["general"]).toJson().dump()) << i;
         EXPECT_EQ(written["core"].dump(), toJson(coreElementPropertiesFromJson(p["core"])).dump()) << i;
         const bool sameGeneral = &*e.properties.general == &*reference.properties.general;
-        const bool sameCore = &*e.properties.core == &*reference.properties.core;
+        const bool sameCore = recordAddress(e.properties.core) == recordAddress(reference.properties.core);
         EXPECT_FALSE(sameGeneral && sameCore) << i;
         // The part that was not touched is still shared.
         EXPECT_TRUE(sameGeneral || sameCore) << i;

@@ -465,7 +465,7 @@ TEST(FormKinds, UsagesOfNewRecordsAreTheAlwaysReportedTitlesWithoutIds) {
     for (const auto& c : kindCases()) {
         SCOPED_TRACE(c.runtimeType);
         const Element element = elementOf(c.type, emptyCoreProperties(c.type));
-        const auto usages = keystone::usages(*element.properties.core, layout, element);
+        const auto usages = keystone::usages(element.properties.core, layout, element);
         EXPECT_EQ(titles(usages), c.emptyUsages);
         for (const auto& u : usages) {
             EXPECT_TRUE(u.idsList.empty()) << u.title;
@@ -480,7 +480,7 @@ TEST(FormKinds, UsagesReportEachPropertyUnderItsOwnTitle) {
     for (const auto& c : kindCases()) {
         SCOPED_TRACE(c.runtimeType);
         const Element element = elementOf(c.type, c.boundRecord());
-        const auto usages = keystone::usages(*element.properties.core, layout, element);
+        const auto usages = keystone::usages(element.properties.core, layout, element);
         EXPECT_EQ(titles(usages), c.boundUsages);
         // The style slots follow text styles named after their keys, in key order.
         std::vector<std::string> styles;

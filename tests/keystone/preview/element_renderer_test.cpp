@@ -175,7 +175,7 @@ TEST(ElementRendererTest, ComponentArgumentsReachTheElementsInside) {
     size(bound) = ElementSize::fromSides(std::nullopt, std::nullopt);
     // The argument is bound to a variable of the page's scope.
     const sprig::Json values = sprig::Json::array({VariableValue{"par_width", var("var_page")}.toJson()});
-    auto& record = std::get<ComponentElementElementProperties>(bound.properties.core.mut()).properties;
+    auto& record = std::get<ComponentElementElementProperties>(bound.properties.core).mutableRecord();
     auto setValues = [&](auto& r) {
         if constexpr (requires { r.values; }) r.values = {VariableValue{"par_width", var("var_page")}};
         else r.raw["values"] = values;

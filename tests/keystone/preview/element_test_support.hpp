@@ -48,9 +48,9 @@ inline ElementLength fit() { return {units::doubleValue(std::nullopt), SizingMod
 inline ElementLength fill() { return {units::doubleValue(std::nullopt), SizingMode::fill}; }
 
 inline ContainerProperties& container(Element& e) {
-    return std::get<ContainerElementProperties>(e.properties.core.mut()).properties;
+    return std::get<ContainerElementProperties>(e.properties.core).mutableRecord();
 }
-inline TextProperties& text(Element& e) { return std::get<TextElementProperties>(e.properties.core.mut()).properties; }
+inline TextProperties& text(Element& e) { return std::get<TextElementProperties>(e.properties.core).mutableRecord(); }
 inline ElementSize& size(Element& e) { return e.properties.general.mut().size; }
 inline void pad(Element& e, double v) { e.properties.general.mut().padding = {num(v), num(v), num(v), num(v)}; }
 

@@ -304,9 +304,9 @@ TEST(FillEligibilityTest, ListViewsAndGridsByTheirScrollDirection) {
             else record.raw["vertical"] = vertical;
         };
         if (c.type == ElementType::listView)
-            setVertical(std::get<ListViewElementProperties>(list.properties.core.mut()).properties, c.vertical);
+            setVertical(std::get<ListViewElementProperties>(list.properties.core).mutableRecord(), c.vertical);
         else
-            setVertical(std::get<GridElementProperties>(list.properties.core.mut()).properties, c.vertical);
+            setVertical(std::get<GridElementProperties>(list.properties.core).mutableRecord(), c.vertical);
         d.add("kid", "list", ElementType::container);
         const ElementTree tree = d.tree();
         EXPECT_EQ(canWidthExpand(nodeOf(tree, "kid"), d.layout), c.width) << toName(c.type) << c.vertical;

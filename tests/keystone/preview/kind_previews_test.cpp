@@ -80,7 +80,7 @@ Rendered render(const Design& d, PreviewOptions options = {}, const Scope& scope
 
 template <typename Properties, typename Variant>
 Properties& core(Element& e) {
-    return std::get<Variant>(e.properties.core.mut()).mutableRecord();
+    return std::get<Variant>(e.properties.core).mutableRecord();
 }
 IconProperties& icon(Element& e) { return core<IconProperties, IconElementProperties>(e); }
 ListViewProperties& listView(Element& e) { return core<ListViewProperties, ListViewElementProperties>(e); }

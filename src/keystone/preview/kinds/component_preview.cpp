@@ -10,7 +10,7 @@ namespace {
 // The component's parameters, each bound to the instance's argument for it
 // (resolved in the instance's scope); parameters without one keep their value.
 Scope boundParameters(const Component& component, const ElementTree& instance, const ElementRenderer& renderer) {
-    const auto& properties = std::get<ComponentElementElementProperties>(*instance.element->properties.core).properties;
+    const auto& properties = std::get<ComponentElementElementProperties>(instance.element->properties.core).record();
     const std::vector<VariableValue>& arguments = properties.values;
     Scope bound;
     for (const Variable& parameter : component.properties.parameters) {

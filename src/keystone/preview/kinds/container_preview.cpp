@@ -61,7 +61,7 @@ NodePtr capped(NodePtr view, Axis axis, QSizeF page) {
 }
 
 const ContainerProperties& containerOf(const Element& element) {
-    return std::get<ContainerElementProperties>(*element.properties.core).properties;
+    return std::get<ContainerElementProperties>(element.properties.core).record();
 }
 
 // The container's children laid out by its stack; null when there is

@@ -52,7 +52,7 @@ std::string unknownIconMessage(const IconDataProperties& icon) {
 }
 
 NodePtr buildIcon(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<IconElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<IconElementProperties>(node.element->properties.core).record();
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const std::optional<QColor> color = colorOf(p.color, renderer, scope);
@@ -84,7 +84,7 @@ NodePtr buildIcon(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildImage(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<ImageElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<ImageElementProperties>(node.element->properties.core).record();
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const ElementSize& size = node.element->properties.general->size;
@@ -99,14 +99,14 @@ NodePtr buildImage(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildDivider(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<DividerElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<DividerElementProperties>(node.element->properties.core).record();
     const Scope& scope = node.variables();
     return std::make_unique<DividerNode>(p.vertical, p.thickness.getDouble(renderer.layout(), scope).value_or(1),
                                          colorOf(p.color, renderer, scope).value_or(Qt::transparent));
 }
 
 NodePtr buildLoading(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<LoadingElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<LoadingElementProperties>(node.element->properties.core).record();
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const bool circular = p.type == IndicatorType::circular;

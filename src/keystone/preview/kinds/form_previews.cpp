@@ -50,7 +50,7 @@ struct Reader {
 
 template <typename Properties, typename Variant>
 const Properties& recordOf(const ElementTree& node) {
-    return std::get<Variant>(*node.element->properties.core).record();
+    return std::get<Variant>(node.element->properties.core).record();
 }
 
 NodePtr buildForm(ElementRenderer& renderer, const ElementTree& node) { return firstRenderedChild(renderer, node); }

@@ -58,7 +58,7 @@ bool reversed(const Unit& reverse, const ElementRenderer& renderer, const Elemen
 }
 
 NodePtr buildListView(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<ListViewElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<ListViewElementProperties>(node.element->properties.core).record();
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const std::vector<Unit> items = repeaterItems(p.list, layout, scope).value_or(std::vector<Unit>{});
@@ -81,7 +81,7 @@ NodePtr buildListView(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildGrid(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<GridElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<GridElementProperties>(node.element->properties.core).record();
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const Axis axis = p.vertical ? Axis::vertical : Axis::horizontal;
@@ -112,7 +112,7 @@ NodePtr buildGrid(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildPageView(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<PageViewElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<PageViewElementProperties>(node.element->properties.core).record();
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
     const auto items = p.type && p.list ? repeaterItems(*p.list, layout, scope) : std::nullopt;
@@ -132,7 +132,7 @@ NodePtr buildPageView(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildCondition(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<ConditionElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<ConditionElementProperties>(node.element->properties.core).record();
     // A negative selection shows the else child, as one past the branches does.
     const std::int64_t index = p.selectedIndex(node.element->id, renderer.uiState());
     const auto& chosen = index >= 0 && index < std::int64_t(p.conditions.size())
@@ -143,7 +143,7 @@ NodePtr buildCondition(ElementRenderer& renderer, const ElementTree& node) {
 }
 
 NodePtr buildBreakpoint(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& p = std::get<BreakpointElementProperties>(*node.element->properties.core).properties;
+    const auto& p = std::get<BreakpointElementProperties>(node.element->properties.core).record();
     return childOrEmpty(renderer, childWithId(node, p.slotFor(renderer.uiState())));
 }
 

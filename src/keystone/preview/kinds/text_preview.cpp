@@ -56,7 +56,7 @@ TextAlign toAlign(TextElementAlign align) {
 }
 
 NodePtr buildText(ElementRenderer& renderer, const ElementTree& node) {
-    const auto& text = std::get<TextElementProperties>(*node.element->properties.core).properties;
+    const auto& text = std::get<TextElementProperties>(node.element->properties.core).record();
     const Layout& layout = renderer.layout();
     const Scope& scope = node.variables();
 
