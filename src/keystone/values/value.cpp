@@ -3,6 +3,7 @@
 #include "keystone/actions/node.hpp"
 #include "sprig/doubles.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -360,6 +361,26 @@ int commonLiteralSlot(const Value& value) {
     return -1;
 }
 
+// The bits that tell one literal number from another, for numbers read
+// without a name; none for any other value.
+std::optional<std::uint64_t> literalNumberKey(const Value& value) {
+    if (const auto* d = value.getIf<DoubleValue>())
+        if (!d->runtimeType) return std::bit_cast<std::uint64_t>(d->value);
+    if (const auto* i = value.getIf<IntegerValue>())
+        if (!i->runtimeType) return std::uint64_t(i->value);
+    return std::nullopt;
+}
+
+bool sameLiteralNumber(const Value& a, const Value& b) {
+    if (const auto* x = a.getIf<DoubleValue>()) {
+        const auto* y = b.getIf<DoubleValue>();
+        return y && !y->runtimeType && std::bit_cast<std::uint64_t>(x->value) == std::bit_cast<std::uint64_t>(y->value);
+    }
+    const auto* x = a.getIf<IntegerValue>();
+    const auto* y = b.getIf<IntegerValue>();
+    return x && y && !y->runtimeType && x->value == y->value;
+}
+
 }  // namespace
 
 Unit::Unit(UnitContent content, std::optional<ValueKind> kind_) : kind(kind_) {
@@ -378,6 +399,30 @@ Unit::Unit(UnitContent content, std::optional<ValueKind> kind_) : kind(kind_) {
             };
             shared_ = common[slot];
             shared_->references.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        if (const auto key = literalNumberKey(*v->value)) {
+            // The other numbers of a page repeat too (a padding of 8, a font
+            // size of 14): the units made with the last few numbers met on
+            // this thread share one copy each, so a page holds and reads one
+            // block per number rather than one per field.
+            struct RecentNumbers {
+                std::array<Shared*, 64> slots{};  // indexed by the key's top 6 bits, mixed
+                ~RecentNumbers() {
+                    for (Shared* shared : slots)
+                        if (shared && shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete shared;
+                }
+            };
+            thread_local RecentNumbers recent;
+            Shared*& slot = recent.slots[(*key * 0x9E3779B97F4A7C15ull) >> 58];
+            if (slot && sameLiteralNumber(*std::get<ValueUnit>(slot->content).value, *v->value)) {
+                shared_ = slot;
+                shared_->references.fetch_add(1, std::memory_order_relaxed);
+                return;
+            }
+            shared_ = new Shared{.references{2}, .content = std::move(content)};
+            if (slot && slot->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete slot;
+            slot = shared_;
             return;
         }
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 using namespace keystone;
@@ -217,6 +220,40 @@ TEST(Unit, SharedContentKeepsTextAndKind) {
     EXPECT_EQ(second.valueUnit()->value, toValue("other"));
     EXPECT_TRUE(Unit().isNull());
     EXPECT_EQ(Unit(ValueUnit{}, ValueKind::double_), toUnit(std::optional<double>()));
+}
+
+// A number met again shares the block of the last unit made with it, bit for
+// bit: an integer and a double of the same value, or a negative zero and a
+// positive one, stay apart. Units outlive the slots that pointed at them and
+// the thread that made them.
+TEST(Unit, RepeatedNumbersShareTheirContent) {
+    const Json eight = Json::parse(R"({"runtimeType":"value","value":{"value":"8.0","runtimeType":"double"}})");
+    const struct {
+        Unit a, b;
+        bool shared;
+    } cases[] = {
+        {toUnit(8.0), toUnit(8.0), true},
+        {toUnit(8.0), unitFromJson(eight, ValueKind::double_), true},
+        {toUnit(std::int64_t{14}), toUnit(std::int64_t{14}), true},
+        {toUnit(-0.0), toUnit(-0.0), true},
+        {toUnit(0.0), toUnit(-0.0), false},
+        {toUnit(std::int64_t{8}), toUnit(8.0), false},
+        {toUnit(8.0), toUnit(8.5), false},
+        {toUnit("8"), toUnit("8"), false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(&cases[i].a.content() == &cases[i].b.content(), cases[i].shared) << "case " << i;
+
+    std::vector<Unit> many;
+    for (int i = 0; i < 1000; ++i) many.push_back(i % 2 ? toUnit(i * 0.25) : toUnit(std::int64_t{i}));
+    std::thread([&] {
+        for (int i = 0; i < 1000; ++i) many.push_back(toUnit(i * 0.25));
+    }).join();
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(many[std::size_t(i)], i % 2 ? toUnit(i * 0.25) : toUnit(std::int64_t{i}));
+        EXPECT_EQ(many[std::size_t(1000 + i)], toUnit(i * 0.25));
+    }
+    EXPECT_EQ(UnitConverter::toJson(many[1000 + 32]).dump(), UnitConverter::toJson(toUnit(8.0)).dump());
 }
 
 }  // namespace
