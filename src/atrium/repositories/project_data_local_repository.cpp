@@ -434,8 +434,8 @@ QCoro::Task<sprig::Result<void>> ProjectDataLocalRepository::retrySetAside() {
 }
 
 QCoro::Task<sprig::Result<void>> ProjectDataLocalRepository::projectDataTransaction(
-    std::vector<keystone::ProjectDataAction> actions) {
-    ++transactions_;
+    std::vector<keystone::ProjectDataAction> actions, WriteNews news) {
+    if (news == WriteNews::mayBeNewer) ++transactions_;
     store::Batch batch;
     for (const auto& action : actions) {
         const keystone::LayoutElement* element = action.layoutElement();

@@ -35,8 +35,19 @@ public:
     // the store cannot hold (it refers to a row that is not there) is set
     // aside, and everything else stored (see storeAccepted).
     QCoro::Task<sprig::Result<keystone::ProjectData>> saveProjectData(keystone::ProjectData data);
+    // What a write tells a download of the project's data under way.
+    enum class WriteNews {
+        // It may hold something newer than the server's answer to that
+        // download, which is then fetched again (see transactionsStarted).
+        mayBeNewer,
+        // Other members' live values on records the edit road follows: it
+        // writes those records again over what a download stores, so the
+        // download stands.
+        liveValues,
+    };
     // One transaction, one statement per step in order; "none" steps are skipped.
-    QCoro::Task<sprig::Result<void>> projectDataTransaction(std::vector<keystone::ProjectDataAction> actions);
+    QCoro::Task<sprig::Result<void>> projectDataTransaction(std::vector<keystone::ProjectDataAction> actions,
+                                                           WriteNews news = WriteNews::mayBeNewer);
     // The same for steps the server accepted, which this copy must follow
     // whatever else it holds: a step whose record refers to a row the store
     // lacks (a page under a page that is not there), or that would leave
@@ -47,8 +58,9 @@ public:
     QCoro::Task<sprig::Result<std::size_t>> storeAccepted(std::vector<keystone::ProjectDataAction> actions);
     // How many records wait until what they refer to is stored.
     std::size_t setAsideCount() const { return setAside_.size(); }
-    // How many transactions were started so far: a download fetched while this
-    // did not change holds nothing older than the store.
+    // How many transactions that may be newer than a download were started so
+    // far: a download fetched while this did not change holds nothing older
+    // than the store.
     std::uint64_t transactionsStarted() const { return transactions_; }
     // The projects whose layouts hold the stored rows these steps name (a
     // layout's own project for a layout); ids the store lacks add nothing.

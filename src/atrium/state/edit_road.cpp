@@ -346,13 +346,21 @@ EditRoad::Actions EditRoad::shownSteps(const std::vector<Key>& keys) const {
     return steps;
 }
 
-void EditRoad::write(Actions steps) {
+void EditRoad::write(Actions steps, bool liveValues) {
     if (steps.empty() || !deps_.repository) return;
-    [](std::shared_ptr<ProjectDataLocalRepository> local, Actions steps) -> QCoro::Task<void> {
-        auto writing = local->projectDataTransaction(std::move(steps));
+    // Live values do not make a download under way stale: once it is stored
+    // and announced, the road writes every record it follows again over it
+    // (`onAccepted`). Were they counted, a member reconnecting during another
+    // member's drag would fetch the project again at every step until the
+    // drag ended.
+    const auto news = liveValues ? ProjectDataLocalRepository::WriteNews::liveValues
+                                 : ProjectDataLocalRepository::WriteNews::mayBeNewer;
+    [](std::shared_ptr<ProjectDataLocalRepository> local, Actions steps,
+       ProjectDataLocalRepository::WriteNews news) -> QCoro::Task<void> {
+        auto writing = local->projectDataTransaction(std::move(steps), news);
         auto written = co_await writing;
         if (!written) logRoad("the store refused a record: " + written.error().message);
-    }(deps_.repository->local, std::move(steps));
+    }(deps_.repository->local, std::move(steps), news);
 }
 
 std::size_t EditRoad::liveValuesShown() const {
@@ -654,8 +662,12 @@ void EditRoad::onAccepted(const Actions& steps, bool download) {
         // A download fetched while this member's commit of the record was out
         // may be older than that commit: it tells nothing of a put-back.
         accept(*key, shared, std::move(record), !download || !crossing, download && !crossing);
-        // The store took the record as it came: this member's values go back on top.
-        if (!shared.theirs.empty() || !shared.live.empty() || !shared.unanswered.empty()) rewrite.push_back(*key);
+        // The store took the record as it came: this member's values go back
+        // on top. A download may also lie under a write the road queued while
+        // it was saved, built on the older record (other members' live values
+        // do not make it fetch again): it is written again on the download.
+        if (download || !shared.theirs.empty() || !shared.live.empty() || !shared.unanswered.empty())
+            rewrite.push_back(*key);
     }
     // The download after a reconnect told what happened while the socket was
     // down; the time it was down does not count against the commits' defence.
@@ -778,22 +790,28 @@ void EditRoad::defend(const Key& key, Shared& shared, const Json& arrived, bool 
 void EditRoad::received(const std::string& userId, const Actions& actions) {
     const sprig::TimePoint now = clock().now();
     Actions steps;
+    bool liveOnly = true;
     for (const auto& step : actions) {
         auto key = keyOf(step);
         Shared* shared = key && step.isSave() ? follow(*key, nullptr) : nullptr;
         if (!shared) {
-            // A record this road does not hold: stored as it comes.
+            // A record this road does not hold: stored as it comes, and never
+            // written again over a download, which may be older.
             steps.push_back(step);
+            liveOnly = false;
             continue;
         }
         Json record = step.layoutElement()->toJson();
-        std::erase_if(shared->theirs, [&](const Seen& seen) { return seen.userId == userId; });
+        const bool continues = std::erase_if(shared->theirs, [&](const Seen& seen) { return seen.userId == userId; }) > 0;
         // The echo of an accepted commit ends that member's gesture here.
         const bool echo = record == *shared->accepted || std::ranges::find(shared->recent, record) != shared->recent.end();
+        // A step that begins no gesture shown here may be the echo of a commit
+        // whose announcement this member missed: newer than a download under way.
+        if (!echo && !continues) liveOnly = false;
         if (!echo) shared->theirs.push_back(Seen{userId, std::move(record), now});
         if (auto s = saveOf(shown(*shared))) steps.push_back(std::move(*s));
     }
-    write(std::move(steps));
+    write(std::move(steps), liveOnly);
     armSilence();
 }
 
@@ -801,7 +819,7 @@ void EditRoad::withdraw(const std::function<bool(const Seen&)>& gone, bool ask) 
     std::vector<Key> keys;
     for (auto& [key, shared] : shared_)
         if (std::erase_if(shared.theirs, gone) > 0) keys.push_back(key);
-    write(shownSteps(keys));
+    write(shownSteps(keys), true);
     // The echo of another member's commit looks like a gesture's last step
     // when its announcement never came (it landed before this socket joined
     // the room, or before a download that was read too early): what goes

@@ -246,7 +246,10 @@ private:
     std::optional<sprig::Json> own(const Shared& shared) const;
     std::optional<keystone::ProjectDataAction> saveOf(const std::optional<sprig::Json>& record) const;
     Actions shownSteps(const std::vector<Key>& keys) const;
-    void write(Actions steps);
+    // Writes to the store; `liveValues` when the steps are records this road
+    // follows, changed in nothing but other members' live values shown: it
+    // writes them again over a download (see onAccepted).
+    void write(Actions steps, bool liveValues = false);
     void onAccepted(const Actions& steps, bool download);
     // Brings the accepted copies of these records up to the server's, read now.
     QCoro::Task<void> catchUp(std::vector<Key> keys);

@@ -469,6 +469,118 @@ TEST_F(SharedEditingTest, AnotherMembersLiveValuesGoWhenItsGestureEndsWithoutACo
     EXPECT_TRUE(has(onServer(id), SharePart::name, 5));
 }
 
+// A member back from a dropped socket downloads the project's data while
+// another member drags: the drag's live values do not make that download
+// stale, so what the other member saved meanwhile reaches the store during the
+// drag, from one read of the project, not at every step until the drag ends.
+TEST_F(SharedEditingTest, ADownloadAfterAReconnectStandsWhileAnotherMemberDrags) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& dragged = elementIds.at(0);
+    const std::string& renamed = elementIds.at(1);
+    const std::string path = "/projects/" + project.id + "/data";
+    // Each read of the project takes longer than the drag's steps are apart.
+    server.scriptJson({{"method", "GET"}, {"path", path}, {"pass", true}, {"delayMs", 300}, {"times", 1000}});
+    a.peer->socket->disconnect();
+    ASSERT_TRUE(commit(b, renamed, SharePart::name, 9));
+    const std::size_t reads = requestsTo(server, "GET", path).size();
+    a.peer->socket->connect();
+    bool arrived = false;
+    for (int step = 0; step < 20 && !arrived; ++step) {
+        ASSERT_TRUE(live(b, dragged, SharePart::width, 300 + step));
+        pump(100);
+        arrived = has(a.element(renamed), SharePart::name, 9);
+    }
+    EXPECT_TRUE(arrived) << "the save reached the store only after the drag";
+    EXPECT_LE(requestsTo(server, "GET", path).size() - reads, 2u) << "the project was read again at the drag's steps";
+    ASSERT_TRUE(commit(b, dragged, SharePart::width, 400));
+    ASSERT_TRUE(waitUntil([&] { return converged(); }));
+}
+
+// Another member's commit whose announcement this member missed reaches it as
+// that member's broadcast, which the road cannot tell from a live value. One
+// that begins no gesture shown here makes a download under way, read before
+// that commit, fetch again: this member's next commit of the record is built
+// on the newer record, not on the download, and keeps the other's value.
+TEST_F(SharedEditingTest, ABroadcastThatBeginsNoGestureMakesADownloadReadBeforeItFetchAgain) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    const std::string path = "/projects/" + project.id + "/data";
+    server.scriptJson({{"method", "GET"}, {"path", path}, {"pass", true}, {"replyDelayMs", 600}, {"times", 1}});
+    bool downloaded = false;
+    auto hearing = a.data->acceptedSteps().subscribe([&](const AcceptedSteps& s) { downloaded |= s.download; });
+    const std::size_t reads = requestsTo(server, "GET", path).size();
+    [](std::shared_ptr<ProjectDataRepository> data, std::string projectId) -> QCoro::Task<void> {
+        auto fetching = data->fetchAgain(std::move(projectId));
+        (void)co_await fetching;
+    }(a.data, project.id);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(server, "GET", path).size() > reads; }));
+    // Saved on a's own session, of which the server tells no socket of a's:
+    // the announcement a missed.
+    Element named = *b.element(id);
+    setSharePart(named, SharePart::name, 9);
+    const std::size_t heard = a.peer->received.size();
+    ASSERT_TRUE(await(a.peer->api->projectDataTransaction(project.id, {ProjectDataAction::save(named)})));
+    server.emitEvent("projectData:realtime",
+                     Json::array({Json{{"userId", b.peer->userId},
+                                       {"data", {{"type", "transactions"},
+                                                 {"transactions", keystone::toJson(std::vector{ProjectDataAction::save(named)})}}}}}),
+                     QString::fromStdString("user:" + a.peer->userId));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(a.peer->received.begin() + std::ptrdiff_t(heard), a.peer->received.end(),
+                           [](const auto& e) { return e.first == "projectData:realtime"; });
+    }));
+    ASSERT_FALSE(downloaded) << "the download ended before the broadcast came";
+    ASSERT_TRUE(waitUntil([&] { return downloaded; }));
+    ASSERT_TRUE(std::none_of(a.peer->received.begin() + std::ptrdiff_t(heard), a.peer->received.end(),
+                             [](const auto& e) { return e.first == "projectData:transaction"; }));
+    ASSERT_TRUE(commit(a, id, SharePart::height, 70));
+    auto saved = onServer(id);
+    EXPECT_TRUE(has(saved, SharePart::height, 70));
+    EXPECT_TRUE(has(saved, SharePart::name, 9)) << "a's commit put back the name " << saved->name;
+}
+
+// The road writes another member's live values while a download is being
+// saved, on the records it held before that download: here their withdrawal
+// when this socket drops again. That write lands after the download's; what
+// the road writes once the download is announced is built on it, so the
+// store holds what the other member saved while this socket was away.
+TEST_F(SharedEditingTest, WhatTheRoadWritesWhileADownloadIsSavedIsBuiltOnThatDownload) {
+    ASSERT_NO_FATAL_FAILURE(share());
+    const std::string& id = elementIds.front();
+    const std::string path = "/projects/" + project.id + "/data";
+    a.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !a.online(); }));
+    ASSERT_TRUE(commit(b, id, SharePart::name, 9));
+
+    // The download after the reconnect reads at once and answers later.
+    server.scriptJson({{"method", "GET"}, {"path", path}, {"pass", true}, {"replyDelayMs", 800}, {"times", 1}});
+    bool downloaded = false;
+    auto hearing = a.data->acceptedSteps().subscribe([&](const AcceptedSteps& s) { downloaded |= s.download; });
+    const std::size_t reads = requestsTo(server, "GET", path).size();
+    a.peer->socket->connect();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(server, "GET", path).size() > reads; }));
+    ASSERT_TRUE(live(b, id, SharePart::width, 300));
+    ASSERT_TRUE(waitUntil([&] { return a.road->liveValuesShown() > 0; }));
+    ASSERT_FALSE(downloaded);
+    std::atomic<bool> go = false;
+    auto held = a.db->database().run([&go](store::Connection&) {
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    // The download's answer has come, and its save waits behind the held job.
+    pump(1500);
+    a.peer->socket->disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !a.online(); }));
+    go = true;
+    ASSERT_TRUE(await(std::move(held)));
+    ASSERT_TRUE(waitUntil([&] { return downloaded; }));
+    ASSERT_TRUE(await(a.db->database().run([](store::Connection&) {})));
+    EXPECT_TRUE(has(stored(a, id), SharePart::name, 9)) << "a's store went back to " << stored(a, id)->name;
+
+    a.peer->socket->connect();
+    ASSERT_TRUE(commit(b, id, SharePart::width, 301));
+    ASSERT_TRUE(waitUntil([&] { return converged(); })) << differences();
+}
+
 // Another member's broadcast of its last commit comes, then the server's
 // announcement of its next one, while this member's store is still busy: the
 // road writes what the broadcast shows only after a read of the store, so
