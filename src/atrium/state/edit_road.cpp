@@ -346,17 +346,10 @@ EditRoad::Actions EditRoad::shownSteps(const std::vector<Key>& keys) const {
     return steps;
 }
 
-void EditRoad::write(Actions steps, bool liveValues) {
+void EditRoad::write(Actions steps, WriteNews news) {
     if (steps.empty() || !deps_.repository) return;
-    // Live values do not make a download under way stale: once it is stored
-    // and announced, the road writes every record it follows again over it
-    // (`onAccepted`). Were they counted, a member reconnecting during another
-    // member's drag would fetch the project again at every step until the
-    // drag ended.
-    const auto news = liveValues ? ProjectDataLocalRepository::WriteNews::liveValues
-                                 : ProjectDataLocalRepository::WriteNews::mayBeNewer;
     [](std::shared_ptr<ProjectDataLocalRepository> local, Actions steps,
-       ProjectDataLocalRepository::WriteNews news) -> QCoro::Task<void> {
+       WriteNews news) -> QCoro::Task<void> {
         auto writing = local->projectDataTransaction(std::move(steps), news);
         auto written = co_await writing;
         if (!written) logRoad("the store refused a record: " + written.error().message);
@@ -811,7 +804,7 @@ void EditRoad::received(const std::string& userId, const Actions& actions) {
         if (!echo) shared->theirs.push_back(Seen{userId, std::move(record), now});
         if (auto s = saveOf(shown(*shared))) steps.push_back(std::move(*s));
     }
-    write(std::move(steps), liveOnly);
+    write(std::move(steps), liveOnly ? WriteNews::liveValues : WriteNews::mayBeNewer);
     armSilence();
 }
 
@@ -819,7 +812,7 @@ void EditRoad::withdraw(const std::function<bool(const Seen&)>& gone, bool ask) 
     std::vector<Key> keys;
     for (auto& [key, shared] : shared_)
         if (std::erase_if(shared.theirs, gone) > 0) keys.push_back(key);
-    write(shownSteps(keys), true);
+    write(shownSteps(keys), WriteNews::liveValues);
     // The echo of another member's commit looks like a gesture's last step
     // when its announcement never came (it landed before this socket joined
     // the room, or before a download that was read too early): what goes

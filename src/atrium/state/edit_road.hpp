@@ -74,6 +74,7 @@
 //   no broadcast.
 
 #include "atrium/providers/provider_container.hpp"
+#include "atrium/repositories/project_data_local_repository.hpp"
 
 #include "keystone/project_data/project_data.hpp"
 #include "sprig/clock.hpp"
@@ -246,10 +247,14 @@ private:
     std::optional<sprig::Json> own(const Shared& shared) const;
     std::optional<keystone::ProjectDataAction> saveOf(const std::optional<sprig::Json>& record) const;
     Actions shownSteps(const std::vector<Key>& keys) const;
-    // Writes to the store; `liveValues` when the steps are records this road
-    // follows, changed in nothing but other members' live values shown: it
-    // writes them again over a download (see onAccepted).
-    void write(Actions steps, bool liveValues = false);
+    // Writes to the store. Steps that change records this road follows in
+    // nothing but other members' live values are `liveValues`: they do not
+    // make a download under way fetch again, as the road writes every record
+    // it follows again over a stored download (see onAccepted). Were they
+    // counted, a member reconnecting during another member's drag would fetch
+    // the project again at every step of it.
+    using WriteNews = ProjectDataLocalRepository::WriteNews;
+    void write(Actions steps, WriteNews news = WriteNews::mayBeNewer);
     void onAccepted(const Actions& steps, bool download);
     // Brings the accepted copies of these records up to the server's, read now.
     QCoro::Task<void> catchUp(std::vector<Key> keys);

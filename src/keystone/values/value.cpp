@@ -371,16 +371,6 @@ std::optional<std::uint64_t> literalNumberKey(const Value& value) {
     return std::nullopt;
 }
 
-bool sameLiteralNumber(const Value& a, const Value& b) {
-    if (const auto* x = a.getIf<DoubleValue>()) {
-        const auto* y = b.getIf<DoubleValue>();
-        return y && !y->runtimeType && std::bit_cast<std::uint64_t>(x->value) == std::bit_cast<std::uint64_t>(y->value);
-    }
-    const auto* x = a.getIf<IntegerValue>();
-    const auto* y = b.getIf<IntegerValue>();
-    return x && y && !y->runtimeType && x->value == y->value;
-}
-
 }  // namespace
 
 Unit::Unit(UnitContent content, std::optional<ValueKind> kind_) : kind(kind_) {
@@ -406,23 +396,18 @@ Unit::Unit(UnitContent content, std::optional<ValueKind> kind_) : kind(kind_) {
             // size of 14): the units made with the last few numbers met on
             // this thread share one copy each, so a page holds and reads one
             // block per number rather than one per field.
-            struct RecentNumbers {
-                std::array<Shared*, 64> slots{};  // indexed by the key's top 6 bits, mixed
-                ~RecentNumbers() {
-                    for (Shared* shared : slots)
-                        if (shared && shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete shared;
+            thread_local std::array<Unit, 64> recent;  // by the key's top 6 bits, mixed
+            Unit& slot = recent[(*key * 0x9E3779B97F4A7C15ull) >> 58];
+            if (slot.shared_) {
+                const Value& held = *std::get<ValueUnit>(slot.shared_->content).value;
+                if (held.kind() == v->value->kind() && literalNumberKey(held) == key) {
+                    shared_ = slot.shared_;
+                    shared_->references.fetch_add(1, std::memory_order_relaxed);
+                    return;
                 }
-            };
-            thread_local RecentNumbers recent;
-            Shared*& slot = recent.slots[(*key * 0x9E3779B97F4A7C15ull) >> 58];
-            if (slot && sameLiteralNumber(*std::get<ValueUnit>(slot->content).value, *v->value)) {
-                shared_ = slot;
-                shared_->references.fetch_add(1, std::memory_order_relaxed);
-                return;
             }
-            shared_ = new Shared{.references{2}, .content = std::move(content)};
-            if (slot && slot->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete slot;
-            slot = shared_;
+            shared_ = new Shared{.references{1}, .content = std::move(content)};
+            slot = *this;  // the table's reference
             return;
         }
     }
