@@ -189,7 +189,7 @@ private:
 
     // The group of `id`: the first element that has it. An id not seen yet
     // becomes the group of `index` (kNone only looks).
-    std::uint32_t groupOf(std::string_view id, std::size_t hash, std::uint32_t index) {
+    std::uint32_t groupOf(std::string_view id, std::uint32_t hash, std::uint32_t index) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
             const std::uint32_t first = slots_[s];
@@ -226,7 +226,7 @@ private:
         // A few children are found faster by looking through them than by a table.
         if (kids.size() <= 16) {
             for (const std::string& id : listed) {
-                const std::size_t hash = ElementIds::hashOf(id);
+                const std::uint32_t hash = ElementIds::hashOf(id);
                 for (std::size_t pos = 0; pos < kids.size(); ++pos) {
                     if (used_[pos] || ids_.idHash(kids[pos]) != hash || ids_.id(kids[pos]) != id) continue;
                     take(pos);
